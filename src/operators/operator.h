@@ -1,0 +1,45 @@
+// Preference operators: named sets of rules read from "operatorsv.xml".
+#ifndef TESSELA_OPERATORS_OPERATOR_H_
+#define TESSELA_OPERATORS_OPERATOR_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graph/node.h"
+
+// One rule as five lists of words: conditions are the pairs (directions[c],
+// relations[c]), actions the pairs (actions[a], targets[a]).
+class OperatorRule {
+ public:
+  // TE 1 directions, 2 relations, 3 comparisons, 4 actions, 5 targets; any
+  // other TE stores nothing.
+  void InsertRuleElement(int32_t TE, const std::string& E);
+
+  // Tests the rule on the pair (VecR[pos_s1], VecR[pos_s2]) and, when its
+  // conditions and comparisons hold, performs its actions, which may move
+  // the four positions. 1 when it fired, 0 when a test failed.
+  int32_t ExecuteRule(std::vector<NoSENCST>& VecR, int32_t& pos_s1,
+                      int32_t& pos_s2, int32_t& px, int32_t& flag) const;
+
+  std::vector<std::string> directions;
+  std::vector<std::string> relations;
+  std::vector<std::string> comparisons;
+  std::vector<std::string> actions;
+  std::vector<std::string> targets;
+};
+
+class Operator_CST {
+ public:
+  // Appends R; one rule may stand more than once.
+  void InsertRule(std::shared_ptr<OperatorRule> R);
+
+  std::string name;
+  std::vector<std::shared_ptr<OperatorRule>> rules;
+};
+
+// The operators of the file, in file order; names need not be unique.
+using OperatorList = std::vector<std::shared_ptr<Operator_CST>>;
+
+#endif  // TESSELA_OPERATORS_OPERATOR_H_
