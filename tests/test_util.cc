@@ -1,5 +1,6 @@
 #include "test_util.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,6 +55,35 @@ bool exists(const std::string& path) { return fs::exists(path); }
 void copy_tree(const std::string& from, const std::string& dest) {
   fs::create_directories(dest);
   fs::copy(from, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+namespace {
+
+std::string shell_quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) {
+    if (c == '\'') q += "'\\''"; else q += c;
+  }
+  return q + "'";
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& input, const std::string& workdir) {
+  TempDir io(false);
+  write_file(io.path() + "/in", input);
+  std::string command = "cd " + shell_quoted(workdir) + " && " +
+                        shell_quoted(std::string(TESSELA_BINARY_DIR) + "/" + program);
+  for (const std::string& a : args) command += " " + shell_quoted(a);
+  command += " <" + shell_quoted(io.path() + "/in") + " >" + shell_quoted(io.path() + "/out") +
+             " 2>" + shell_quoted(io.path() + "/err");
+  RunResult result;
+  int raw = std::system(command.c_str());
+  if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  result.out = read_file(io.path() + "/out");
+  result.err = read_file(io.path() + "/err");
+  return result;
 }
 
 std::string fixture(const std::string& relative) {

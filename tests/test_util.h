@@ -3,6 +3,7 @@
 #define TESSELA_TESTS_TEST_UTIL_H_
 
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -30,6 +31,18 @@ std::string read_file(const std::string& path);
 bool exists(const std::string& path);
 // Copies a folder tree (a fixture) into dest.
 void copy_tree(const std::string& from, const std::string& dest);
+
+// What a program run as a process left behind.
+struct RunResult {
+  int status = -1;  // exit status; -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs a program built by this project ("tessela", "tessela-batch") in
+// workdir with the given arguments, feeding `input` on stdin.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& input, const std::string& workdir);
 
 // The fixtures folder of the repository.
 std::string fixture(const std::string& relative);
