@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <limits>
 
 #include "corpus/codepage.h"
@@ -134,10 +135,10 @@ class Parser {
     char* end = nullptr;
     errno = 0;
     float r = std::strtof(value.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(r)) {
+    if (*end != '\0' || std::isnan(r)) {
       return fail("--rate: " + in_quotes(value) + " is not a number");
     }
-    if (errno == ERANGE || !(r > 0.0f && r <= 1.0f)) {
+    if (errno == ERANGE || !(r > 0.0f && r <= 1.0f)) {  // inf too
       return fail("--rate: " + in_quotes(value) +
                   " must be greater than 0 and at most 1");
     }
@@ -200,6 +201,21 @@ std::string batch_usage() {
          "\n"
          "Exit status: 0 when every cluster was processed and every file\n"
          "written, 1 otherwise, 2 for a bad command line or folder.\n";
+}
+
+int batch_main(const std::vector<std::string>& args) {
+  BatchOptions options;
+  std::string why;
+  if (!parse_batch_options(args, options, why)) {
+    error(why);
+    std::cerr << batch_synopsis() << std::endl;
+    return 2;
+  }
+  if (options.help) {
+    std::cout << batch_usage() << std::flush;
+    return 0;
+  }
+  return run_batch(options);
 }
 
 int run_batch(const BatchOptions& options) {

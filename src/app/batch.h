@@ -34,4 +34,10 @@ std::string batch_usage();
 // be entered (reported on stderr).
 int run_batch(const BatchOptions& options);
 
+// The whole program after its name is set: parses args (those after the
+// program name), prints the usage for --help, reports a bad command line on
+// stderr with the synopsis, and runs. The exit status: 0 on success or for
+// --help, 1 when run_batch failed, 2 for a bad command line or folder.
+int batch_main(const std::vector<std::string>& args);
+
 #endif  // TESSELA_APP_BATCH_H_

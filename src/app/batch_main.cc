@@ -1,5 +1,4 @@
 // tessela-batch: the pipeline over a range of clusters, driven by options.
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -8,17 +7,5 @@
 
 int main(int argc, char** argv) {
   set_program_name("tessela-batch");
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  BatchOptions options;
-  std::string why;
-  if (!parse_batch_options(args, options, why)) {
-    error(why);
-    std::cerr << batch_synopsis() << std::endl;
-    return 2;
-  }
-  if (options.help) {
-    std::cout << batch_usage() << std::flush;
-    return 0;
-  }
-  return run_batch(options);
+  return batch_main(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
 }
