@@ -1,0 +1,156 @@
+#include "app/console.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kBanner =
+    "------------Tessela: Sumarizador Multidocumento com base no Modelo CST ----\n"
+    "\n"
+    "Autores: Equipe Tessela\n"
+    "         Colaboradores do projeto Tessela\n"
+    "\n"
+    "O sumarizador Tessela e um prototipo que produz resumos automaticamente a partir de textos anotados com o modelo CST (Cross-Document Structure Theory. Este prototipo utiliza operadores de selecao de conteudo que permitem a aplicacao preferencias do usuario para produzir o resumo. Estas preferencias podem ser varias, por exemplo, resumos que destaquem informacao sobre o contexto de um evento ou as contradicoes apontadas em diversas fontes de informacao que relatam tal evento.\n"
+    "Neste prototipo o usuario podera definir as preferencias de acordo com algum interese particular, ou podera utilizar as preferencias pre-definidas neste prototipo. As preferencias pre-definidas sao as seguintes:\n"
+    "\n"
+    "a) Informacao de Contexto: O resumo produzido contem as informacoes de contexto sobre o topico principal\n"
+    "b) Informacao Contraditoria: O resumo produzido contem as informacoes contraditorias sobre o topico principal\n"
+    "c) Informacao de Autoria: O resumo produzido contem informacoes atribuidas a fontes ou autores\n"
+    "d) Informacao de Eventos Temporais: O resumo produzido relata a evolucao dos evento(s) principais no tempo\n"
+    "Al\xE9m das preferencias, o prototipo tambem pode gerar sumarios gerais sem aplicar nenhuma preferencia.\n"
+    "\n"
+    "OBS 1: Independente da preferencia aplicada, a informacao redundante e eliminada dos resumos explorando as informacoes do modelo CST.\n"
+    "\n"
+    "OBS 2: Para especificar novas preferencias ou modificar as existentes consulte o arquivo README.txt neste pacote\n"
+    "\n"
+    "------------Menu de Opcoes------------------\n"
+    "O prototipo requer dois dados de entrada: o numero correspondente ao grupo de textos do corpus do qual se deseja produzir o resumo, e o numero correspondete a preferencia que se deseja aplicar:\n"
+    "\n";
+
+const std::string kSeparators =
+    "--------------------------------------------\n"
+    "A seguir digite as opcoes escolhidas\n";
+
+const std::string kCluster = "Grupo de Textos: ";
+const std::string kPreference = "Preferencia: ";
+const std::string kRetry =
+    "Os valores para selecao de preferencia somente podem ser entre 1 e 5, "
+    "digite de novo:  \n";
+
+const std::vector<std::string> kExample = {"General", "Contexto", "Redundancy",
+                                           "Autoria"};
+const std::string kExampleMenu = "0- General\n1- Contexto\n2- Autoria\n";
+
+std::string not_a_number(const std::string& word) {
+  return "tessela: warning: \"" + word + "\" is not a number; type it again\n";
+}
+const std::string kEndAtCluster =
+    "tessela: error: the input ended before a cluster number was given\n";
+const std::string kEndAtPreference =
+    "tessela: error: the input ended before a preference number was given\n";
+const std::string kNoEntry =
+    "tessela: error: 'operatorsv.xml' offers no preference: it holds no "
+    "operator other than \"Redundancy\"\n";
+
+OperatorList operators_named(const std::vector<std::string>& names) {
+  OperatorList list;
+  for (const std::string& name : names) {
+    auto op = std::make_shared<Operator_CST>();
+    op->name = name;
+    list.push_back(op);
+  }
+  return list;
+}
+
+struct Call {
+  int32_t cluster;
+  std::string name;
+  bool operator==(const Call&) const = default;
+};
+
+struct Case {
+  const char* name;
+  std::vector<std::string> operators;
+  std::string input;
+  std::string menu;      // empty: no menu entry, nothing on stdout at all
+  std::string dialogue;  // stdout after the separator lines
+  std::string errors;
+  std::vector<Call> calls;
+  bool run_succeeds;
+  int status;
+};
+
+const Case kCases[] = {
+    {"menu example, 2 chooses Autoria", kExample, "3\n2\n", kExampleMenu,
+     kCluster + "\n" + kPreference, "", {{3, "Autoria"}}, true, 0},
+    {"5 and -1 ask again, 0 chooses the first entry",
+     {"A", "B", "C", "D", "E"}, "1\n5\n-1\n0\n",
+     "0- A\n1- B\n2- C\n3- D\n4- E\n",
+     kCluster + "\n" + kPreference + kRetry + kRetry, "", {{1, "A"}}, true, 0},
+    {"both answers on one line", kExample, "4 1\n", kExampleMenu,
+     kCluster + "\n" + kPreference, "", {{4, "Contexto"}}, true, 0},
+    {"12abc gives 12 and leaves abc for the preference", kExample,
+     "12abc\n1\n", kExampleMenu, kCluster + "\n" + kPreference + kPreference,
+     not_a_number("abc"), {{12, "Contexto"}}, true, 0},
+    {"not a number at the cluster prompt drops the rest of the line",
+     kExample, "x 9\n3 0\n", kExampleMenu,
+     kCluster + kCluster + "\n" + kPreference, not_a_number("x"),
+     {{3, "General"}}, true, 0},
+    {"not a number inside the retry loop repeats its message", kExample,
+     "3 7\nzz 1\n0\n", kExampleMenu,
+     kCluster + "\n" + kPreference + kRetry + kRetry, not_a_number("zz"),
+     {{3, "General"}}, true, 0},
+    {"numbers outside 32 bits and a lone sign are not numbers", kExample,
+     "2147483648\n- 3\n-2147483648 +0\n", kExampleMenu,
+     kCluster + kCluster + kCluster + "\n" + kPreference,
+     not_a_number("2147483648") + not_a_number("-"),
+     {{-2147483647 - 1, "General"}}, true, 0},
+    {"failed run gives status 1", kExample, "3 0\n", kExampleMenu,
+     kCluster + "\n" + kPreference, "", {{3, "General"}}, false, 1},
+    {"end of input at the cluster prompt", kExample, "", kExampleMenu,
+     kCluster, kEndAtCluster, {}, true, 1},
+    {"end of input after a non-number", kExample, "abc", kExampleMenu,
+     kCluster + kCluster, not_a_number("abc") + kEndAtCluster, {}, true, 1},
+    {"end of input at the preference prompt", kExample, "3\n", kExampleMenu,
+     kCluster + "\n" + kPreference, kEndAtPreference, {}, true, 1},
+    {"end of input inside the retry loop", kExample, "3 9", kExampleMenu,
+     kCluster + "\n" + kPreference + kRetry, kEndAtPreference, {}, true, 1},
+    {"only the exact name Redundancy is left out; repeats are listed",
+     {"redundancy", "Redundancy", "General", "General"}, "1 2\n",
+     "0- redundancy\n1- General\n2- General\n", kCluster + "\n" + kPreference,
+     "", {{1, "General"}}, true, 0},
+    {"small r redundancy can be chosen", {"redundancy", "Redundancy"}, "1 0\n",
+     "0- redundancy\n", kCluster + "\n" + kPreference, "",
+     {{1, "redundancy"}}, true, 0},
+    {"no operators: no menu entry", {}, "1 0\n", "", "", kNoEntry, {}, true, 1},
+    {"only Redundancy: no menu entry", {"Redundancy"}, "1 0\n", "", "",
+     kNoEntry, {}, true, 1},
+};
+
+TEST(RunConsole, DialogueByteForByte) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::istringstream in(c.input);
+    std::ostringstream out;
+    std::vector<Call> calls;
+    auto run = [&](int32_t cluster, const std::string& name) {
+      calls.push_back({cluster, name});
+      return c.run_succeeds;
+    };
+    testing::internal::CaptureStderr();
+    int status = run_console(in, out, operators_named(c.operators), run);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.errors);
+    std::string expected =
+        c.menu.empty() ? "" : kBanner + c.menu + kSeparators + c.dialogue;
+    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(status, c.status);
+  }
+}
+
+}  // namespace
