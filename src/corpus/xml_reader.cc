@@ -41,6 +41,11 @@ XmlReader::XmlReader(const std::string& path) {
     fail("cannot open: not a regular file");
     return;
   }
+  // libxml2 calls an empty file "Extra content at the end of the document".
+  if (info.st_size == 0) {
+    fail("line 1: Document is empty");
+    return;
+  }
   // BIG_LINES only keeps line numbers right past 65535.
   reader_ = xmlReaderForFile(path.c_str(), nullptr,
                              XML_PARSE_NONET | XML_PARSE_BIG_LINES);
