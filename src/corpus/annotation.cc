@@ -35,7 +35,8 @@ struct Relation {
 struct End {
   int32_t document = 0;
   int32_t sentence = 0;
-  const std::string* text = nullptr;
+  const std::string* text = nullptr;  // into the loader's texts_, which are
+                                      // node-based: later reads keep it valid
 };
 
 // A segmented text as read once for this load (or why it could not be).
