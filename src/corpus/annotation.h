@@ -20,8 +20,11 @@ using RelationCounts = std::array<int32_t, kCountedRelationTypes.size()>;
 
 // Reads the annotation file at `path`, taking each relation's sentences from
 // the segmented texts in `texts_folder`, into `graph`; every TYPE read that is
-// one of the counted types adds 1 to `counts`. A relation that cannot be
-// taken is refused with a warning naming the file and the value. False, with
+// one of the counted types adds 1 to `counts`, even on a relation that is
+// then refused. A relation that cannot be taken whole (attribute missing
+// since the previous "R", bad identifier or number, no such sentence) is
+// refused with a warning naming the file, the line and the value, and adds
+// nothing. Each segmented text is read at most once per call. False, with
 // an error on stderr, when the file is missing, unreadable or not
 // well-formed: the graph and counts then hold whatever was read before the
 // failure and must not be used.

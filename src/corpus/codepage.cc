@@ -26,7 +26,11 @@ char to_byte(char32_t c) {
 char32_t decode(std::string_view s, size_t& i) {
   unsigned char lead = static_cast<unsigned char>(s[i++]);
   if (lead < 0x80) return lead;
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  int extra = lead >= 0xF8   ? -1
+              : lead >= 0xF0 ? 3
+              : lead >= 0xE0 ? 2
+              : lead >= 0xC0 ? 1
+                             : -1;
   if (extra < 0) return 0xFFFD;
   char32_t c = lead & (0x3F >> extra);
   for (int k = 0; k < extra; ++k) {
@@ -35,6 +39,9 @@ char32_t decode(std::string_view s, size_t& i) {
     }
     c = (c << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
   }
+  // An overlong form would smuggle in a byte such as NUL or '/'.
+  constexpr char32_t kShortest[4] = {0, 0x80, 0x800, 0x10000};
+  if (c < kShortest[extra]) return 0xFFFD;
   return c;
 }
 

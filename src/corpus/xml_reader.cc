@@ -41,7 +41,14 @@ XmlReader::XmlReader(const std::string& path) {
     fail("cannot open: not a regular file");
     return;
   }
-  reader_ = xmlReaderForFile(path.c_str(), nullptr, XML_PARSE_NONET);
+  // libxml2 calls an empty file "Extra content at the end of the document".
+  if (info.st_size == 0) {
+    fail("line 1: Document is empty");
+    return;
+  }
+  // BIG_LINES only keeps line numbers right past 65535.
+  reader_ = xmlReaderForFile(path.c_str(), nullptr,
+                             XML_PARSE_NONET | XML_PARSE_BIG_LINES);
   if (reader_ == nullptr) {
     fail("cannot open");
     return;
@@ -82,11 +89,16 @@ XmlReader::Event XmlReader::next() {
     if (status == 0) return Event::kDone;
     switch (xmlTextReaderNodeType(r)) {
       case XML_READER_TYPE_ELEMENT:
+        line_ = xmlGetLineNo(xmlTextReaderCurrentNode(r));
         return Event::kStart;
       case XML_READER_TYPE_END_ELEMENT:
+        line_ = xmlGetLineNo(xmlTextReaderCurrentNode(r));
         return Event::kEnd;
       case XML_READER_TYPE_TEXT:
-        if (!white_space_only(text())) return Event::kText;
+        if (!white_space_only(text())) {
+          line_ = xmlGetLineNo(xmlTextReaderCurrentNode(r));
+          return Event::kText;
+        }
         break;
       default:
         break;

@@ -37,6 +37,11 @@ class XmlReader {
   // name() and text() then give the attribute's name and value.
   bool next_attribute();
 
+  // The line of the current event, for messages: where the element's start
+  // tag stands (for kEnd as well: libxml2 keeps no line for end tags), or
+  // where the text ends. 0 before the first event.
+  long line() const { return line_; }
+
   // What went wrong: "cannot open: <reason>" or "line <n>: <message>".
   const std::string& error() const { return error_; }
 
@@ -47,6 +52,7 @@ class XmlReader {
   void* reader_ = nullptr;
   std::string error_;
   bool failed_ = false;
+  long line_ = 0;
 };
 
 #endif  // TESSELA_CORPUS_XML_READER_H_
