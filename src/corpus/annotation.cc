@@ -74,9 +74,6 @@ class Loader {
     for (;;) {
       switch (reader.next()) {
         case XmlReader::Event::kStart:
-          // An empty-element "R" has no end tag: its values must not fill
-          // the gaps of the next relation.
-          if (reader.name() == "R") relation = Relation();
           read_attributes(reader, relation);
           break;
         case XmlReader::Event::kEnd:

@@ -179,10 +179,6 @@ TEST(LoadAnnotations, RefusesBadRelationsWholeAndSaysWhy) {
        refused(3, "SDID \"..\" is not a plain file name") +
            refused(4, "attribute \"SDID\" missing"),
        2},
-      {"no carry-over from an empty-element R",
-       {"<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D1_a.txt\" TSENT=\"2\" TYPE=\"Overlap\"/>",
-        "<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D1_a.txt\" TSENT=\"2\"></R>"},
-       refused(4, "attribute \"TYPE\" missing"), 1},
       {"empty identifier", {rel("", "1", ok, "1")},
        refused(3, "SDID \"\" is not a plain file name"), 1},
       {"dot", {rel(ok, "1", ".", "1")}, refused(3, "TDID \".\" is not a plain file name"), 1},
@@ -251,6 +247,22 @@ TEST(LoadAnnotations, RefusesBadRelationsWholeAndSaysWhy) {
     EXPECT_EQ(describe(g), (std::vector<std::string>{"D1 -", "D2 -", "D3 -"}));
     EXPECT_EQ(counts[3], c.overlaps_counted);
   }
+}
+
+// An empty-element "R" is no relation, but what it carries was read since the
+// previous "R" end tag, so the next "R" may use it.
+TEST(LoadAnnotations, ValuesOfAnEmptyElementRServeTheNextRelation) {
+  test::TempDir dir;
+  test::write_file("texts/D1_a.txt", "um\r\ndois\r\n");
+  test::write_file("a.xml", "<CST>\n<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D1_a.txt\" "
+                            "TSENT=\"2\" TYPE=\"Overlap\"/>\n<R SSENT=\"2\"></R>\n</CST>\n");
+  GrafoCST g(1, 3);
+  RelationCounts counts{};
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(load_annotations("a.xml", "texts/", g, counts));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(describe(g), (std::vector<std::string>{"D1 2 un[1:2 Overlap; 1:2 Overlap]", "D2 -", "D3 -"}));
+  EXPECT_EQ(counts[3], 1);
 }
 
 TEST(LoadAnnotations, AGoodRelationBesideRefusedOnesIsTaken) {
