@@ -9,11 +9,18 @@
 
 namespace {
 
+// The relation names of the operator file ("Indirect_Speech" so spelled).
 constexpr std::string_view kRelacoes[] = {
     "Elaboration", "Historical-background", "Follow-up",   "Identity",
     "Equivalence", "Contradiction",         "Summary",     "Subsumption",
-    "Attribution", "Citation",              "Indirect_Speech", "Modality",
-    "Overlap",     "Translation"};
+    "Attribution", "Citation",              "Indirect_Speech",
+    "Modality",    "Overlap",               "Translation"};
+constexpr std::string_view kDirecoes[] = {"Esq", "Dir", "None"};
+constexpr std::string_view kComparacoes[] = {"Menor",      "Menoreigual",
+                                             "Maior",      "Maioreigual",
+                                             "MenorIgual", "MaiorIgual"};
+constexpr std::string_view kAcoes[] = {"SOME", "SOBE", "TROCA"};
+constexpr std::string_view kAlvos[] = {"1", "2", "None"};
 
 template <size_t N>
 bool uma_de(const std::string& palavra, const std::string_view (&lista)[N]) {
@@ -22,13 +29,6 @@ bool uma_de(const std::string& palavra, const std::string_view (&lista)[N]) {
   }
   return false;
 }
-
-constexpr std::string_view kDirecoes[] = {"Esq", "Dir", "None"};
-constexpr std::string_view kComparacoes[] = {"Menor",      "Menoreigual",
-                                             "Maior",      "Maioreigual",
-                                             "MenorIgual", "MaiorIgual"};
-constexpr std::string_view kAcoes[] = {"SOME", "SOBE", "TROCA"};
-constexpr std::string_view kAlvos[] = {"1", "2", "None"};
 
 enum class Modo { kNenhum, kCondicao, kComparacao, kAcao };
 
@@ -62,7 +62,8 @@ class Leitor {
   }
 
   // A keyword is the whole text of its node; anything else, white space
-  // around a word included, leaves the open group waiting.
+  // around a word included, leaves the open group waiting. A text before
+  // any rule has begun is dropped and leaves the mode as it was.
   void texto(std::string_view utf8) {
     if (!regra_ || modo_ == Modo::kNenhum) return;
     const std::string palavra = utf8_to_cp1252(utf8);
