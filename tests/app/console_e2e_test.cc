@@ -1,0 +1,188 @@
+// tessela run as a process in a copy of the fixture working folder: the
+// whole of stdout and stderr, the exit status and every file it writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "e2e_util.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace e2e;
+
+const std::string kBanner =
+    "------------Tessela: Sumarizador Multidocumento com base no Modelo CST ----\n"
+    "\n"
+    "Autores: Equipe Tessela\n"
+    "         Colaboradores do projeto Tessela\n"
+    "\n"
+    "O sumarizador Tessela e um prototipo que produz resumos automaticamente a partir de textos "
+    "anotados com o modelo CST (Cross-Document Structure Theory. Este prototipo utiliza "
+    "operadores de selecao de conteudo que permitem a aplicacao preferencias do usuario para "
+    "produzir o resumo. Estas preferencias podem ser varias, por exemplo, resumos que destaquem "
+    "informacao sobre o contexto de um evento ou as contradicoes apontadas em diversas fontes de "
+    "informacao que relatam tal evento.\n"
+    "Neste prototipo o usuario podera definir as preferencias de acordo com algum interese "
+    "particular, ou podera utilizar as preferencias pre-definidas neste prototipo. As "
+    "preferencias pre-definidas sao as seguintes:\n"
+    "\n"
+    "a) Informacao de Contexto: O resumo produzido contem as informacoes de contexto sobre o "
+    "topico principal\n"
+    "b) Informacao Contraditoria: O resumo produzido contem as informacoes contraditorias sobre "
+    "o topico principal\n"
+    "c) Informacao de Autoria: O resumo produzido contem informacoes atribuidas a fontes ou "
+    "autores\n"
+    "d) Informacao de Eventos Temporais: O resumo produzido relata a evolucao dos evento(s) "
+    "principais no tempo\n"
+    "Al\xE9m das preferencias, o prototipo tambem pode gerar sumarios gerais sem aplicar nenhuma "
+    "preferencia.\n"
+    "\n"
+    "OBS 1: Independente da preferencia aplicada, a informacao redundante e eliminada dos "
+    "resumos explorando as informacoes do modelo CST.\n"
+    "\n"
+    "OBS 2: Para especificar novas preferencias ou modificar as existentes consulte o arquivo "
+    "README.txt neste pacote\n"
+    "\n"
+    "------------Menu de Opcoes------------------\n"
+    "O prototipo requer dois dados de entrada: o numero correspondente ao grupo de textos do "
+    "corpus do qual se deseja produzir o resumo, e o numero correspondete a preferencia que se "
+    "deseja aplicar:\n"
+    "\n";
+
+// The operator file lists General, Contexto, Redundancy, Contradição (UTF-8,
+// printed in Latin-1), Autoria and Resumo.
+const std::string kMenu =
+    "0- General\n"
+    "1- Contexto\n"
+    "2- Contradi\xE7\xE3o\n"
+    "3- Autoria\n"
+    "4- Resumo\n"
+    "--------------------------------------------\n"
+    "A seguir digite as opcoes escolhidas\n";
+
+const std::string kHead = kBanner + kMenu;
+const std::string kCluster = "Grupo de Textos: ";
+const std::string kPreference = "Preferencia: ";
+const std::string kRetry =
+    "Os valores para selecao de preferencia somente podem ser entre 1 e 5, digite de novo:  \n";
+const std::string kAsked = kCluster + "\n" + kPreference;
+
+std::string not_a_number(const std::string& word) {
+  return "tessela: warning: \"" + word + "\" is not a number; type it again\n";
+}
+
+const std::string kPathLineC7 = "corpus/Lumenar 3.0/C7/CST/Cluster7.xml\n";
+
+// What a run leaves in the working folder.
+enum class Files {
+  kContexto,        // cluster 1 with Contexto, then Redundancy
+  kGeneral,         // cluster 1 with Redundancy alone
+  kMissingCluster,  // cluster 7: only "xrel.txt", all counts 0
+  kNothing,         // the pipeline never ran
+};
+
+void expect_files(const WorkFolder& w, Files files) {
+  switch (files) {
+    case Files::kContexto:
+      expect_cluster_files(w, 1, c1_initial_ranking(), c1_contexto_ranking(),
+                           kC1ContextoSummary);
+      EXPECT_EQ(w.read("xrel.txt"), xrel(kCountsC1));
+      break;
+    case Files::kGeneral:
+      expect_cluster_files(w, 1, c1_initial_ranking(), c1_redundancy_ranking(),
+                           kC1RedundancySummary);
+      EXPECT_EQ(w.read("xrel.txt"), xrel(kCountsC1));
+      break;
+    case Files::kMissingCluster:
+      EXPECT_EQ(w.read("xrel.txt"), xrel(kNoCounts));
+      EXPECT_FALSE(test::exists(w.file("corpus/Lumenar 3.0/C7")));
+      EXPECT_FALSE(test::exists(w.cluster_file(1, "Ranque_Inicial.txt")));
+      break;
+    case Files::kNothing:
+      EXPECT_FALSE(test::exists(w.file("xrel.txt")));
+      EXPECT_FALSE(test::exists(w.cluster_file(1, "Ranque_Inicial.txt")));
+      break;
+  }
+}
+
+struct Dialogue {
+  const char* name;
+  std::string input;
+  std::string out;  // after the banner and the menu
+  std::string err;
+  int status;
+  Files files;
+};
+
+TEST(ConsoleProgram, DialoguesByteForByte) {
+  const Dialogue dialogues[] = {
+      {"cluster 1, Contexto", "1\n1\n", kAsked + kPathLineC1, "", 0, Files::kContexto},
+      {"both answers on one line", "1 1\n", kAsked + kPathLineC1, "", 0, Files::kContexto},
+      {"5 and -1 ask again; 0 is General, whose rule never runs", "1\n5\n-1\n0\n",
+       kAsked + kRetry + kRetry + kPathLineC1, "", 0, Files::kGeneral},
+      {"words at both prompts: reported, line dropped, prompt again", "um\n1 dois 0\n1\n",
+       kCluster + kCluster + "\n" + kPreference + kPreference + kPathLineC1,
+       not_a_number("um") + not_a_number("dois"), 0, Files::kContexto},
+      {"a word inside the retry loop repeats its message", "1 9\nx\n0\n",
+       kAsked + kRetry + kRetry + kPathLineC1, not_a_number("x"), 0, Files::kGeneral},
+      {"a cluster the corpus does not hold", "7 0\n", kAsked + kPathLineC7,
+       "tessela: error: 'corpus/Lumenar 3.0/C7/CST/Cluster7.xml': cannot open: No such file "
+       "or directory\n",
+       1, Files::kMissingCluster},
+      {"end of input at the cluster prompt", "", kCluster,
+       "tessela: error: the input ended before a cluster number was given\n", 1,
+       Files::kNothing},
+      {"end of input at the preference prompt", "1\n", kAsked,
+       "tessela: error: the input ended before a preference number was given\n", 1,
+       Files::kNothing},
+      {"end of input inside the retry loop", "1 5", kAsked + kRetry,
+       "tessela: error: the input ended before a preference number was given\n", 1,
+       Files::kNothing},
+  };
+  for (const Dialogue& d : dialogues) {
+    SCOPED_TRACE(d.name);
+    WorkFolder w;
+    test::RunResult r = test::run_program("tessela", {}, d.input, w.path());
+    EXPECT_EQ(r.status, d.status);
+    EXPECT_EQ(r.out, kHead + d.out);
+    EXPECT_EQ(r.err, d.err);
+    expect_files(w, d.files);
+  }
+}
+
+// The operator file is read before anything is shown: without a usable one
+// there is no banner, no menu and no run.
+TEST(ConsoleProgram, UnusableOperatorFileStopsBeforeTheBanner) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no operator file
+    std::string err;
+  };
+  const Case cases[] = {
+      {"missing", nullptr,
+       "tessela: error: 'operatorsv.xml': cannot open: No such file or directory\n"},
+      {"end tag that does not match", "<Operators>\n<OperatorID OID=\"General\">\n</Operators>\n",
+       "tessela: error: 'operatorsv.xml': line 3: Opening and ending tag mismatch: OperatorID "
+       "line 2 and Operators\n"},
+      {"empty file", "", "tessela: error: 'operatorsv.xml': line 1: Document is empty\n"},
+      {"only Redundancy",
+       "<Operators><OperatorID OID=\"Redundancy\"></OperatorID></Operators>\n",
+       "tessela: error: 'operatorsv.xml' offers no preference: it holds no operator other "
+       "than \"Redundancy\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkFolder w;
+    std::filesystem::remove(w.file("operatorsv.xml"));
+    if (c.content != nullptr) test::write_file(w.file("operatorsv.xml"), c.content);
+    test::RunResult r = test::run_program("tessela", {}, "1 0\n", w.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    expect_files(w, Files::kNothing);
+  }
+}
+
+}  // namespace
