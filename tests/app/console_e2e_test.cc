@@ -185,4 +185,21 @@ TEST(ConsoleProgram, UnusableOperatorFileStopsBeforeTheBanner) {
   }
 }
 
+// A folder stands where the final ranking file goes: the run goes on to the
+// summary, but the program does not claim success.
+TEST(ConsoleProgram, AFileThatCannotBeWrittenIsExitStatus1) {
+  WorkFolder w;
+  std::filesystem::create_directory(w.cluster_file(1, "Ranque_Final.txt"));
+  test::RunResult r = test::run_program("tessela", {}, "1 1\n", w.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kHead + kAsked + kPathLineC1);
+  EXPECT_EQ(r.err,
+            "tessela: error: cannot create 'corpus/Lumenar 3.0/C1/Ranque_Final.txt': Is a "
+            "directory\n");
+  EXPECT_EQ(w.read_cluster(1, "Ranque_Inicial.txt"), c1_initial_ranking());
+  EXPECT_EQ(w.read_cluster(1, kAnnotatedC1), annotated(kC1ContextoSummary));
+  EXPECT_EQ(w.read_cluster(1, kPlainC1), plain(kC1ContextoSummary));
+  EXPECT_EQ(w.read("xrel.txt"), xrel(kCountsC1));
+}
+
 }  // namespace
