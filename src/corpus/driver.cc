@@ -53,8 +53,10 @@ bool process_cluster(const std::string& root, int32_t N, float TC,
 bool GraphLoader(int32_t NC1, int32_t NC2, float TC,
                  std::vector<std::string> OPUSL, int32_t flag,
                  int32_t nmaxdocs) {
-  // Emptied first, so that a stale file never stands for this run.
-  bool ok = write_file("xrel.txt", "");
+  // Emptied first, so that a stale file never stands for this run; one
+  // that cannot be created is reported once, here.
+  const bool xrel_created = write_file("xrel.txt", "");
+  bool ok = xrel_created;
   std::string root = read_corpus_root();
   RelationCounts totals{};
   // A wide counter: NC2 may be the largest int32 value.
@@ -63,5 +65,5 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC,
                          nmaxdocs, totals) &&
          ok;
   }
-  return write_counts(totals) && ok;
+  return xrel_created && write_counts(totals) && ok;
 }

@@ -216,3 +216,19 @@ TEST(BatchProgram, BadCommandLineIsExitStatus2AndRunsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace e2e;
+
+TEST(BatchProgram, AnXrelThatCannotBeCreatedIsReportedOnceAndTheClustersRun) {
+  WorkFolder w;
+  fs::create_directories(w.file("xrel.txt"));
+  test::RunResult r = test::run_program("tessela-batch", {"--first", "1"}, "", w.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kPathLineC1);
+  EXPECT_EQ(r.err, "tessela-batch: error: cannot create 'xrel.txt': Is a directory\n");
+  EXPECT_TRUE(test::exists(w.cluster_file(1, "resCluster1v1._TC0.30.txt")));
+}
+
+}  // namespace
