@@ -41,11 +41,6 @@ XmlReader::XmlReader(const std::string& path) {
     fail("cannot open: not a regular file");
     return;
   }
-  // libxml2 calls an empty file "Extra content at the end of the document".
-  if (info.st_size == 0) {
-    fail("line 1: Document is empty");
-    return;
-  }
   // BIG_LINES only keeps line numbers right past 65535.
   reader_ = xmlReaderForFile(path.c_str(), nullptr,
                              XML_PARSE_NONET | XML_PARSE_BIG_LINES);
@@ -70,9 +65,18 @@ void XmlReader::fail(std::string message) {
 void XmlReader::on_error(void* self, void* xml_error) {
   auto* e = static_cast<xmlErrorPtr>(xml_error);
   if (e->level < XML_ERR_ERROR) return;
+  auto* reader = static_cast<XmlReader*>(self);
   std::string message = trimmed(e->message ? e->message : "malformed XML");
-  static_cast<XmlReader*>(self)->fail("line " + std::to_string(e->line) + ": " +
-                                      message);
+  // The streaming parser calls a file cut off inside an element, or one
+  // without any element, "Extra content at the end of the document".
+  if (message == "Extra content at the end of the document") {
+    if (!reader->open_.empty()) {
+      message = "the file ends before the end tag of \"" + reader->open_.back() + "\"";
+    } else if (!reader->seen_element_) {
+      message = "Document is empty";
+    }
+  }
+  reader->fail("line " + std::to_string(e->line) + ": " + message);
 }
 
 XmlReader::Event XmlReader::next() {
@@ -90,9 +94,12 @@ XmlReader::Event XmlReader::next() {
     switch (xmlTextReaderNodeType(r)) {
       case XML_READER_TYPE_ELEMENT:
         line_ = xmlGetLineNo(xmlTextReaderCurrentNode(r));
+        seen_element_ = true;
+        if (!xmlTextReaderIsEmptyElement(r)) open_.emplace_back(name());
         return Event::kStart;
       case XML_READER_TYPE_END_ELEMENT:
         line_ = xmlGetLineNo(xmlTextReaderCurrentNode(r));
+        if (!open_.empty()) open_.pop_back();
         return Event::kEnd;
       case XML_READER_TYPE_TEXT:
         if (!white_space_only(text())) {

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class XmlReader {
  public:
@@ -52,6 +53,10 @@ class XmlReader {
   void* reader_ = nullptr;
   std::string error_;
   bool failed_ = false;
+  // The elements open at the current event, innermost last, for the
+  // message of a file that ends too early.
+  std::vector<std::string> open_;
+  bool seen_element_ = false;
   long line_ = 0;
 };
 

@@ -112,8 +112,8 @@ TEST(BatchProgram, AClusterThatFailsIsLeftOutAndTheRunGoesOn) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kPathLineC1 + kPathLineC2 + "corpus/Lumenar 3.0/C3/CST/Cluster3.xml\n");
   EXPECT_EQ(r.err,
-            "tessela-batch: error: 'corpus/Lumenar 3.0/C2/CST/Cluster2.xml': line 21: Extra "
-            "content at the end of the document\n");
+            "tessela-batch: error: 'corpus/Lumenar 3.0/C2/CST/Cluster2.xml': line 21: the file ends "
+            "before the end tag of \"CSTRelations\"\n");
   expect_cluster_files(w, 1, c1_initial_ranking(), c1_redundancy_ranking(),
                        kC1RedundancySummary);
   expect_cluster_files(w, 3, c2_ranking(), c2_ranking(), kC2Summary);

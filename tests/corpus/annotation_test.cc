@@ -298,6 +298,9 @@ TEST(LoadAnnotations, AFileThatCannotBeReadIsAnError) {
        "tessela: error: 'bad.xml': line 3: Opening and ending tag mismatch: R "
        "line 2 and CST\n"},
       {"empty", "empty.xml", "tessela: error: 'empty.xml': line 1: Document is empty\n"},
+      {"white space only", "blank.xml", "tessela: error: 'blank.xml': line 3: Document is empty\n"},
+      {"cut off between elements", "cut.xml",
+       "tessela: error: 'cut.xml': line 3: the file ends before the end tag of \"R\"\n"},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -305,6 +308,8 @@ TEST(LoadAnnotations, AFileThatCannotBeReadIsAnError) {
     std::filesystem::create_directory("folder.xml");
     test::write_file("bad.xml", "<CST>\r\n<R>\r\n</CST>\r\n");
     test::write_file("empty.xml", "");
+    test::write_file("blank.xml", "\r\n  \r\n");
+    test::write_file("cut.xml", "<CST>\r\n<R SDID=\"D1_a.txt\">\r\n");
     GrafoCST g(1, 3);
     RelationCounts counts{};
     testing::internal::CaptureStderr();
