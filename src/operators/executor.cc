@@ -93,6 +93,19 @@ void OperatorExecutor(const Operator_CST* OP, std::vector<NoSENCST>& VecR) {
     return VecR[static_cast<size_t>(pos)].marcada;
   };
   Vizinhos vizinhos;
+  // With every rule conditioned on a link, a pair with no link does nothing,
+  // and the scan runs straight on to the anchor's next unmarked neighbour.
+  const bool so_pares_ligados =
+      std::all_of(OP->rules.begin(), OP->rules.end(),
+                  [](const auto& regra) { return !regra->relations.empty(); });
+  auto proximo_ligado = [&](int32_t j) {
+    if (pos_s1 >= n) return n;  // the rules have removed every anchor left
+    const NoSENCST& s1 = VecR[static_cast<size_t>(pos_s1)];
+    while (j < n && (marcada(j) || !vizinhos.ligados(s1, VecR[static_cast<size_t>(j)]))) {
+      ++j;
+    }
+    return j;
+  };
   while (pos_s1 < n) {
     vizinhos.esquecer();
     if (marcada(pos_s1)) {
@@ -102,7 +115,10 @@ void OperatorExecutor(const Operator_CST* OP, std::vector<NoSENCST>& VecR) {
       continue;
     }
     while (pos_s2 < n) {
-      if (marcada(pos_s2)) {
+      if (so_pares_ligados) {
+        pos_s2 = proximo_ligado(pos_s2);
+        if (pos_s2 >= n) break;
+      } else if (marcada(pos_s2)) {
         ++pos_s2;
         continue;
       }

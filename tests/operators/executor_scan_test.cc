@@ -114,4 +114,14 @@ TEST(OperatorScan, ARuleAfterAnotherMovedSentenceTwoTestsTheNewPair) {
             "A b c");
 }
 
+// Sentence 1 removed three times over: the anchor runs off the end in the
+// middle of its scan, which then stops.
+TEST(OperatorScan, AnAnchorRemovedPastTheEndEndsTheScan) {
+  auto r = ranking("ABC");
+  undirected(r[0], r[1], "Identity");
+  EXPECT_EQ(run(r, {rule({{"None", "Identity"}}, {},
+                         {{"SOME", "1"}, {"SOME", "1"}, {"SOME", "1"}})}),
+            "a b c");
+}
+
 }  // namespace
