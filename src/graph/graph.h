@@ -23,8 +23,9 @@ class GrafoCST {
   // reference is valid until the next node is added to that document.
   // NDOC must lie in 1..number of slots: throws std::out_of_range otherwise.
   // Takes constant time: the graph keeps where each node of a list stands.
-  // Nodes appended to a list directly are found too; a stored node's three
-  // numbers must not be changed in place.
+  // Nodes appended to a list directly are found too, and a list replaced or
+  // cut short is indexed afresh; a stored node must not be replaced in place
+  // (by assignment to its numbers, or by removing and appending as many).
   NoSENCST& adicionar_no(int32_t NSEN, int32_t NDOC, std::string SEN);
 
   // Undirected for "Overlap", "Contradiction", "Identity" and "Equivalence"
