@@ -136,7 +136,8 @@ void BM_LargeClusterEndToEnd(benchmark::State& state) {
   state.SetLabel("items = relations");
 }
 
-BENCHMARK(BM_BatchOfClusters)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LargeClusterEndToEnd)->Unit(benchmark::kMillisecond);
+// Wall-clock time: the runs write files, and a user waits for those too.
+BENCHMARK(BM_BatchOfClusters)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeClusterEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
