@@ -3,24 +3,48 @@
 #include <stdexcept>
 #include <utility>
 
+namespace {
+
+uint64_t chave(int32_t sentenca, int32_t colecao) {
+  return uint64_t{static_cast<uint32_t>(sentenca)} << 32 |
+         static_cast<uint32_t>(colecao);
+}
+
+}  // namespace
+
 GrafoCST::GrafoCST(int32_t Nro_coleção, int32_t nmaxdocs)
     : documentos(nmaxdocs > 0 ? static_cast<size_t>(nmaxdocs) : 0),
-      nro_colecao(Nro_coleção) {}
+      nro_colecao(Nro_coleção),
+      posicoes_(documentos.size()) {}
 
+// Finds the node as the linear buscarNoGrafo would, without walking the list
+// on every relation: a large cluster names each of its sentences many times.
 NoSENCST& GrafoCST::adicionar_no(int32_t NSEN, int32_t NDOC, std::string SEN) {
   if (NDOC < 1 || static_cast<size_t>(NDOC) > documentos.size()) {
     throw std::out_of_range("document number " + std::to_string(NDOC) +
                             " has no slot");
   }
-  NoSENCST candidato(NSEN, NDOC, nro_colecao, std::move(SEN));
   std::unique_ptr<std::vector<NoSENCST>>& slot =
       documentos[static_cast<size_t>(NDOC - 1)];
-  int32_t pos = 0;
-  if (buscarNoGrafo(slot.get(), candidato, pos)) {
-    if (!slot) slot = std::make_unique<std::vector<NoSENCST>>();
-    slot->push_back(std::move(candidato));
+  if (!slot) slot = std::make_unique<std::vector<NoSENCST>>();
+  std::vector<NoSENCST>& lista = *slot;
+  Posicoes& indice = posicoes_[static_cast<size_t>(NDOC - 1)];
+  if (indice.lista != &lista || indice.vistos > lista.size()) {
+    indice = Posicoes{&lista, 0, {}};
   }
-  return (*slot)[static_cast<size_t>(pos)];
+  for (; indice.vistos < lista.size(); ++indice.vistos) {
+    const NoSENCST& no = lista[indice.vistos];
+    if (no.nro_documento != NDOC) continue;  // never equal to a node of NDOC
+    indice.posicao.try_emplace(chave(no.nro_sentenca, no.nro_colecao),
+                               static_cast<int32_t>(indice.vistos));
+  }
+  auto [onde, novo] = indice.posicao.try_emplace(
+      chave(NSEN, nro_colecao), static_cast<int32_t>(lista.size()));
+  if (novo) {
+    lista.emplace_back(NSEN, NDOC, nro_colecao, std::move(SEN));
+    indice.vistos = lista.size();
+  }
+  return lista[static_cast<size_t>(onde->second)];
 }
 
 namespace {

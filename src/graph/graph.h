@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "graph/node.h"
@@ -21,6 +22,10 @@ class GrafoCST {
   // holds it (then SEN is ignored), and returns the stored node. The
   // reference is valid until the next node is added to that document.
   // NDOC must lie in 1..number of slots: throws std::out_of_range otherwise.
+  // Takes constant time: the graph keeps where each node of a list stands.
+  // Nodes appended to a list directly are found too, and a list replaced or
+  // cut short is indexed afresh; a stored node must not be replaced in place
+  // (by assignment to its numbers, or by removing and appending as many).
   NoSENCST& adicionar_no(int32_t NSEN, int32_t NDOC, std::string SEN);
 
   // Undirected for "Overlap", "Contradiction", "Identity" and "Equivalence"
@@ -48,6 +53,17 @@ class GrafoCST {
   std::vector<std::unique_ptr<std::vector<NoSENCST>>> documentos;
   std::vector<NoSENCST> ranque;
   int32_t nro_colecao;
+
+ private:
+  // Where the nodes of one document list stand, by sentence and collection
+  // number (the document is the list's own), first occurrence kept: what
+  // buscarNoGrafo would find. Brought up to date on each use.
+  struct Posicoes {
+    const std::vector<NoSENCST>* lista = nullptr;
+    size_t vistos = 0;
+    std::unordered_map<uint64_t, int32_t> posicao;
+  };
+  std::vector<Posicoes> posicoes_;
 };
 
 // Looks for s (by its three numbers) in vec, which may be null. True when it
