@@ -86,5 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     OperatorExecutor(op.get(), ranque);
     if (!same_entries(ranque)) std::abort();
   }
+  // One after another over the same ranking, as a preference and then
+  // "Redundancy" run: each meets the order and the marks the others left.
+  std::vector<NoSENCST> ranque = graph->ranque;
+  for (const auto& op : operators) OperatorExecutor(op.get(), ranque);
+  if (!same_entries(ranque)) std::abort();
   return 0;
 }

@@ -264,4 +264,23 @@ TEST_F(Fault, IdentifierThatLeavesTheTextsFolderIsRefused) {
   EXPECT_EQ(get(kC1 + "resCluster1v1._TC0.30.txt").find("fora"), std::string::npos);
 }
 
+TEST_F(Fault, ExternalEntitiesAndDtdAreNeverRead) {
+  // Read, the entity would add a second relation to the graph.
+  put(kC1 + "fora.xml",
+      "<R SDID=\"D1_C1_Folha.txt\" SSENT=\"2\" TDID=\"D2_C1_Estadao.txt\" TSENT=\"2\" "
+      "TYPE=\"Overlap\"></R>\n");
+  put(kAnnotation1,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE CST SYSTEM \"../fora.dtd\" [\n"
+      "<!ENTITY fora SYSTEM \"../fora.xml\">\n]>\n"
+      "<CSTRelations>\n&fora;\n"
+      "<R SDID=\"D1_C1_Folha.txt\" SSENT=\"1\" TDID=\"D2_C1_Estadao.txt\" TSENT=\"1\" "
+      "TYPE=\"Overlap\"></R>\n</CSTRelations>\n");
+  put(kC1 + "fora.dtd", "<!ATTLIST R TYPE CDATA \"Citation\">\n");
+  test::RunResult r = batch();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(get(kC1 + "Ranque_Inicial.txt"), kGoodRanking);
+}
+
 }  // namespace
