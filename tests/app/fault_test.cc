@@ -158,7 +158,7 @@ TEST_F(Fault, TruncatedAnnotationFileIsRefusedWithItsLineAndSkipped) {
       {"inside a start tag", fixture_cut("SSENT=\"6\"", 5),
        "line 44: Specification mandates value for attribute SSENT"},
       {"inside an element", fixture_cut("JUDGE=\"Bruno\"/>", 15),
-       "line 33: Extra content at the end of the document"},
+       "line 33: the file ends before the end tag of \"R\""},
       {"inside an attribute value", fixture_cut("TYPE=\"Identity", 10),
        "line 55: AttValue: ' expected"},
   };
