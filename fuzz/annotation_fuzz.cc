@@ -15,7 +15,6 @@ namespace {
 constexpr int32_t kCluster = 1;
 constexpr int32_t kSlots = 5;
 
-std::string folder;
 std::string annotation;
 std::string texts;
 
@@ -44,18 +43,10 @@ void make_corpus() {
   fuzz::put_file(texts + "D5_C2_Estadao.txt", "Alerta da Defesa Civil.\n");
 }
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  folder = fuzz::enter_private_folder();
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  fuzz::enter_private_folder();
   make_corpus();
   return 0;
 }
@@ -70,13 +61,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t d = 0; d < graph.documentos.size(); ++d) {
     if (!graph.documentos[d]) continue;
     for (const NoSENCST& no : *graph.documentos[d]) {
-      check(no.nro_documento == static_cast<int32_t>(d + 1));
-      check(no.nro_sentenca >= 1);
+      fuzz::check(no.nro_documento == static_cast<int32_t>(d + 1));
+      fuzz::check(no.nro_sentenca >= 1);
       ++nodes;
     }
   }
   graph.operador_geral();
-  check(graph.ranque.size() == nodes);
+  fuzz::check(graph.ranque.size() == nodes);
   graph.resumir(0.3f);
   return 0;
 }

@@ -9,6 +9,15 @@
 
 namespace fuzz {
 
+namespace {
+
+std::string& private_folder() {
+  static std::string folder;
+  return folder;
+}
+
+}  // namespace
+
 std::string enter_private_folder() {
   std::string pattern =
       (std::filesystem::temp_directory_path() / "tessela-fuzz-XXXXXX").string();
@@ -16,9 +25,18 @@ std::string enter_private_folder() {
     std::perror("tessela fuzz: temporary folder");
     std::abort();
   }
+  private_folder() = pattern;
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(private_folder(), ignored);
+  });
   // A stream in a failed state drops whatever is written to it.
   std::cerr.setstate(std::ios::badbit);
   return pattern;
+}
+
+void check(bool ok) {
+  if (!ok) std::abort();
 }
 
 void put_file(const std::string& path, const uint8_t* data, size_t size) {

@@ -11,8 +11,11 @@
 namespace fuzz {
 
 // Makes a fresh temporary folder, enters it and mutes std::cerr. Returns
-// the folder's path.
+// the folder's path; the folder is removed when the process exits.
 std::string enter_private_folder();
+
+// Aborts, which the fuzzer reports as a finding, unless ok.
+void check(bool ok);
 
 // Replaces the file at path with the bytes.
 void put_file(const std::string& path, const uint8_t* data, size_t size);

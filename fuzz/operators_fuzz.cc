@@ -17,7 +17,6 @@
 
 namespace {
 
-std::string folder;
 GrafoCST* graph = nullptr;  // lives as long as the process: its nodes' lists
                             // back the ranking's entries
 std::vector<std::pair<int32_t, int32_t>> identities;  // sorted
@@ -68,11 +67,7 @@ bool same_entries(const std::vector<NoSENCST>& ranque) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  folder = fuzz::enter_private_folder();
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  fuzz::enter_private_folder();
   make_ranking();
   return 0;
 }
@@ -84,12 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const auto& op : operators) {
     std::vector<NoSENCST> ranque = graph->ranque;
     OperatorExecutor(op.get(), ranque);
-    if (!same_entries(ranque)) std::abort();
+    fuzz::check(same_entries(ranque));
   }
   // One after another over the same ranking, as a preference and then
   // "Redundancy" run: each meets the order and the marks the others left.
   std::vector<NoSENCST> ranque = graph->ranque;
   for (const auto& op : operators) OperatorExecutor(op.get(), ranque);
-  if (!same_entries(ranque)) std::abort();
+  fuzz::check(same_entries(ranque));
   return 0;
 }

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int32_t kCluster = 1;
 
-std::string folder;
 GrafoCST* graph = nullptr;  // lives as long as the process: its nodes' lists
                             // back the ranking's entries
 
@@ -59,18 +58,10 @@ bool plain_text(const std::string& s) {
   return true;
 }
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  folder = fuzz::enter_private_folder();
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  });
+  fuzz::enter_private_folder();
   make_ranking();
   return 0;
 }
@@ -78,13 +69,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::put_file("Debug1.txt", data, size);
   const std::vector<NoSENCST> result = reranquearPelorama(kCluster, graph->ranque);
-  check(result.size() <= opening_words(data, size));
+  fuzz::check(result.size() <= opening_words(data, size));
   for (size_t i = 0; i < result.size(); ++i) {
     const NoSENCST& no = result[i];
-    check(no.nro_sentenca == -1 && no.nro_colecao == kCluster && !no.marcada);
-    check(no.incidentes().empty() && no.saentes().empty() && no.neutras().empty());
-    check(no.sentenca.size() <= size && plain_text(no.sentenca));
-    check(i == 0 || result[i - 1].pontuacao >= no.pontuacao);
+    fuzz::check(no.nro_sentenca == -1 && no.nro_colecao == kCluster && !no.marcada);
+    fuzz::check(no.incidentes().empty() && no.saentes().empty() && no.neutras().empty());
+    fuzz::check(no.sentenca.size() <= size && plain_text(no.sentenca));
+    fuzz::check(i == 0 || result[i - 1].pontuacao >= no.pontuacao);
   }
   return 0;
 }
