@@ -4,7 +4,6 @@
 // A run may reorder and mark entries, never lose or repeat one.
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,7 +1,6 @@
 // The external-ranking reader under arbitrary bytes: the input is
 // "Debug1.txt", re-ranked against a fixed ranking of cluster 1.
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
