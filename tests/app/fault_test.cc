@@ -155,8 +155,8 @@ TEST_F(Fault, TruncatedAnnotationFileIsRefusedWithItsLineAndSkipped) {
     std::string message;
   };
   const Case cases[] = {
-      {"inside a start tag", fixture_cut("SSENT=\"6\"", 5),
-       "line 44: Specification mandates value for attribute SSENT"},
+      {"inside a start tag", fixture_cut("SSENT=\"6\"", 9),
+       "line 44: attributes construct error"},
       {"inside an element", fixture_cut("JUDGE=\"Bruno\"/>", 15),
        "line 33: the file ends before the end tag of \"R\""},
       {"inside an attribute value", fixture_cut("TYPE=\"Identity", 10),
