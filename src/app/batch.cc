@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include "corpus/codepage.h"
 #include "corpus/diagnostics.h"
 #include "corpus/driver.h"
+#include "operators/loader.h"
 
 namespace {
 
@@ -218,12 +220,39 @@ int batch_main(const std::vector<std::string>& args) {
   return run_batch(options);
 }
 
+namespace {
+
+// A name that matches no operator runs nothing, silently, in the pipeline;
+// on the command line it is most likely a typing error, so say so, with the
+// names there are. (A file that cannot be read is reported by the pipeline.)
+void warn_unknown_operators(const std::vector<std::string>& names) {
+  OperatorList operators;
+  if (!OperatorLoader(operators)) return;
+  std::string known;
+  for (const auto& op : operators) {
+    if (op->name == "Redundancy") continue;
+    known += (known.empty() ? "" : ", ") + in_quotes(op->name);
+  }
+  for (const std::string& name : names) {
+    bool found = std::any_of(operators.begin(), operators.end(),
+                             [&name](const auto& op) { return op->name == name; });
+    if (!found) {
+      warn("--operator " + in_quotes(name) + ": " + quoted("operatorsv.xml") +
+           " has no operator of that name, so it runs nothing; its "
+           "operators are " + (known.empty() ? "none" : known));
+    }
+  }
+}
+
+}  // namespace
+
 int run_batch(const BatchOptions& options) {
   if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) {
     error("cannot enter folder " + quoted(options.folder) + ": " +
           std::strerror(errno));
     return 2;
   }
+  warn_unknown_operators(options.operators);
   bool ok = GraphLoader(options.first, options.last, options.rate,
                         options.operators, options.flag, options.slots);
   return ok ? 0 : 1;

@@ -192,6 +192,22 @@ TEST(BatchProgram, OperatorsRunInTheOrderGiven) {
   }
 }
 
+// An operator name that matches nothing runs nothing, as in the console;
+// on the command line it is a likely typing error and is pointed out.
+TEST(BatchProgram, AnUnknownOperatorIsPointedOutAndRunsNothing) {
+  WorkFolder w;
+  test::RunResult r = test::run_program(
+      "tessela-batch", {"--first", "1", "--operator", "contexto"}, "", w.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kPathLineC1);
+  EXPECT_EQ(r.err,
+            "tessela-batch: warning: --operator \"contexto\": 'operatorsv.xml' has no operator "
+            "of that name, so it runs nothing; its operators are \"General\", \"Contexto\", "
+            "\"Contradi\xE7\xE3o\", \"Autoria\", \"Resumo\"\n");
+  expect_cluster_files(w, 1, c1_initial_ranking(), c1_redundancy_ranking(),
+                       kC1RedundancySummary);
+}
+
 TEST(BatchProgram, BadCommandLineIsExitStatus2AndRunsNothing) {
   struct Case {
     std::vector<std::string> args;
