@@ -1,6 +1,7 @@
 #include "corpus/diagnostics.h"
 
 #include <iostream>
+#include <set>
 
 namespace {
 
@@ -18,6 +19,11 @@ void say(std::string_view kind, std::string_view message) {
 void set_program_name(std::string_view name) { program_name() = name; }
 
 void warn(std::string_view message) { say("warning", message); }
+
+void warn_once(std::string_view message) {
+  static std::set<std::string, std::less<>> given;
+  if (given.insert(std::string(message)).second) warn(message);
+}
 
 void error(std::string_view message) { say("error", message); }
 

@@ -12,6 +12,9 @@
 void set_program_name(std::string_view name);
 
 void warn(std::string_view message);
+// The same, but a message already given by this process is not repeated: for
+// files read again and again in one run (the operator file, per cluster).
+void warn_once(std::string_view message);
 void error(std::string_view message);
 
 // A path quoted for a message: 'path'.

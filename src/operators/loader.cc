@@ -107,16 +107,17 @@ class Leitor {
 
  private:
   // The executor pairs the lists by index; a rule that breaks the pairing
-  // still loads, but its author should hear about it.
+  // still loads, but its author should hear about it, once: the file is
+  // read again for every cluster.
   void avisar_desalinhada(const OperatorRule& regra, size_t numero) {
     const std::string onde = quoted(path_) + ": operator \"" + operador_->name +
                              "\", rule " + std::to_string(numero) + ": ";
     if (regra.directions.size() != regra.relations.size()) {
-      warn(onde + quantos(regra.directions.size(), "direction word") +
+      warn_once(onde + quantos(regra.directions.size(), "direction word") +
            " for " + quantos(regra.relations.size(), "relation name"));
     }
     if (regra.actions.size() != regra.targets.size()) {
-      warn(onde + quantos(regra.actions.size(), "action word") + " for " +
+      warn_once(onde + quantos(regra.actions.size(), "action word") + " for " +
            quantos(regra.targets.size(), "target word"));
     }
   }

@@ -138,6 +138,22 @@ TEST(OperatorLoader, ReadsTheFileEventByEvent) {
   }
 }
 
+// The file is read for the menu and again for every cluster: its author
+// hears of a bad rule once.
+TEST(OperatorLoader, WarnsOfABadRuleOncePerRun) {
+  test::TempDir dir;
+  test::write_file("operatorsv.xml",
+                   document("<OperatorID OID=\"Uma vez\"><Rule RUID=\"1\"><A AID=\"1\">"
+                            "<W>SOBE</W></A></Rule></OperatorID>"));
+  testing::internal::CaptureStderr();
+  for (int k = 0; k < 3; ++k) {
+    OperatorList lista;
+    EXPECT_TRUE(OperatorLoader(lista));
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            kWarning + "operator \"Uma vez\", rule 1: 1 action word for 0 target words\n");
+}
+
 TEST(OperatorLoader, AppendsToTheListItIsGiven) {
   test::TempDir dir;
   test::write_file("operatorsv.xml", document("<OperatorID OID=\"B\"></OperatorID>"));
