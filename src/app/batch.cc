@@ -18,8 +18,6 @@
 
 namespace {
 
-std::string in_quotes(const std::string& text) { return "\"" + text + "\""; }
-
 // The whole text as a decimal integer with an optional sign.
 bool parse_int32(const std::string& text, int32_t& value) {
   size_t i = 0;

@@ -116,7 +116,7 @@ bool read_answer(std::istream& in, int32_t& value,
               " number was given");
         return false;
       case Answer::kNotNumber:
-        warn("\"" + word + "\" is not a number; type it again");
+        warn(in_quotes(word) + " is not a number; type it again");
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         ask();
         break;

@@ -47,13 +47,6 @@ struct SegmentedText {
   std::vector<std::string> lines;
 };
 
-std::string in_quotes(std::string_view value) {
-  std::string q = "\"";
-  q += value;
-  q += "\"";
-  return q;
-}
-
 bool plain_file_name(const std::string& id) {
   return !id.empty() && id != "." && id != ".." &&
          id.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;

@@ -33,3 +33,10 @@ std::string quoted(std::string_view path) {
   q += "'";
   return q;
 }
+
+std::string in_quotes(std::string_view value) {
+  std::string q = "\"";
+  q += value;
+  q += "\"";
+  return q;
+}

@@ -19,5 +19,7 @@ void error(std::string_view message);
 
 // A path quoted for a message: 'path'.
 std::string quoted(std::string_view path);
+// A value quoted for a message: "value".
+std::string in_quotes(std::string_view value);
 
 #endif  // TESSELA_CORPUS_DIAGNOSTICS_H_

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "corpus/diagnostics.h"
+
 namespace {
 
 xmlTextReaderPtr as_reader(void* p) { return static_cast<xmlTextReaderPtr>(p); }
@@ -71,7 +73,7 @@ void XmlReader::on_error(void* self, void* xml_error) {
   // without any element, "Extra content at the end of the document".
   if (message == "Extra content at the end of the document") {
     if (!reader->open_.empty()) {
-      message = "the file ends before the end tag of \"" + reader->open_.back() + "\"";
+      message = "the file ends before the end tag of " + in_quotes(reader->open_.back());
     } else if (!reader->seen_element_) {
       message = "Document is empty";
     }
