@@ -1,5 +1,6 @@
 #include "app/batch.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,172 +10,134 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <limits>
+#include <thread>
 
-#include "corpus/codepage.h"
-#include "corpus/diagnostics.h"
-#include "corpus/driver.h"
+#include "app/cli.h"
+#include "base/codepage.h"
+#include "base/strings.h"
 #include "operators/loader.h"
+#include "ranking/rerank.h"
+
+namespace tessela {
 
 namespace {
 
-// The whole text as a decimal integer with an optional sign.
-bool parse_int32(const std::string& text, int32_t& value) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i++] == '-';
-  }
-  if (i == text.size()) return false;
-  int64_t magnitude = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1) {
-      return false;
-    }
-  }
-  int64_t v = negative ? -magnitude : magnitude;
-  if (v > std::numeric_limits<int32_t>::max()) return false;
-  value = static_cast<int32_t>(v);
-  return true;
+std::vector<OptionSpec> batch_specs() {
+  return {
+      option("-C", "DIR", "work in folder DIR (default: the current folder); the\n"
+                    "paths of the other options are then taken from there"),
+      option("--first", "N", "first cluster number (required)"),
+      option("--last", "M", "last cluster number, inclusive (default: N)"),
+      option("--operator", "NAME",
+       "apply the preference operator NAME of operatorsv.xml;\n"
+       "repeat for more, in order (default: none; \"Redundancy\"\n"
+       "always runs last)",
+       true),
+      option("--rate", "TC", "compression rate, above 0 and at most 1 (default: 0.3)"),
+      option("--rerank", "", "re-rank Pelorama's ranking Debug<N>.txt instead of\n"
+                       "writing a summary"),
+      option("--slots", "N", "document slots per cluster, 1 to " + std::to_string(kMaxSlots) +
+                           " (default: 5)"),
+      option("--output", "DIR", "write every file under DIR (cluster N's in DIR/C<N>/,\n"
+                          "xrel.txt in DIR) and only read the corpus"),
+      option("--fill-budget", "", "count only the words of the sentences the summary\n"
+                            "takes, so that removed ones leave room for others"),
+      option("--explain", "", "write Explicacao.txt beside each summary: why each\n"
+                        "sentence is where it is"),
+      option("--graph", "", "write Grafo.dot beside each summary: the cluster's CST\n"
+                      "graph for Graphviz"),
+      option("--jobs", "N", "clusters processed at once (default: the number of\n"
+                      "cores); the output is the same for any N"),
+      option("--max-input", "SIZE", "refuse a text or ranking file larger than SIZE\n"
+                              "(bytes, or with K, M or G; default: 256M)"),
+  };
 }
 
-class Parser {
- public:
-  Parser(const std::vector<std::string>& args, BatchOptions& options,
-         std::string& why)
-      : args_(args), options_(options), why_(why) {}
-
-  bool parse() {
-    options_ = BatchOptions();
-    bool have_first = false, have_last = false, have_rate = false,
-         have_slots = false, have_folder = false;
-    while (next_ < args_.size()) {
-      const std::string& option = args_[next_++];
-      std::string value;
-      if (option == "--help") {
-        options_.help = true;
-        return true;
-      } else if (option == "--rerank") {
-        options_.flag = 1;
-      } else if (option == "--first") {
-        if (!once(have_first, option) || !take_value(option, value) ||
-            !cluster(option, value, options_.first)) {
-          return false;
-        }
-      } else if (option == "--last") {
-        if (!once(have_last, option) || !take_value(option, value) ||
-            !cluster(option, value, options_.last)) {
-          return false;
-        }
-      } else if (option == "--operator") {
-        if (!take_value(option, value)) return false;
-        if (value.empty()) return fail("--operator: the name is empty");
-        // Operator names are kept in the corpus's code page, as the
-        // operator file's loader stores them.
-        options_.operators.push_back(utf8_to_cp1252(value));
-      } else if (option == "--rate") {
-        if (!once(have_rate, option) || !take_value(option, value) ||
-            !rate(value)) {
-          return false;
-        }
-      } else if (option == "--slots") {
-        if (!once(have_slots, option) || !take_value(option, value) ||
-            !slots(value)) {
-          return false;
-        }
-      } else if (option == "-C") {
-        if (!once(have_folder, option) || !take_value(option, value)) {
-          return false;
-        }
-        if (value.empty()) return fail("-C: the folder name is empty");
-        options_.folder = value;
-      } else if (!option.empty() && option[0] == '-') {
-        return fail("unknown option " + in_quotes(option));
-      } else {
-        return fail("unexpected argument " + in_quotes(option));
-      }
-    }
-    if (!have_first) return fail("option --first is required");
-    if (!have_last) options_.last = options_.first;
-    return true;
+Status parse_rate(const std::string& value, float& rate) {
+  // strtof skips leading white space and reads only a prefix; the value
+  // must be the whole argument.
+  if (value.empty() || std::isspace(static_cast<unsigned char>(value[0]))) {
+    return Status::Error("--rate: " + in_quotes(value) + " is not a number");
   }
-
- private:
-  bool fail(std::string why) {
-    why_ = std::move(why);
-    return false;
+  char* end = nullptr;
+  errno = 0;
+  float r = std::strtof(value.c_str(), &end);
+  if (*end != '\0' || std::isnan(r)) {
+    return Status::Error("--rate: " + in_quotes(value) + " is not a number");
   }
-
-  bool once(bool& seen, const std::string& option) {
-    if (seen) return fail("option " + option + " is given twice");
-    seen = true;
-    return true;
+  if (errno == ERANGE || !(r > 0.0f && r <= 1.0f)) {  // inf too
+    return Status::Error("--rate: " + in_quotes(value) + " must be greater than 0 and at most 1");
   }
-
-  bool take_value(const std::string& option, std::string& value) {
-    if (next_ == args_.size()) return fail("option " + option + " needs a value");
-    value = args_[next_++];
-    return true;
-  }
-
-  bool cluster(const std::string& option, const std::string& value,
-               int32_t& number) {
-    if (parse_int32(value, number)) return true;
-    return fail(option + ": " + in_quotes(value) +
-                " is not a whole number of 32 bits");
-  }
-
-  bool rate(const std::string& value) {
-    // strtof skips leading white space and reads only a prefix; the value
-    // must be the whole argument.
-    if (value.empty() || std::isspace(static_cast<unsigned char>(value[0]))) {
-      return fail("--rate: " + in_quotes(value) + " is not a number");
-    }
-    char* end = nullptr;
-    errno = 0;
-    float r = std::strtof(value.c_str(), &end);
-    if (*end != '\0' || std::isnan(r)) {
-      return fail("--rate: " + in_quotes(value) + " is not a number");
-    }
-    if (errno == ERANGE || !(r > 0.0f && r <= 1.0f)) {  // inf too
-      return fail("--rate: " + in_quotes(value) +
-                  " must be greater than 0 and at most 1");
-    }
-    options_.rate = r;
-    return true;
-  }
-
-  bool slots(const std::string& value) {
-    int32_t n = 0;
-    if (!parse_int32(value, n)) {
-      return fail("--slots: " + in_quotes(value) + " is not a whole number");
-    }
-    if (n < 1 || n > kMaxSlots) {
-      return fail("--slots: " + in_quotes(value) + " must lie between 1 and " +
-                  std::to_string(kMaxSlots));
-    }
-    options_.slots = n;
-    return true;
-  }
-
-  const std::vector<std::string>& args_;
-  BatchOptions& options_;
-  std::string& why_;
-  size_t next_ = 0;
-};
+  rate = r;
+  return Status();
+}
 
 }  // namespace
 
-bool parse_batch_options(const std::vector<std::string>& args,
-                         BatchOptions& options, std::string& why) {
-  return Parser(args, options, why).parse();
+Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& options) {
+  options = BatchOptions();
+  CommandLine cli(batch_specs());
+  if (Status s = cli.parse(args); !s.ok()) return s;
+  options.help = cli.help();
+  options.version = cli.version();
+  if (options.help || options.version) return Status();
+  if (std::optional<std::string> v = cli.value("-C")) {
+    if (v->empty()) return Status::Error("-C: the folder name is empty");
+    options.folder = *v;
+  }
+  std::optional<std::string> first = cli.value("--first");
+  if (!first) return Status::Error("option --first is required");
+  if (Status s = parse_int_option("--first", *first, options.first); !s.ok()) return s;
+  options.last = options.first;
+  if (std::optional<std::string> v = cli.value("--last")) {
+    if (Status s = parse_int_option("--last", *v, options.last); !s.ok()) return s;
+  }
+  for (const std::string& name : cli.values("--operator")) {
+    if (name.empty()) return Status::Error("--operator: the name is empty");
+    // Operator names are kept in the corpus's code page, as the operator
+    // file's loader stores them.
+    options.operators.push_back(utf8_to_cp1252(name));
+  }
+  if (std::optional<std::string> v = cli.value("--rate")) {
+    if (Status s = parse_rate(*v, options.rate); !s.ok()) return s;
+  }
+  options.flag = cli.has("--rerank") ? 1 : 0;
+  if (std::optional<std::string> v = cli.value("--slots")) {
+    std::optional<int32_t> n = parse_int32(*v);
+    if (!n) return Status::Error("--slots: " + in_quotes(*v) + " is not a whole number");
+    if (*n < 1 || *n > kMaxSlots) {
+      return Status::Error("--slots: " + in_quotes(*v) + " must lie between 1 and " +
+                           std::to_string(kMaxSlots));
+    }
+    options.slots = *n;
+  }
+  PipelineOptions& p = options.pipeline;
+  if (std::optional<std::string> v = cli.value("--output")) {
+    if (v->empty()) return Status::Error("--output: the folder name is empty");
+    p.output = *v;
+    while (p.output.size() > 1 && p.output.back() == '/') p.output.pop_back();
+  }
+  p.fill_budget = cli.has("--fill-budget");
+  p.explain = cli.has("--explain");
+  p.graph = cli.has("--graph");
+  p.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (std::optional<std::string> v = cli.value("--jobs")) {
+    std::optional<int32_t> n = parse_int32(*v);
+    if (!n || *n < 1 || *n > 1024) {
+      return Status::Error("--jobs: " + in_quotes(*v) + " must be a whole number from 1 to 1024");
+    }
+    p.jobs = *n;
+  }
+  if (std::optional<std::string> v = cli.value("--max-input")) {
+    if (Status s = parse_size_option("--max-input", *v, p.max_input_bytes); !s.ok()) return s;
+  }
+  return Status();
 }
 
 std::string batch_synopsis() {
-  return "usage: tessela-batch [-C DIR] --first N [--last M] "
-         "[--operator NAME]... [--rate TC] [--rerank] [--slots N]";
+  return "usage: tessela-batch [-C DIR] --first N [--last M] [--operator NAME]... [--rate TC] "
+         "[--rerank] [--slots N] [--output DIR] [--fill-budget] [--explain] [--graph] "
+         "[--jobs N] [--max-input SIZE]";
 }
 
 std::string batch_usage() {
@@ -183,75 +146,132 @@ std::string batch_usage() {
          "Summarizes the clusters N to M of the corpus named by\n"
          "Corpus_root_folder.txt, as the console program does for one cluster,\n"
          "and writes the relation counts of the range to xrel.txt.\n"
+         "\n" +
+         CommandLine(batch_specs()).options_text() +
          "\n"
-         "  -C DIR           work in folder DIR (default: the current folder)\n"
-         "  --first N        first cluster number (required)\n"
-         "  --last M         last cluster number, inclusive (default: N)\n"
-         "  --operator NAME  apply the preference operator NAME of\n"
-         "                   operatorsv.xml; repeat for more, in order\n"
-         "                   (default: none; \"Redundancy\" always runs last)\n"
-         "  --rate TC        compression rate, above 0 and at most 1\n"
-         "                   (default: 0.3)\n"
-         "  --rerank         re-rank Pelorama's ranking Debug<N>.txt instead of\n"
-         "                   writing a summary\n"
-         "  --slots N        document slots per cluster, 1 to " +
-         std::to_string(kMaxSlots) +
-         " (default: 5)\n"
-         "  --help           print this text\n"
+         "Examples:\n"
+         "  tessela-batch -C demo --first 1 --last 4\n"
+         "      the general summary of the four demo clusters, in the corpus\n"
+         "  tessela-batch -C demo --first 1 --last 4 --operator Contexto --output runs/contexto\n"
+         "      the context preference, every file under demo/runs/contexto\n"
+         "  tessela-batch -C demo --first 1 --explain --graph --output runs/c1\n"
+         "      cluster 1 with Explicacao.txt and Grafo.dot beside its summary\n"
+         "  tessela-batch -C demo --first 1 --rerank\n"
+         "      re-ranks Debug1.txt with the CST scores of cluster 1\n"
          "\n"
          "Exit status: 0 when every cluster was processed and every file\n"
          "written, 1 otherwise, 2 for a bad command line or folder.\n";
 }
 
-int batch_main(const std::vector<std::string>& args) {
-  BatchOptions options;
-  std::string why;
-  if (!parse_batch_options(args, options, why)) {
-    error(why);
-    std::cerr << batch_synopsis() << std::endl;
-    return 2;
-  }
-  if (options.help) {
-    std::cout << batch_usage() << std::flush;
-    return 0;
-  }
-  return run_batch(options);
-}
-
 namespace {
 
-// A name that matches no operator runs nothing, silently, in the pipeline;
-// on the command line it is most likely a typing error, so say so, with the
-// names there are. (A file that cannot be read is reported by the pipeline.)
-void warn_unknown_operators(const std::vector<std::string>& names) {
+// The names --operator may take, as a message lists them.
+std::string listed(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + in_quotes(n);
+  return out.empty() ? "none" : out;
+}
+
+// An operator name that matches no operator would run nothing: on the
+// command line it is a typing error, refused before any work.
+Status check_operator_names(const std::vector<std::string>& names) {
   OperatorList operators;
-  if (!OperatorLoader(operators)) return;
-  std::string known;
+  if (!load_operator_file(kOperatorFile, operators).ok()) return Status();  // the run says why
+  std::vector<std::string> known;
   for (const auto& op : operators) {
-    if (op->name == "Redundancy") continue;
-    known += (known.empty() ? "" : ", ") + in_quotes(op->name);
+    if (op->name != "Redundancy" &&
+        std::find(known.begin(), known.end(), op->name) == known.end()) {
+      known.push_back(op->name);
+    }
   }
   for (const std::string& name : names) {
     bool found = std::any_of(operators.begin(), operators.end(),
                              [&name](const auto& op) { return op->name == name; });
-    if (!found) {
-      warn("--operator " + in_quotes(name) + ": " + quoted("operatorsv.xml") +
-           " has no operator of that name, so it runs nothing; its "
-           "operators are " + (known.empty() ? "none" : known));
+    if (found) continue;
+    std::string message = "--operator " + in_quotes(name) + ": " + quoted(kOperatorFile) +
+                          " has no operator of that name; its operators are " + listed(known);
+    std::vector<std::string_view> candidates(known.begin(), known.end());
+    if (std::optional<std::string> near = nearest(name, candidates)) {
+      message += "; did you mean " + in_quotes(*near) + "?";
     }
+    return Status::Error(message);
   }
+  return Status();
+}
+
+// Re-ranking needs the external rankings: a range for which the working
+// folder holds none is a typing error.
+Status check_rerank_inputs(int32_t first, int32_t last) {
+  std::vector<int64_t> present;
+  if (DIR* dir = ::opendir(".")) {
+    while (dirent* e = ::readdir(dir)) {
+      std::string name = e->d_name;
+      if (name.size() <= 9 || name.rfind("Debug", 0) != 0 ||
+          name.substr(name.size() - 4) != ".txt") {
+        continue;
+      }
+      std::optional<int32_t> n = parse_int32(name.substr(5, name.size() - 9));
+      if (n && pelorama_file(*n) == name) present.push_back(*n);
+    }
+    ::closedir(dir);
+  }
+  std::sort(present.begin(), present.end());
+  for (int64_t n : present) {
+    if (n >= first && n <= last) return Status();
+  }
+  std::string have;
+  for (int64_t n : present) have += (have.empty() ? "" : ", ") + pelorama_file(static_cast<int32_t>(n));
+  std::string range = first == last ? "cluster " + std::to_string(first)
+                                    : "clusters " + std::to_string(first) + " to " +
+                                          std::to_string(last);
+  return Status::Error("--rerank: the working folder holds no Debug<N>.txt for " + range +
+                       "; it holds " + (have.empty() ? std::string("none") : have));
 }
 
 }  // namespace
 
-int run_batch(const BatchOptions& options) {
-  if (!options.folder.empty() && chdir(options.folder.c_str()) != 0) {
-    error("cannot enter folder " + quoted(options.folder) + ": " +
-          std::strerror(errno));
-    return 2;
+int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const std::atomic<bool>* stop) {
+  Diagnostics diagnostics("tessela-batch", err);
+  BatchOptions options;
+  if (Status s = parse_batch_options(args, options); !s.ok()) {
+    diagnostics.error(s.message());
+    err << batch_synopsis() << std::endl;
+    return kExitUsage;
   }
-  warn_unknown_operators(options.operators);
-  bool ok = GraphLoader(options.first, options.last, options.rate,
-                        options.operators, options.flag, options.slots);
-  return ok ? 0 : 1;
+  if (options.help) {
+    out << batch_usage() << std::flush;
+    return kExitOk;
+  }
+  if (options.version) {
+    out << version_text("tessela-batch") << std::flush;
+    return kExitOk;
+  }
+  if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
+    diagnostics.error("cannot enter folder " + quoted(options.folder) + ": " +
+                      std::strerror(errno));
+    return kExitUsage;
+  }
+  Status checked;
+  if (options.first > options.last) {
+    checked = Status::Error("--first " + std::to_string(options.first) +
+                            " is greater than --last " + std::to_string(options.last) +
+                            ": no cluster would be processed");
+  } else if (Status s = check_operator_names(options.operators); !s.ok()) {
+    checked = s;
+  } else if (options.flag == 1) {
+    checked = check_rerank_inputs(options.first, options.last);
+  }
+  if (!checked.ok()) {
+    diagnostics.error(checked.message());
+    return kExitUsage;
+  }
+  options.pipeline.stop = stop;
+  RunContext run{out, diagnostics, options.pipeline};
+  bool ok = GraphLoader(options.first, options.last, options.rate, options.operators,
+                        options.flag, options.slots, run);
+  if (stop != nullptr && stop->load()) return 130;
+  return ok ? kExitOk : kExitFailed;
 }
+
+}  // namespace tessela

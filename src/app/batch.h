@@ -3,9 +3,18 @@
 #ifndef TESSELA_APP_BATCH_H_
 #define TESSELA_APP_BATCH_H_
 
+#include <atomic>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
+
+#include "base/status.h"
+#include "pipeline/driver.h"
+
+namespace tessela {
+
+inline constexpr int32_t kMaxSlots = 1000;
 
 struct BatchOptions {
   std::string folder;  // -C: the working folder; empty for the current one
@@ -15,29 +24,28 @@ struct BatchOptions {
   float rate = 0.3f;   // --rate, in (0, 1]
   int32_t flag = 0;    // 1 with --rerank
   int32_t slots = 5;   // --slots, 1 to kMaxSlots
-  bool help = false;   // --help: print the usage and do nothing else
+  PipelineOptions pipeline;  // --output, --fill-budget, --explain, --graph, --jobs, --max-input
+  bool help = false;
+  bool version = false;
 };
 
-inline constexpr int32_t kMaxSlots = 1000;
-
-// Parses the arguments that follow the program name. False, with the reason
-// in why, when an option is unknown, repeated, or lacks a good value.
-bool parse_batch_options(const std::vector<std::string>& args,
-                         BatchOptions& options, std::string& why);
+// Parses the arguments that follow the program name. Fails, with the
+// message, when an option is unknown, repeated, or lacks a good value.
+Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& options);
 
 // The one-line synopsis, and the full text --help prints.
 std::string batch_synopsis();
 std::string batch_usage();
 
-// Enters the folder and runs GraphLoader with the options. The exit status:
-// 0 on success, 1 when a cluster or a file failed, 2 when the folder cannot
-// be entered (reported on stderr).
-int run_batch(const BatchOptions& options);
+// The whole program: parses args (those after the program name), prints
+// the usage for --help, refuses a bad command line (status 2, with the
+// synopsis), enters the working folder, checks the operator names and the
+// range before any work (status 2 for a typo), and runs. stop, when set by
+// a signal, ends the run after the cluster in progress. Exit status: 0 on
+// success, 1 when a cluster or a file failed, 2 for a bad command line.
+int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+               const std::atomic<bool>* stop = nullptr);
 
-// The whole program after its name is set: parses args (those after the
-// program name), prints the usage for --help, reports a bad command line on
-// stderr with the synopsis, and runs. The exit status: 0 on success or for
-// --help, 1 when run_batch failed, 2 for a bad command line or folder.
-int batch_main(const std::vector<std::string>& args);
+}  // namespace tessela
 
 #endif  // TESSELA_APP_BATCH_H_

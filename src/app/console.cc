@@ -6,7 +6,13 @@
 #include <ostream>
 #include <vector>
 
-#include "corpus/diagnostics.h"
+#include "app/cli.h"
+#include "base/strings.h"
+#include "corpus/corpus.h"
+#include "operators/loader.h"
+#include "pipeline/driver.h"
+
+namespace tessela {
 
 namespace {
 
@@ -58,7 +64,7 @@ const char kRetryMessage[] =
     "Os valores para selecao de preferencia somente podem ser entre 1 e 5, "
     "digite de novo:  ";
 
-enum class Answer { kNumber, kNotNumber, kEnd };
+enum class Answer { kNumber, kNotNumber, kTooLong, kEnd };
 
 bool is_white(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
@@ -70,7 +76,8 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 // Reads a decimal integer the way `in >> int` does: white space skipped, an
 // optional sign, the digits up to the first other character (which is left
 // for the next read). No digit, or a value outside 32 bits, is not a number;
-// then word holds the characters at fault, up to the next white space.
+// then word holds the characters at fault, up to the next white space. A
+// word longer than kMaxAnswerBytes is not kept whole.
 Answer read_integer(std::istream& in, int32_t& value, std::string& word) {
   while (is_white(in.peek())) in.get();
   if (in.peek() == std::istream::traits_type::eof()) return Answer::kEnd;
@@ -96,6 +103,7 @@ Answer read_integer(std::istream& in, int32_t& value, std::string& word) {
     return Answer::kNumber;
   }
   while (in.peek() != std::istream::traits_type::eof() && !is_white(in.peek())) {
+    if (word.size() >= kMaxAnswerBytes) return Answer::kTooLong;
     word += static_cast<char>(in.get());
   }
   return Answer::kNotNumber;
@@ -104,19 +112,24 @@ Answer read_integer(std::istream& in, int32_t& value, std::string& word) {
 // Reads one answer. A word that is not a number is reported, the rest of
 // its line dropped and the question asked again (ask prints it). False at
 // the end of the input.
-bool read_answer(std::istream& in, int32_t& value,
-                 const std::function<void()>& ask, const char* what) {
+bool read_answer(std::istream& in, int32_t& value, const std::function<void()>& ask,
+                 const char* what, Diagnostics& diagnostics) {
   std::string word;
   for (;;) {
     switch (read_integer(in, value, word)) {
       case Answer::kNumber:
         return true;
       case Answer::kEnd:
-        error(std::string("the input ended before a ") + what +
-              " number was given");
+        diagnostics.error(std::string("the input ended before a ") + what +
+                          " number was given");
+        return false;
+      case Answer::kTooLong:
+        diagnostics.error(std::string("the answer for the ") + what + " number is longer than " +
+                          std::to_string(kMaxAnswerBytes) + " bytes (" +
+                          in_quotes(printable(abridged(word))) + "); the dialogue ends");
         return false;
       case Answer::kNotNumber:
-        warn(in_quotes(word) + " is not a number; type it again");
+        diagnostics.warn(in_quotes(printable(abridged(word))) + " is not a number; type it again");
         in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
         ask();
         break;
@@ -136,18 +149,27 @@ std::vector<size_t> menu_of(const OperatorList& operators) {
 
 }  // namespace
 
-int run_console(std::istream& in, std::ostream& out,
-                const OperatorList& operators, const ClusterRun& run) {
+int run_console(std::istream& in, std::ostream& out, const OperatorList& operators,
+                const ClusterRun& run, Diagnostics& diagnostics) {
   std::vector<size_t> menu = menu_of(operators);
   if (menu.empty()) {
-    error(quoted("operatorsv.xml") +
-          " offers no preference: it holds no operator other than "
-          "\"Redundancy\"");
+    diagnostics.error(quoted(kOperatorFile) +
+                      " offers no preference: it holds no operator other than "
+                      "\"Redundancy\"");
     return 1;
+  }
+  for (size_t n = 0; n < menu.size(); ++n) {
+    const Operator_CST& op = *operators[menu[n]];
+    if (has_control_characters(op.name)) {
+      diagnostics.warn(quoted(kOperatorFile) + ": line " + std::to_string(op.line) +
+                       ": the name of operator " + in_quotes(printable(op.name)) +
+                       " holds control characters; the menu shows them as '?'");
+    }
   }
   for (const char* line : kBanner) out << line << std::endl;
   for (size_t n = 0; n < menu.size(); ++n) {
-    out << n << "- " << operators[menu[n]]->name << std::endl;
+    // A name read from the file never starts a line of its own.
+    out << n << "- " << printable(operators[menu[n]]->name) << std::endl;
   }
   out << "--------------------------------------------" << std::endl;
   out << "A seguir digite as opcoes escolhidas" << std::endl;
@@ -158,16 +180,71 @@ int run_console(std::istream& in, std::ostream& out,
 
   int32_t cluster = 0;
   ask_cluster();
-  if (!read_answer(in, cluster, ask_cluster, "cluster")) return 1;
+  if (!read_answer(in, cluster, ask_cluster, "cluster", diagnostics)) return 1;
   out << std::endl;
 
   int32_t preference = 0;
   ask_preference();
-  if (!read_answer(in, preference, ask_preference, "preference")) return 1;
+  if (!read_answer(in, preference, ask_preference, "preference", diagnostics)) return 1;
   while (preference < 0 || static_cast<size_t>(preference) >= menu.size()) {
     ask_again();
-    if (!read_answer(in, preference, ask_again, "preference")) return 1;
+    if (!read_answer(in, preference, ask_again, "preference", diagnostics)) return 1;
   }
   const std::string& name = operators[menu[preference]]->name;
   return run(cluster, name) ? 0 : 1;
 }
+
+namespace {
+
+const char kConsoleHelp[] =
+    "usage: tessela\n"
+    "\n"
+    "The console summarizer: run it in a working folder (one that holds\n"
+    "operatorsv.xml and Corpus_root_folder.txt, such as demo/), type a cluster\n"
+    "number and a preference, and the cluster's ranking and summary files are\n"
+    "written into its folder of the corpus. It takes no options but these two:\n"
+    "\n"
+    "  -h, --help  print this text\n"
+    "  --version   print the version\n"
+    "\n"
+    "Examples:\n"
+    "  cd demo && ../build/tessela\n"
+    "  printf '1 2\\n' | ../build/tessela     answers both questions from a pipe\n"
+    "\n"
+    "tessela-batch runs the same pipeline with options, over ranges of clusters.\n"
+    "Exit status: 0 when the summary was written, 1 otherwise.\n";
+
+}  // namespace
+
+int console_main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
+  Diagnostics diagnostics("tessela", err);
+  for (const std::string& arg : args) {
+    if (arg == "-h" || arg == "--help") {
+      out << kConsoleHelp << std::flush;
+      return kExitOk;
+    }
+    if (arg == "--version") {
+      out << version_text("tessela") << std::flush;
+      return kExitOk;
+    }
+  }
+  OperatorList operators;
+  if (Status s = OperatorLoader(operators, diagnostics); !s.ok()) {
+    std::string message = s.message();
+    if (message.find("cannot open") != std::string::npos) {
+      message += "; start tessela in a working folder that holds " + quoted(kOperatorFile) +
+                 ", such as demo/ (cd demo && ../build/tessela)";
+    }
+    diagnostics.error(message);
+    return kExitFailed;
+  }
+  return run_console(in, out, operators,
+                     [&](int32_t cluster, const std::string& name) {
+                       RunContext run{out, diagnostics, PipelineOptions{}};
+                       return GraphLoader(cluster, cluster, 0.3f, {name}, 0, 5, run);
+                     },
+                     diagnostics);
+}
+
+}  // namespace tessela

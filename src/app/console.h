@@ -7,19 +7,35 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
+#include "base/diagnostics.h"
 #include "operators/operator.h"
+
+namespace tessela {
 
 // Runs the pipeline for one cluster with one chosen operator; true on
 // success.
-using ClusterRun =
-    std::function<bool(int32_t cluster, const std::string& operator_name)>;
+using ClusterRun = std::function<bool(int32_t cluster, const std::string& operator_name)>;
 
-// Holds the dialogue over in and out (messages go to stderr) and calls run
-// once with the typed cluster and the chosen operator's name. Returns the
-// exit status: 0 when run succeeded; 1 when it failed, when the list offers
-// no menu entry, or when the input ended before both answers were read.
-int run_console(std::istream& in, std::ostream& out,
-                const OperatorList& operators, const ClusterRun& run);
+// The longest answer read at a prompt; a longer word is refused without
+// being kept.
+inline constexpr size_t kMaxAnswerBytes = 64 * 1024;
+
+// Holds the dialogue over in and out (messages through diagnostics) and
+// calls run once with the typed cluster and the chosen operator's name.
+// Returns the exit status: 0 when run succeeded; 1 when it failed, when the
+// list offers no menu entry, or when the input ended (or grew absurd)
+// before both answers were read.
+int run_console(std::istream& in, std::ostream& out, const OperatorList& operators,
+                const ClusterRun& run, Diagnostics& diagnostics);
+
+// The whole program: loads the operators, holds the dialogue, runs the
+// cluster. args are those after the program name (only --help and
+// --version are understood).
+int console_main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err);
+
+}  // namespace tessela
 
 #endif  // TESSELA_APP_CONSOLE_H_

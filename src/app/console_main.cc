@@ -1,20 +1,14 @@
-// tessela: the console program. It takes no options.
+// tessela: the console program.
+#include <csignal>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "app/console.h"
-#include "corpus/diagnostics.h"
-#include "corpus/driver.h"
-#include "operators/loader.h"
 
-int main() {
-  OperatorList operators;
-  std::string why;
-  if (!OperatorLoader(operators, &why)) {
-    error(why.empty() ? quoted("operatorsv.xml") + ": cannot be loaded" : why);
-    return 1;
-  }
-  return run_console(std::cin, std::cout, operators,
-                     [](int32_t cluster, const std::string& name) {
-                       return GraphLoader(cluster, cluster, 0.3f, {name}, 0, 5);
-                     });
+int main(int argc, char** argv) {
+  // A file that outgrows its limit is then an error with its path.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return tessela::console_main(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                               std::cin, std::cout, std::cerr);
 }

@@ -1,24 +1,27 @@
 #include "corpus/annotation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "corpus/codepage.h"
-#include "corpus/diagnostics.h"
-#include "corpus/text_file.h"
-#include "corpus/xml_reader.h"
+#include "base/codepage.h"
+#include "base/strings.h"
+#include "base/xml.h"
+
+namespace tessela {
 
 namespace {
 
 // The five attributes of a relation, as read since the previous "R" end tag.
 enum Field { kSdid, kSsent, kTdid, kTsent, kType, kFieldCount };
-constexpr const char* kFieldNames[kFieldCount] = {"SDID", "SSENT", "TDID",
-                                                  "TSENT", "TYPE"};
+constexpr const char* kFieldNames[kFieldCount] = {"SDID", "SSENT", "TDID", "TSENT", "TYPE"};
 
 std::optional<Field> field_named(std::string_view name) {
   for (int f = 0; f < kFieldCount; ++f) {
@@ -31,20 +34,21 @@ struct Relation {
   std::optional<std::string> values[kFieldCount];
 };
 
-// One end of a relation, checked and with its sentence taken.
+// One end of a relation, checked and with its sentence found.
 struct End {
   int32_t document = 0;
   int32_t sentence = 0;
-  const std::string* text = nullptr;  // into the loader's texts_, which are
-                                      // node-based: later reads keep it valid
+  std::string_view text;  // into a text the graph keeps
 };
 
-// A segmented text as read once for this load (or why it could not be).
+// A segmented text as read once for this cluster, or why it could not be,
+// with the relations that it cost.
 struct SegmentedText {
-  bool readable = false;
-  std::string why;
+  const TextLines* lines = nullptr;  // kept by the graph; null if unreadable
   std::string path;
-  std::vector<std::string> lines;
+  std::string why;
+  int refused = 0;
+  long first_line = 0;
 };
 
 bool plain_file_name(const std::string& id) {
@@ -54,62 +58,96 @@ bool plain_file_name(const std::string& id) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-class Loader {
- public:
-  Loader(const std::string& path, const std::string& texts_folder,
-         GrafoCST& graph, RelationCounts& counts)
-      : path_(path), texts_folder_(texts_folder), graph_(graph),
-        counts_(counts) {}
+bool is_counted(std::string_view type) {
+  for (std::string_view counted : kCountedRelationTypes) {
+    if (type == counted) return true;
+  }
+  return false;
+}
 
-  bool run() {
-    XmlReader reader(path_);
-    Relation relation;
-    for (;;) {
-      switch (reader.next()) {
-        case XmlReader::Event::kStart:
-          read_attributes(reader, relation);
-          break;
-        case XmlReader::Event::kEnd:
-          if (reader.name() == "R") {
-            take(relation, reader.line());
-            relation = Relation();
-          }
-          break;
-        case XmlReader::Event::kText:
-          break;
-        case XmlReader::Event::kDone:
-          return true;
-        case XmlReader::Event::kFailed:
-          error(quoted(path_) + ": " + reader.error());
-          return false;
-      }
+// The texts a load has read, shared by both passes over a file.
+using TextTable = std::unordered_map<std::string, SegmentedText>;
+
+// One pass over an annotation file, driven by the XML events.
+class Pass {
+ public:
+  Pass(const std::string& path, const std::string& texts_folder, GrafoCST& graph,
+       RelationCounts& counts, TextTable& texts, Diagnostics& diagnostics,
+       const AnnotationOptions& options)
+      : path_(path),
+        texts_folder_(texts_folder),
+        graph_(graph),
+        counts_(counts),
+        texts_(texts),
+        diagnostics_(diagnostics),
+        options_(options) {
+    for (auto& [id, text] : texts_) text.refused = 0;
+  }
+
+  void on_start(std::string_view, std::span<const XmlAttribute> attributes, long line, bool) {
+    for (const XmlAttribute& a : attributes) {
+      std::optional<Field> field = field_named(a.name);
+      if (!field) continue;
+      std::string value = utf8_to_cp1252(a.value);
+      if (*field == kType) count(value, line);
+      relation_.values[*field] = std::move(value);
+    }
+  }
+
+  void on_end(std::string_view name, long line) {
+    if (name != "R") return;
+    take(line);
+    relation_ = Relation();
+  }
+
+  void on_text(std::string_view, long) {}
+
+  void on_problem(long line, std::string_view message) {
+    diagnostics_.warn(quoted(path_) + ": line " + std::to_string(line) + ": " +
+                      std::string(message));
+  }
+
+  // The texts that could not be read, once each, with what they cost.
+  void report_unreadable_texts() {
+    std::vector<const std::pair<const std::string, SegmentedText>*> unreadable;
+    for (const auto& entry : texts_) {
+      if (entry.second.lines == nullptr && entry.second.refused > 0) unreadable.push_back(&entry);
+    }
+    std::sort(unreadable.begin(), unreadable.end(), [](const auto* a, const auto* b) {
+      return a->second.first_line < b->second.first_line;
+    });
+    for (const auto* entry : unreadable) {
+      const SegmentedText& t = entry->second;
+      diagnostics_.warn(quoted(path_) + ": line " + std::to_string(t.first_line) +
+                        ": cannot read " + quoted(t.path) + ": " + t.why + "; " +
+                        (t.refused == 1 ? std::string("the relation that names ")
+                                        : "the " + std::to_string(t.refused) +
+                                              " relations that name ") +
+                        in_quotes(entry->first) + (t.refused == 1 ? " is" : " are") +
+                        " refused");
     }
   }
 
  private:
-  void read_attributes(XmlReader& reader, Relation& relation) {
-    while (reader.next_attribute()) {
-      std::optional<Field> field = field_named(reader.name());
-      if (!field) continue;
-      std::string value = utf8_to_cp1252(reader.text());
-      if (*field == kType) count(value);
-      relation.values[*field] = std::move(value);
-    }
-  }
-
-  void count(const std::string& type) {
+  void count(const std::string& type, long line) {
     for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
       if (type == kCountedRelationTypes[i]) ++counts_[i];
+    }
+    if (!is_counted(type) && unknown_types_.insert(type).second) {
+      diagnostics_.warn(quoted(path_) + ": line " + std::to_string(line) + ": TYPE " +
+                        in_quotes(type) +
+                        " is none of the 14 counted relation types; its relations are "
+                        "taken but not counted");
     }
   }
 
   // Adds the relation when both its ends can be taken; otherwise refuses it
   // whole, so that no node or edge of it reaches the graph.
-  void take(const Relation& relation, long line) {
+  void take(long line) {
     line_ = line;
     std::string missing;
     for (int f = 0; f < kFieldCount; ++f) {
-      if (relation.values[f]) continue;
+      if (relation_.values[f]) continue;
       if (!missing.empty()) missing += ", ";
       missing += in_quotes(kFieldNames[f]);
     }
@@ -119,50 +157,41 @@ class Loader {
       return;
     }
     End source, target;
-    if (!resolve(relation, kSdid, kSsent, source) ||
-        !resolve(relation, kTdid, kTsent, target)) {
-      return;
-    }
-    NoSENCST a = graph_.adicionar_no(source.sentence, source.document,
-                                     *source.text);
-    NoSENCST b = graph_.adicionar_no(target.sentence, target.document,
-                                     *target.text);
-    graph_.adicionar_aresta(a, b, *relation.values[kType]);
+    if (!resolve(kSdid, kSsent, source) || !resolve(kTdid, kTsent, target)) return;
+    NodeId a = graph_.add_node_with_kept_text(source.sentence, source.document, source.text);
+    NodeId b = graph_.add_node_with_kept_text(target.sentence, target.document, target.text);
+    graph_.adicionar_aresta(a, b, *relation_.values[kType]);
   }
 
-  bool resolve(const Relation& relation, Field id_field, Field sentence_field,
-               End& end) {
-    const std::string& id = *relation.values[id_field];
-    const std::string& number = *relation.values[sentence_field];
+  bool resolve(Field id_field, Field sentence_field, End& end) {
+    const std::string& id = *relation_.values[id_field];
+    const std::string& number = *relation_.values[sentence_field];
     std::string id_label = std::string(kFieldNames[id_field]) + " " + in_quotes(id);
     std::string number_label =
         std::string(kFieldNames[sentence_field]) + " " + in_quotes(number);
-    if (!plain_file_name(id)) {
-      return refuse(id_label + " is not a plain file name");
-    }
+    if (!plain_file_name(id)) return refuse(id_label + " is not a plain file name");
     if (!document_number(id, id_label, end.document)) return false;
     if (!sentence_number(number, number_label, end.sentence)) return false;
-    const SegmentedText& text = segmented_text(id);
-    if (!text.readable) {
-      return refuse(id_label + ": cannot read " + quoted(text.path) + ": " +
-                    text.why);
+    SegmentedText& text = segmented_text(id);
+    if (text.lines == nullptr) {
+      if (text.refused++ == 0) text.first_line = line_;
+      return false;
     }
-    if (static_cast<size_t>(end.sentence) > text.lines.size()) {
-      return refuse(number_label + " is past the end of " + quoted(text.path) +
-                    " (" + std::to_string(text.lines.size()) + " lines)");
+    if (static_cast<size_t>(end.sentence) > text.lines->count()) {
+      return refuse(number_label + " is past the end of " + quoted(text.path) + " (" +
+                    std::to_string(text.lines->count()) + " lines)");
     }
-    end.text = &text.lines[static_cast<size_t>(end.sentence) - 1];
+    end.text = text.lines->line(static_cast<size_t>(end.sentence) - 1);
     return true;
   }
 
   // The run of digits from the identifier's second character.
-  bool document_number(const std::string& id, const std::string& label,
-                       int32_t& document) {
+  bool document_number(const std::string& id, const std::string& label, int32_t& document) {
     size_t stop = 1;
     while (stop < id.size() && is_digit(id[stop])) ++stop;
     if (stop == 1) return refuse(label + " has no document number");
     std::string digits = id.substr(1, stop - 1);
-    size_t slots = graph_.documentos.size();
+    size_t slots = graph_.slots();
     size_t value = 0;
     for (char c : digits) {
       value = value * 10 + static_cast<size_t>(c - '0');
@@ -190,19 +219,25 @@ class Loader {
     return true;
   }
 
-  const SegmentedText& segmented_text(const std::string& id) {
+  SegmentedText& segmented_text(const std::string& id) {
     auto [it, added] = texts_.try_emplace(id);
     SegmentedText& text = it->second;
     if (added) {
       text.path = texts_folder_ + id;
-      text.readable = read_lines(text.path, text.lines, &text.why);
+      auto lines = std::make_unique<TextLines>();
+      Status s = read_lines(text.path, options_.max_text_bytes, *lines);
+      if (s.ok()) {
+        text.lines = &graph_.keep_text(std::move(lines));
+      } else {
+        text.why = s.message();
+      }
     }
     return text;
   }
 
   bool refuse(const std::string& why) {
-    warn(quoted(path_) + ": line " + std::to_string(line_) +
-         ": relation refused: " + why);
+    diagnostics_.warn(quoted(path_) + ": line " + std::to_string(line_) +
+                      ": relation refused: " + why);
     return false;
   }
 
@@ -210,15 +245,55 @@ class Loader {
   const std::string& texts_folder_;
   GrafoCST& graph_;
   RelationCounts& counts_;
-  // Each segmented text is read once per load; the graph keeps copies of
-  // the sentences it takes, so these go with the loader.
-  std::unordered_map<std::string, SegmentedText> texts_;
+  TextTable& texts_;
+  Diagnostics& diagnostics_;
+  const AnnotationOptions& options_;
+  Relation relation_;
+  std::set<std::string, std::less<>> unknown_types_;
   long line_ = 0;
 };
 
+Status run_pass(XmlParser parser, const std::string& path, const std::string& texts_folder,
+                GrafoCST& graph, RelationCounts& counts, TextTable& texts,
+                Diagnostics& diagnostics, const AnnotationOptions& options,
+                bool& parse_failed) {
+  Pass pass(path, texts_folder, graph, counts, texts, diagnostics, options);
+  Status s = read_xml(path, parser, handler_for(pass), &parse_failed);
+  pass.report_unreadable_texts();
+  return s.context(quoted(path));
+}
+
 }  // namespace
 
-bool load_annotations(const std::string& path, const std::string& texts_folder,
-                      GrafoCST& graph, RelationCounts& counts) {
-  return Loader(path, texts_folder, graph, counts).run();
+Status load_annotations(const std::string& path, const std::string& texts_folder,
+                        GrafoCST& graph, RelationCounts& counts, Diagnostics& diagnostics,
+                        const AnnotationOptions& options) {
+  TextTable texts;
+  Diagnostics first;
+  RelationCounts first_counts{};
+  bool parse_failed = false;
+  Status s = run_pass(XmlParser::kStreaming, path, texts_folder, graph, first_counts, texts,
+                      first, options, parse_failed);
+  if (s.ok() || !parse_failed) {
+    diagnostics.replay(first);
+    if (s.ok()) {
+      for (size_t i = 0; i < counts.size(); ++i) counts[i] += first_counts[i];
+    }
+    return s;
+  }
+  // A damaged file is read again with the pull reader, whose account of it
+  // (the warnings up to the break, and its message) is the one the system
+  // has always given.
+  Diagnostics second;
+  RelationCounts ignored{};
+  Status again = run_pass(XmlParser::kReader, path, texts_folder, graph, ignored, texts, second,
+                          options, parse_failed);
+  if (again.ok()) {
+    diagnostics.replay(first);
+    return s;
+  }
+  diagnostics.replay(second);
+  return again;
 }
+
+}  // namespace tessela

@@ -7,7 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/diagnostics.h"
+#include "base/status.h"
+#include "base/text_file.h"
 #include "graph/graph.h"
+
+namespace tessela {
 
 // The relation types that are counted, in the order of "xrel.txt".
 inline constexpr std::array<std::string_view, 14> kCountedRelationTypes = {
@@ -18,17 +23,31 @@ inline constexpr std::array<std::string_view, 14> kCountedRelationTypes = {
 
 using RelationCounts = std::array<int32_t, kCountedRelationTypes.size()>;
 
-// Reads the annotation file at `path`, taking each relation's sentences from
-// the segmented texts in `texts_folder`, into `graph`; every TYPE read that is
-// one of the counted types adds 1 to `counts`, even on a relation that is
-// then refused. A relation that cannot be taken whole (attribute missing
-// since the previous "R", bad identifier or number, no such sentence) is
-// refused with a warning naming the file, the line and the value, and adds
-// nothing. Each segmented text is read at most once per call. False, with
-// an error on stderr, when the file is missing, unreadable or not
-// well-formed: the graph and counts then hold whatever was read before the
-// failure and must not be used.
-bool load_annotations(const std::string& path, const std::string& texts_folder,
-                      GrafoCST& graph, RelationCounts& counts);
+struct AnnotationOptions {
+  // Segmented texts larger than this are refused with their size.
+  uint64_t max_text_bytes = kDefaultMaxInputBytes;
+};
+
+// Reads the annotation file at path into graph, taking each relation's
+// sentences from the segmented texts in texts_folder (each read at most
+// once; the graph keeps the texts its nodes use).
+//
+// Every TYPE read that is one of the counted types adds 1 to counts, even
+// on a relation that is then refused; another type is warned about once per
+// file and its relations are kept. A relation that cannot be taken whole
+// (an attribute missing since the previous "R", a bad identifier or number,
+// no such sentence, a value that libxml2 had to cut) is refused with a
+// warning naming the file, the line and the value, and adds nothing; a text
+// that cannot be read is reported once, with the number of relations it
+// cost.
+//
+// Fails, with the file and the line in the message, when the file is
+// missing, unreadable or not well-formed: the graph and the counts then
+// hold what was read before the failure and must not be used.
+Status load_annotations(const std::string& path, const std::string& texts_folder,
+                        GrafoCST& graph, RelationCounts& counts, Diagnostics& diagnostics,
+                        const AnnotationOptions& options = {});
+
+}  // namespace tessela
 
 #endif  // TESSELA_CORPUS_ANNOTATION_H_

@@ -1,20 +1,42 @@
 #include "corpus/corpus.h"
 
 #include <algorithm>
-#include <vector>
 
-#include "corpus/text_file.h"
+#include "base/strings.h"
+#include "base/text_file.h"
 
-std::string read_corpus_root() {
-  std::vector<std::string> lines;
-  if (!read_lines("Corpus_root_folder.txt", lines) || lines.empty()) return "";
-  std::string root = lines.front();
-  std::replace(root.begin(), root.end(), '\\', '/');
-  return root;
+namespace tessela {
+
+namespace {
+
+// Longer than any path the system can open.
+constexpr uint64_t kMaxRootBytes = 4096;
+
+}  // namespace
+
+Status read_corpus_root(CorpusRoot& root) {
+  root = CorpusRoot();
+  std::string line;
+  bool opened = false;
+  if (Status s = read_first_line(kCorpusRootFile, kMaxRootBytes, line, opened); !s.ok()) {
+    // A file that cannot be read gives the empty root; one that can but
+    // holds no path is an error.
+    if (opened) return s.context(quoted(kCorpusRootFile));
+    return Status();
+  }
+  root.file_found = true;
+  if (has_control_characters(line)) {
+    return Status::Error(quoted(kCorpusRootFile) +
+                         ": the corpus root holds a control character (shown as '?'): " +
+                         in_quotes(printable(line)));
+  }
+  std::replace(line.begin(), line.end(), '\\', '/');
+  root.root = std::move(line);
+  return Status();
 }
 
 std::string cluster_folder(const std::string& root, int32_t N) {
-  return root + "Lumenar 3.0/C" + std::to_string(N);
+  return root + kCorpusFolder + "/C" + std::to_string(N);
 }
 
 std::string annotation_path(const std::string& root, int32_t N) {
@@ -24,3 +46,5 @@ std::string annotation_path(const std::string& root, int32_t N) {
 std::string segmented_texts_folder(const std::string& root, int32_t N) {
   return cluster_folder(root, N) + "/Textos-fonte segmentados/";
 }
+
+}  // namespace tessela

@@ -1,82 +1,187 @@
 #include "graph/graph.h"
 
-#include <stdexcept>
+#include <algorithm>
 #include <utility>
+
+#include "base/words.h"
+
+namespace tessela {
 
 namespace {
 
-uint64_t chave(int32_t sentenca, int32_t colecao) {
-  return uint64_t{static_cast<uint32_t>(sentenca)} << 32 |
-         static_cast<uint32_t>(colecao);
+uint64_t sentence_key(int32_t document, int32_t sentence) {
+  return key_of(static_cast<uint32_t>(document), static_cast<uint32_t>(sentence));
 }
 
 }  // namespace
+
+bool is_undirected_type(std::string_view name) {
+  return name == "Overlap" || name == "Contradiction" || name == "Identity" ||
+         name == "Equivalence";
+}
 
 GrafoCST::GrafoCST(int32_t Nro_coleção, int32_t nmaxdocs)
     : documentos(nmaxdocs > 0 ? static_cast<size_t>(nmaxdocs) : 0),
-      nro_colecao(Nro_coleção),
-      posicoes_(documentos.size()) {}
+      nro_colecao(Nro_coleção) {}
 
-// Finds the node as the linear buscarNoGrafo would, without walking the list
-// on every relation: a large cluster names each of its sentences many times.
-NoSENCST& GrafoCST::adicionar_no(int32_t NSEN, int32_t NDOC, std::string SEN) {
-  if (NDOC < 1 || static_cast<size_t>(NDOC) > documentos.size()) {
-    throw std::out_of_range("document number " + std::to_string(NDOC) +
-                            " has no slot");
-  }
-  std::unique_ptr<std::vector<NoSENCST>>& slot =
-      documentos[static_cast<size_t>(NDOC - 1)];
-  if (!slot) slot = std::make_unique<std::vector<NoSENCST>>();
-  std::vector<NoSENCST>& lista = *slot;
-  Posicoes& indice = posicoes_[static_cast<size_t>(NDOC - 1)];
-  if (indice.lista != &lista || indice.vistos > lista.size()) {
-    indice = Posicoes{&lista, 0, {}};
-  }
-  for (; indice.vistos < lista.size(); ++indice.vistos) {
-    const NoSENCST& no = lista[indice.vistos];
-    if (no.nro_documento != NDOC) continue;  // never equal to a node of NDOC
-    indice.posicao.try_emplace(chave(no.nro_sentenca, no.nro_colecao),
-                               static_cast<int32_t>(indice.vistos));
-  }
-  auto [onde, novo] = indice.posicao.try_emplace(
-      chave(NSEN, nro_colecao), static_cast<int32_t>(lista.size()));
-  if (novo) {
-    lista.emplace_back(NSEN, NDOC, nro_colecao, std::move(SEN));
-    indice.vistos = lista.size();
-  }
-  return lista[static_cast<size_t>(onde->second)];
+NodeId GrafoCST::adicionar_no(int32_t NSEN, int32_t NDOC, std::string_view SEN) {
+  return add_node(NSEN, NDOC, SEN, true);
 }
 
-namespace {
-
-bool nao_dirigida(const std::string& REL) {
-  return REL == "Overlap" || REL == "Contradiction" || REL == "Identity" ||
-         REL == "Equivalence";
+NodeId GrafoCST::add_node_with_kept_text(int32_t NSEN, int32_t NDOC, std::string_view text) {
+  return add_node(NSEN, NDOC, text, false);
 }
 
-}  // namespace
+const TextLines& GrafoCST::keep_text(std::unique_ptr<TextLines> text) {
+  kept_texts_.push_back(std::move(text));
+  return *kept_texts_.back();
+}
 
-void GrafoCST::adicionar_aresta(NoSENCST& a, NoSENCST& b, std::string REL) {
-  if (nao_dirigida(REL)) {
-    a.adicionar_aresta(3, b, REL);
-    b.adicionar_aresta(3, a, std::move(REL));
-  } else {
-    a.adicionar_aresta(2, b, REL);
-    b.adicionar_aresta(1, a, std::move(REL));
+NodeId GrafoCST::add_node(int32_t NSEN, int32_t NDOC, std::string_view text, bool copy) {
+  if (NDOC < 1 || static_cast<size_t>(NDOC) > documentos.size()) return kNoNode;
+  const NodeId next = static_cast<NodeId>(nodes_.size());
+  auto [id, added] = node_index_.insert(sentence_key(NDOC, NSEN), next);
+  if (!added) return id;
+  NoSENCST& node = nodes_.emplace_back();
+  node.nro_sentenca = NSEN;
+  node.nro_documento = NDOC;
+  node.nro_colecao = nro_colecao;
+  node.sentenca = copy ? std::string_view(copied_texts_.emplace_back(text)) : text;
+  node.graph_ = this;
+  node.id_ = id;
+  node.words_ = WordsinString(node.sentenca);
+  documentos[static_cast<size_t>(NDOC - 1)].push_back(id);
+  ranque.resize_marks(nodes_.size());
+  indexed_ = false;
+  return id;
+}
+
+NodeId GrafoCST::find_node(int32_t d, int32_t s) const {
+  const uint32_t* id = node_index_.find(sentence_key(d, s));
+  return id ? *id : kNoNode;
+}
+
+RelationType GrafoCST::intern_type(std::string_view name) {
+  // Annotation files name a handful of types over and over: the last one
+  // is the likeliest.
+  if (!type_names_.empty() && type_names_.back() == name) {
+    return static_cast<RelationType>(type_names_.size() - 1);
   }
+  auto [it, added] =
+      type_ids_.try_emplace(std::string(name), static_cast<RelationType>(type_names_.size()));
+  if (added) {
+    type_names_.emplace_back(name);
+    type_undirected_.push_back(is_undirected_type(name));
+  }
+  return it->second;
 }
 
-bool buscarNoGrafo(const std::vector<NoSENCST>* vec, const NoSENCST& s,
+std::optional<RelationType> GrafoCST::find_type(std::string_view name) const {
+  auto it = type_ids_.find(std::string(name));
+  if (it == type_ids_.end()) return std::nullopt;
+  return it->second;
+}
+
+void GrafoCST::adicionar_aresta(NodeId a, NodeId b, std::string_view REL) {
+  if (a == kNoNode || b == kNoNode) return;
+  edges_.push_back({a, b, intern_type(REL)});
+  indexed_ = false;
+}
+
+// Builds, from the edges, each node's links grouped by partner and the
+// index of the pairs: a node's links are counted, placed in edge order, and
+// sorted by (partner, list) with a stable sort, which keeps edge order
+// within a list as the relation look-ups need.
+void GrafoCST::index_links() const {
+  const size_t n = nodes_.size();
+  link_start_.assign(n + 1, 0);
+  for (const Edge& e : edges_) {
+    ++link_start_[e.source + 1];
+    ++link_start_[e.target + 1];
+  }
+  for (size_t i = 0; i < n; ++i) link_start_[i + 1] += link_start_[i];
+  links_.resize(link_start_[n]);
+  std::vector<uint32_t> fill(link_start_.begin(), link_start_.end() - 1);
+  list_counts_.assign(n, {0, 0, 0, 0});
+  for (const Edge& e : edges_) {
+    const bool undirected = type_undirected_[e.type];
+    const LinkList at_source = undirected ? kUndirected : kOutgoing;
+    const LinkList at_target = undirected ? kUndirected : kIncoming;
+    links_[fill[e.source]++] = {e.target, e.type, at_source};
+    ++list_counts_[e.source][at_source];
+    links_[fill[e.target]++] = {e.source, e.type, at_target};
+    ++list_counts_[e.target][at_target];
+  }
+  pair_index_.clear();
+  pair_index_.reserve(links_.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto begin = links_.begin() + link_start_[i];
+    auto end = links_.begin() + link_start_[i + 1];
+    std::stable_sort(begin, end, [](const Link& x, const Link& y) {
+      return x.partner != y.partner ? x.partner < y.partner : x.list < y.list;
+    });
+    for (uint32_t k = link_start_[i]; k < link_start_[i + 1]; ++k) {
+      if (k == link_start_[i] || links_[k].partner != links_[k - 1].partner) {
+        pair_index_.insert(key_of(static_cast<uint32_t>(i), links_[k].partner), k);
+      }
+    }
+  }
+  indexed_ = true;
+}
+
+std::span<const Link> GrafoCST::links(NodeId id) const {
+  if (!indexed_) index_links();
+  return std::span<const Link>(links_.data() + link_start_[id],
+                               link_start_[id + 1] - link_start_[id]);
+}
+
+std::span<const Link> GrafoCST::links_between(NodeId a, NodeId b) const {
+  if (!indexed_) index_links();
+  const uint32_t* first = pair_index_.find(key_of(a, b));
+  if (first == nullptr) return {};
+  uint32_t end = *first;
+  while (end < link_start_[a + 1] && links_[end].partner == b) ++end;
+  return std::span<const Link>(links_.data() + *first, end - *first);
+}
+
+int32_t GrafoCST::count(NodeId id, LinkList list) const {
+  if (!indexed_) index_links();
+  return list_counts_[id][list];
+}
+
+int32_t GrafoCST::link_of_type(NodeId a, NodeId b, RelationType type) const {
+  for (const Link& link : links_between(a, b)) {
+    if (link.type == type) return link.list;
+  }
+  return kNoLink;
+}
+
+int32_t NoSENCST::bre(const NoSENCST& A, std::string_view rel) const {
+  std::optional<RelationType> type = graph_->find_type(rel);
+  if (!type) return kNoLink;
+  return graph_->link_of_type(id_, A.id_, *type);
+}
+
+int32_t NoSENCST::buscarrel(const NoSENCST& A, std::string& rel) const {
+  std::span<const Link> between = graph_->links_between(id_, A.id_);
+  if (between.empty()) return kNoLink;
+  rel = graph_->type_name(between.front().type);
+  return between.front().list;
+}
+
+bool buscarNoGrafo(const GrafoCST& G, const std::vector<NodeId>* vec, const NoSENCST& s,
                    int32_t& pos) {
   pos = -1;
   if (vec == nullptr) {
     pos = 0;
     return true;
   }
-  for (const NoSENCST& no : *vec) {
+  for (NodeId id : *vec) {
     ++pos;
-    if (no == s) return false;
+    if (G.node(id) == s) return false;
   }
   ++pos;
   return true;
 }
+
+}  // namespace tessela

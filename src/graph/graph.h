@@ -1,75 +1,173 @@
-// The CST graph of one cluster: its sentence nodes by document, and the
-// ranking that the ranking, operator and summary stages work on.
+// The CST graph of one cluster: one table of sentence nodes, the relations
+// between them, the sentences grouped by document, and the cluster's
+// ranking.
 //
-// A graph lives for the processing of one cluster. It owns its document lists
-// and its ranking; the nodes in them own their adjacency lists (graph/node.h).
+// Storage. Nodes live in one table and are named by NodeId everywhere else.
+// A sentence text is held once, by the graph: either a copy, or a view into
+// a whole segmented text that the loader handed over with keep_text(). A
+// relation is stored once as an edge (its two ends and its type, a small
+// number whose name the graph keeps once); each end sees it as a Link. Once
+// the graph is complete the links of each node are indexed by partner, so
+// that the relation test of two nodes costs the same whatever their degree.
+//
+// A graph lives for the processing of one cluster and is neither copied nor
+// moved (its nodes point back to it). Adding a node or an edge after links
+// were asked for re-indexes the links at the next question.
 #ifndef TESSELA_GRAPH_GRAPH_H_
 #define TESSELA_GRAPH_GRAPH_H_
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "base/flat_map.h"
+#include "base/output.h"
+#include "base/text_file.h"
 #include "graph/node.h"
+#include "graph/ranking.h"
+
+namespace tessela {
+
+struct Summary;
+struct SummaryOptions;
+
+// A relation type, as a number of the graph (see GrafoCST::type_name).
+using RelationType = uint32_t;
+
+// One relation as one of its ends sees it.
+struct Link {
+  NodeId partner;
+  RelationType type;
+  LinkList list;  // kIncoming, kOutgoing or kUndirected, seen from this end
+};
+
+// One annotated relation, in the order relations were added.
+struct Edge {
+  NodeId source;  // a of adicionar_aresta
+  NodeId target;  // b
+  RelationType type;
+};
+
+// Whether a relation type is stored undirected: "Overlap", "Contradiction",
+// "Identity" and "Equivalence", exactly so written.
+bool is_undirected_type(std::string_view name);
 
 class GrafoCST {
  public:
   GrafoCST(int32_t Nro_coleção, int32_t nmaxdocs);
+  GrafoCST(const GrafoCST&) = delete;
+  GrafoCST& operator=(const GrafoCST&) = delete;
 
-  // Adds sentence NSEN of document NDOC unless the document's list already
-  // holds it (then SEN is ignored), and returns the stored node. The
-  // reference is valid until the next node is added to that document.
-  // NDOC must lie in 1..number of slots: throws std::out_of_range otherwise.
-  // Takes constant time: the graph keeps where each node of a list stands.
-  // Nodes appended to a list directly are found too, and a list replaced or
-  // cut short is indexed afresh; a stored node must not be replaced in place
-  // (by assignment to its numbers, or by removing and appending as many).
-  NoSENCST& adicionar_no(int32_t NSEN, int32_t NDOC, std::string SEN);
+  // --- Building ----------------------------------------------------------
 
-  // Undirected for "Overlap", "Contradiction", "Identity" and "Equivalence"
-  // (exactly so written), directed from a to b for every other name.
-  void adicionar_aresta(NoSENCST& a, NoSENCST& b, std::string REL);
+  // Adds sentence NSEN of document NDOC with a copy of SEN unless the graph
+  // holds it already (then SEN is ignored), and returns its id; kNoNode,
+  // storing nothing, when NDOC lies outside 1..number of slots.
+  NodeId adicionar_no(int32_t NSEN, int32_t NDOC, std::string_view SEN);
+  // The same without a copy: text must point into a text given to
+  // keep_text().
+  NodeId add_node_with_kept_text(int32_t NSEN, int32_t NDOC, std::string_view text);
+  // Keeps a text for as long as the graph lives; views into it stay valid.
+  const TextLines& keep_text(std::unique_ptr<TextLines> text);
 
-  // Scores every node and appends a copy of each to ranque, then sorts
-  // ranque, highest score first (stable: ties keep slot and list order).
+  // Undirected for the four undirected types, directed from a to b for
+  // every other name; never de-duplicated. Ends that are kNoNode add nothing.
+  void adicionar_aresta(NodeId a, NodeId b, std::string_view REL);
+
+  // --- Nodes ----------------------------------------------------------
+
+  size_t node_count() const { return nodes_.size(); }
+  const NoSENCST& node(NodeId id) const { return nodes_[id]; }
+  NoSENCST& node(NodeId id) { return nodes_[id]; }
+  // The number of document slots; slot k - 1 lists the nodes of document k
+  // in the order the annotation first named them (empty until then).
+  size_t slots() const { return documentos.size(); }
+  // The node of sentence s of document d, or kNoNode.
+  NodeId find_node(int32_t d, int32_t s) const;
+
+  // --- Links (these index the links on first use) ---------------------
+
+  // Every link of a node, grouped by partner; for one partner, the incoming
+  // links first, then the outgoing, then the undirected, each in the order
+  // added.
+  std::span<const Link> links(NodeId id) const;
+  // The links of a to b, in the same order; empty when there are none.
+  std::span<const Link> links_between(NodeId a, NodeId b) const;
+  // How many links of each list a node has (index by LinkList).
+  int32_t count(NodeId id, LinkList list) const;
+  // The relations in the order added.
+  const std::vector<Edge>& edges() const { return edges_; }
+
+  // 1, 2 or 3 for the first link of a to b of the given type (incoming
+  // links first, then outgoing, then undirected); 0 when there is none.
+  int32_t link_of_type(NodeId a, NodeId b, RelationType type) const;
+
+  // --- Relation types ----------------------------------------------------
+
+  std::string_view type_name(RelationType type) const { return type_names_[type]; }
+  size_t type_count() const { return type_names_.size(); }
+  std::optional<RelationType> find_type(std::string_view name) const;
+
+  // --- Stages (declared here as the specification makes them members) --
+
+  // Scores every node and builds ranque afresh from all nodes, highest
+  // score first, ties in slot and document-list order (ranking/general.cc).
   void operador_geral();
-
-  // Writes the unmarked entries of ranque to the file Nfile of the cluster
-  // folder. False, with the path reported on stderr, when the file could not
-  // be written.
-  bool imprimirRanke(const std::string& Nfile) const;
-
-  // The word budget: the word count of the longest document times TC.
+  // Adds the ranking file Nfile of ranque, in folder, to out
+  // (ranking/general.cc).
+  void imprimirRanke(const std::string& Nfile, const std::string& folder,
+                     OutputSet& out) const;
+  // The word budget: the word count of the longest document times TC
+  // (summary/length.cc).
   int32_t nsencompressao(float TC) const;
+  // Selects the summary for TC from the head of ranque and adds the two
+  // summary files, in folder, to out (summary/summary.cc, which declares the
+  // types).
+  Summary resumir(float TC, const std::string& folder, OutputSet& out,
+                  const SummaryOptions& options) const;
 
-  // Selects the summary from the head of ranque within the budget for TC and
-  // writes the two summary files of the cluster. False, with the path
-  // reported on stderr, when a file could not be written.
-  bool resumir(float TC) const;
-
-  // Slot k - 1 holds the nodes of document k; null until its first node.
-  std::vector<std::unique_ptr<std::vector<NoSENCST>>> documentos;
-  std::vector<NoSENCST> ranque;
+  // Slot k - 1 holds the nodes of document k.
+  std::vector<std::vector<NodeId>> documentos;
+  Ranking ranque;
   int32_t nro_colecao;
 
  private:
-  // Where the nodes of one document list stand, by sentence and collection
-  // number (the document is the list's own), first occurrence kept: what
-  // buscarNoGrafo would find. Brought up to date on each use.
-  struct Posicoes {
-    const std::vector<NoSENCST>* lista = nullptr;
-    size_t vistos = 0;
-    std::unordered_map<uint64_t, int32_t> posicao;
-  };
-  std::vector<Posicoes> posicoes_;
+  NodeId add_node(int32_t NSEN, int32_t NDOC, std::string_view text, bool copy);
+  RelationType intern_type(std::string_view name);
+  void index_links() const;
+
+  std::vector<NoSENCST> nodes_;
+  FlatMap node_index_;  // (document, sentence) -> node
+  std::deque<std::string> copied_texts_;
+  std::vector<std::unique_ptr<TextLines>> kept_texts_;
+
+  std::vector<std::string> type_names_;
+  std::vector<bool> type_undirected_;
+  std::unordered_map<std::string, RelationType> type_ids_;
+  std::vector<Edge> edges_;
+
+  // The link index, built from edges_ when first needed.
+  mutable bool indexed_ = false;
+  mutable std::vector<Link> links_;
+  mutable std::vector<uint32_t> link_start_;  // node -> first link; one more at the end
+  mutable std::vector<std::array<int32_t, 4>> list_counts_;
+  mutable FlatMap pair_index_;  // (node, partner) -> first link of the pair
 };
 
-// Looks for s (by its three numbers) in vec, which may be null. True when it
-// is not there, with pos the index an appended node would take; false when
-// it is, with pos its index.
-bool buscarNoGrafo(const std::vector<NoSENCST>* vec, const NoSENCST& s,
+// Looks for s (by its three numbers) in the document list vec of G, which
+// may be null. True when it is not there, with pos the index an appended
+// node would take; false when it is, with pos its index. Linear: the
+// reference against which the graph's own index is checked.
+bool buscarNoGrafo(const GrafoCST& G, const std::vector<NodeId>* vec, const NoSENCST& s,
                    int32_t& pos);
+
+}  // namespace tessela
 
 #endif  // TESSELA_GRAPH_GRAPH_H_

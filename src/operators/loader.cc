@@ -1,62 +1,86 @@
 #include "operators/loader.h"
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
-#include "corpus/codepage.h"
-#include "corpus/diagnostics.h"
-#include "corpus/xml_reader.h"
+#include "base/codepage.h"
+#include "base/strings.h"
+#include "base/xml.h"
+
+namespace tessela {
+
+const std::string_view kDirectionWords[3] = {"Esq", "Dir", "None"};
+// The operator file spells indirect speech "Indirect_Speech"; the corpus
+// stores "Indirect-speech", which is accepted too, so that a condition can
+// match the links the corpus has.
+const std::string_view kConditionRelationWords[15] = {
+    "Elaboration", "Historical-background", "Follow-up",       "Identity",
+    "Equivalence", "Contradiction",         "Summary",         "Subsumption",
+    "Attribution", "Citation",              "Indirect_Speech", "Indirect-speech",
+    "Modality",    "Overlap",               "Translation"};
+const std::string_view kComparisonWords[6] = {"Menor",      "Menoreigual", "Maior",
+                                              "Maioreigual", "MenorIgual",  "MaiorIgual"};
+const std::string_view kActionWords[3] = {"SOME", "SOBE", "TROCA"};
+const std::string_view kTargetWords[3] = {"1", "2", "None"};
 
 namespace {
 
-// The relation names of the operator file ("Indirect_Speech" so spelled).
-constexpr std::string_view kRelacoes[] = {
-    "Elaboration", "Historical-background", "Follow-up",   "Identity",
-    "Equivalence", "Contradiction",         "Summary",     "Subsumption",
-    "Attribution", "Citation",              "Indirect_Speech",
-    "Modality",    "Overlap",               "Translation"};
-constexpr std::string_view kDirecoes[] = {"Esq", "Dir", "None"};
-constexpr std::string_view kComparacoes[] = {"Menor",      "Menoreigual",
-                                             "Maior",      "Maioreigual",
-                                             "MenorIgual", "MaiorIgual"};
-constexpr std::string_view kAcoes[] = {"SOME", "SOBE", "TROCA"};
-constexpr std::string_view kAlvos[] = {"1", "2", "None"};
-
 template <size_t N>
-bool uma_de(const std::string& palavra, const std::string_view (&lista)[N]) {
-  for (std::string_view p : lista) {
-    if (palavra == p) return true;
+bool one_of(std::string_view word, const std::string_view (&words)[N]) {
+  for (std::string_view w : words) {
+    if (word == w) return true;
   }
   return false;
 }
 
-enum class Modo { kNenhum, kCondicao, kComparacao, kAcao };
+enum class Mode { kNone, kCondition, kComparison, kAction };
 
-std::string quantos(size_t n, const char* coisa) {
-  std::string s = std::to_string(n) + " " + coisa;
-  if (n != 1) s += "s";
-  return s;
+bool is_operator_element(std::string_view name) {
+  return name == "OperatorID" || name == "OperaratorID";
 }
 
-class Leitor {
+class Builder {
  public:
-  Leitor(const std::string& path, OperatorList& lista)
-      : path_(path), lista_(lista) {}
+  Builder(OperatorList& list, std::vector<OperatorFinding>& findings)
+      : list_(list), findings_(findings) {}
 
-  void inicio(XmlReader& reader) {
-    while (reader.next_attribute()) {
-      std::string_view nome = reader.name();
-      if (nome == "OID") {
-        operador_ = std::make_shared<Operator_CST>();
-        operador_->name = utf8_to_cp1252(reader.text());
-      } else if (nome == "RUID") {
-        regra_ = std::make_shared<OperatorRule>();
-      } else if (nome == "CID") {
-        modo_ = Modo::kCondicao;
-      } else if (nome == "RID") {
-        modo_ = Modo::kComparacao;
-      } else if (nome == "AID") {
-        modo_ = Modo::kAcao;
+  void on_start(std::string_view name, std::span<const XmlAttribute> attributes, long line,
+                bool empty) {
+    if (empty && is_operator_element(name)) {
+      note(line, Severity::kWarning, false,
+           std::string(name) + " is written as an empty-element tag, so its operator is "
+                               "never listed; give it an end tag");
+    } else if (empty && name == "Rule") {
+      note(line, Severity::kWarning, false,
+           "Rule is written as an empty-element tag, so its rule is lost; give it an end tag");
+    }
+    for (const XmlAttribute& a : attributes) {
+      if (a.name == "OID") {
+        if (operator_ && !operator_listed_) {
+          note(line, Severity::kWarning, false,
+               "this OID discards operator " + in_quotes(operator_->name) + " (line " +
+                   std::to_string(operator_->line) + "), which has not reached its end tag");
+        }
+        operator_ = std::make_shared<Operator_CST>();
+        operator_->name = utf8_to_cp1252(a.value);
+        operator_->line = line;
+        operator_listed_ = false;
+      } else if (a.name == "RUID") {
+        if (rule_ && !rule_closed_) {
+          note(line, Severity::kWarning, false,
+               "this RUID discards the rule of line " + std::to_string(rule_->line) +
+                   ", which has not reached its end tag");
+        }
+        rule_ = std::make_shared<OperatorRule>();
+        rule_->line = line;
+        rule_closed_ = false;
+      } else if (a.name == "CID") {
+        mode_ = Mode::kCondition;
+      } else if (a.name == "RID") {
+        mode_ = Mode::kComparison;
+      } else if (a.name == "AID") {
+        mode_ = Mode::kAction;
       }
     }
   }
@@ -64,97 +88,172 @@ class Leitor {
   // A keyword is the whole text of its node; anything else, white space
   // around a word included, leaves the open group waiting. A text before
   // any rule has begun is dropped and leaves the mode as it was.
-  void texto(std::string_view utf8) {
-    if (!regra_ || modo_ == Modo::kNenhum) return;
-    const std::string palavra = utf8_to_cp1252(utf8);
-    switch (modo_) {
-      case Modo::kCondicao:
-        if (uma_de(palavra, kDirecoes)) {
-          regra_->InsertRuleElement(1, palavra);
-        } else if (uma_de(palavra, kRelacoes)) {
-          regra_->InsertRuleElement(2, palavra);
-          modo_ = Modo::kNenhum;
+  void on_text(std::string_view utf8, long line) {
+    if (!rule_ || mode_ == Mode::kNone) return;
+    const std::string word = utf8_to_cp1252(utf8);
+    switch (mode_) {
+      case Mode::kCondition:
+        if (one_of(word, kDirectionWords)) {
+          rule_->InsertRuleElement(kDirections, word);
+        } else if (one_of(word, kConditionRelationWords)) {
+          rule_->InsertRuleElement(kRelations, word);
+          mode_ = Mode::kNone;
+        } else {
+          skipped(word, line, "a condition", {kDirectionWords, kConditionRelationWords});
         }
         break;
-      case Modo::kComparacao:
-        if (uma_de(palavra, kComparacoes)) {
-          regra_->InsertRuleElement(3, palavra);
-          modo_ = Modo::kNenhum;
+      case Mode::kComparison:
+        if (one_of(word, kComparisonWords)) {
+          rule_->InsertRuleElement(kComparisons, word);
+          mode_ = Mode::kNone;
+        } else {
+          skipped(word, line, "a comparison", {kComparisonWords});
         }
         break;
-      case Modo::kAcao:
-        if (uma_de(palavra, kAcoes)) {
-          regra_->InsertRuleElement(4, palavra);
-        } else if (uma_de(palavra, kAlvos)) {
-          regra_->InsertRuleElement(5, palavra);
-          modo_ = Modo::kNenhum;
+      case Mode::kAction:
+        if (one_of(word, kActionWords)) {
+          rule_->InsertRuleElement(kActions, word);
+        } else if (one_of(word, kTargetWords)) {
+          rule_->InsertRuleElement(kTargets, word);
+          mode_ = Mode::kNone;
+        } else {
+          skipped(word, line, "an action", {kActionWords, kTargetWords});
         }
         break;
-      case Modo::kNenhum:
+      case Mode::kNone:
         break;
     }
   }
 
-  void fim(std::string_view nome) {
-    if (nome == "Rule") {
-      if (!regra_ || !operador_) return;
-      operador_->InsertRule(regra_);
-      avisar_desalinhada(*regra_, operador_->rules.size());
-    } else if (nome == "OperatorID" || nome == "OperaratorID") {
-      if (operador_) lista_.push_back(operador_);
+  void on_end(std::string_view name, long line) {
+    if (name == "Rule") {
+      if (!rule_ || !operator_) return;
+      rule_closed_ = true;
+      if (std::string why = misalignment(*rule_); !why.empty()) {
+        note(rule_->line, Severity::kError, true,
+             "operator " + in_quotes(operator_->name) + ": rule refused: " + why +
+                 "; it never runs");
+        return;
+      }
+      if (rule_->actions.empty()) {
+        note(rule_->line, Severity::kWarning, false,
+             "operator " + in_quotes(operator_->name) +
+                 ": the rule has no action, so it changes nothing");
+      }
+      operator_->InsertRule(rule_);
+    } else if (is_operator_element(name)) {
+      if (!operator_) return;
+      list_.push_back(operator_);
+      operator_listed_ = true;
     }
+    (void)line;
+  }
+
+  void on_problem(long line, std::string_view message) {
+    note(line, Severity::kWarning, true, std::string(message));
   }
 
  private:
-  // The executor pairs the lists by index; a rule that breaks the pairing
-  // still loads, but its author should hear about it, once: the file is
-  // read again for every cluster.
-  void avisar_desalinhada(const OperatorRule& regra, size_t numero) {
-    const std::string onde = quoted(path_) + ": operator \"" + operador_->name +
-                             "\", rule " + std::to_string(numero) + ": ";
-    if (regra.directions.size() != regra.relations.size()) {
-      warn_once(onde + quantos(regra.directions.size(), "direction word") +
-           " for " + quantos(regra.relations.size(), "relation name"));
+  // Why the paired lists of a rule do not pair up; empty when they do.
+  static std::string misalignment(const OperatorRule& r) {
+    std::string why;
+    if (r.directions.size() != r.relations.size()) {
+      why = count_of(r.directions.size(), "direction word") + " for " +
+            count_of(r.relations.size(), "relation name");
     }
-    if (regra.actions.size() != regra.targets.size()) {
-      warn_once(onde + quantos(regra.actions.size(), "action word") + " for " +
-           quantos(regra.targets.size(), "target word"));
+    if (r.actions.size() != r.targets.size()) {
+      if (!why.empty()) why += ", and ";
+      why += count_of(r.actions.size(), "action word") + " for " +
+             count_of(r.targets.size(), "target word");
     }
+    return why;
   }
 
-  const std::string& path_;
-  OperatorList& lista_;
-  std::shared_ptr<Operator_CST> operador_;
-  std::shared_ptr<OperatorRule> regra_;
-  Modo modo_ = Modo::kNenhum;
+  void skipped(const std::string& word, long line, const char* group,
+               std::initializer_list<std::span<const std::string_view>> valid) {
+    std::vector<std::string_view> candidates;
+    for (std::span<const std::string_view> words : valid) {
+      candidates.insert(candidates.end(), words.begin(), words.end());
+    }
+    std::string text = in_quotes(printable(abridged(word))) + " is not a word of " + group +
+                       " and is skipped";
+    const size_t first = word.find_first_not_of(" \t\r\n");
+    const size_t last = word.find_last_not_of(" \t\r\n");
+    const std::string inner =
+        first == std::string::npos ? std::string() : word.substr(first, last - first + 1);
+    if (inner != word && one_of_any(inner, candidates)) {
+      text += "; write " + in_quotes(inner) + " without the white space around it";
+    } else if (std::optional<std::string> near = nearest(word, candidates)) {
+      text += "; did you mean " + in_quotes(*near) + "?";
+    }
+    note(line, Severity::kWarning, true, text);
+  }
+
+  static bool one_of_any(std::string_view word, const std::vector<std::string_view>& words) {
+    for (std::string_view w : words) {
+      if (word == w) return true;
+    }
+    return false;
+  }
+
+  void note(long line, Severity severity, bool in_runs, std::string text) {
+    findings_.push_back({line, severity, std::move(text), in_runs});
+  }
+
+  OperatorList& list_;
+  std::vector<OperatorFinding>& findings_;
+  std::shared_ptr<Operator_CST> operator_;
+  bool operator_listed_ = false;
+  std::shared_ptr<OperatorRule> rule_;
+  bool rule_closed_ = false;
+  Mode mode_ = Mode::kNone;
 };
+
+Status run_pass(XmlParser parser, const std::string& path, OperatorList& list,
+                std::vector<OperatorFinding>& findings, bool& parse_failed) {
+  Builder builder(list, findings);
+  return read_xml(path, parser, handler_for(builder), &parse_failed).context(quoted(path));
+}
 
 }  // namespace
 
-bool load_operator_file(const std::string& path, OperatorList& lista,
-                        std::string* erro) {
-  XmlReader reader(path);
-  Leitor leitor(path, lista);
-  for (;;) {
-    switch (reader.next()) {
-      case XmlReader::Event::kStart:
-        leitor.inicio(reader);
-        break;
-      case XmlReader::Event::kText:
-        leitor.texto(reader.text());
-        break;
-      case XmlReader::Event::kEnd:
-        leitor.fim(reader.name());
-        break;
-      case XmlReader::Event::kDone:
-        return true;
-      case XmlReader::Event::kFailed:
-        if (erro != nullptr) *erro = quoted(path) + ": " + reader.error();
-        return false;
+Status load_operator_file(const std::string& path, OperatorList& list,
+                          std::vector<OperatorFinding>* findings) {
+  OperatorList first;
+  std::vector<OperatorFinding> first_findings;
+  bool parse_failed = false;
+  Status s = run_pass(XmlParser::kStreaming, path, first, first_findings, parse_failed);
+  if (!s.ok() && parse_failed) {
+    // A damaged file is read again with the pull reader, whose account of
+    // it is the one the system has always given.
+    OperatorList second;
+    std::vector<OperatorFinding> second_findings;
+    Status again = run_pass(XmlParser::kReader, path, second, second_findings, parse_failed);
+    if (!again.ok()) {
+      s = again;
+      first = std::move(second);
+      first_findings = std::move(second_findings);
     }
   }
+  list.insert(list.end(), first.begin(), first.end());
+  if (findings) findings->insert(findings->end(), first_findings.begin(), first_findings.end());
+  return s;
 }
 
-bool OperatorLoader(OperatorList& lista, std::string* erro) {
-  return load_operator_file("operatorsv.xml", lista, erro);
+Status load_operators_for_run(const std::string& path, OperatorList& list,
+                              Diagnostics& diagnostics) {
+  std::vector<OperatorFinding> findings;
+  Status s = load_operator_file(path, list, &findings);
+  for (const OperatorFinding& f : findings) {
+    if (f.in_runs) {
+      diagnostics.warn_once(quoted(path) + ": line " + std::to_string(f.line) + ": " + f.text);
+    }
+  }
+  return s;
 }
+
+Status OperatorLoader(OperatorList& operators, Diagnostics& diagnostics) {
+  return load_operators_for_run(kOperatorFile, operators, diagnostics);
+}
+
+}  // namespace tessela

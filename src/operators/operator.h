@@ -7,27 +7,39 @@
 #include <string>
 #include <vector>
 
-#include "graph/node.h"
+#include "graph/graph.h"
+
+namespace tessela {
+
+// What InsertRuleElement's TE selects.
+enum RuleList : int32_t {
+  kDirections = 1,
+  kRelations = 2,
+  kComparisons = 3,
+  kActions = 4,
+  kTargets = 5,
+};
 
 // One rule as five lists of words: conditions are the pairs (directions[c],
 // relations[c]), actions the pairs (actions[a], targets[a]).
 class OperatorRule {
  public:
-  // TE 1 directions, 2 relations, 3 comparisons, 4 actions, 5 targets; any
-  // other TE stores nothing.
+  // TE selects the list (RuleList); any other TE stores nothing.
   void InsertRuleElement(int32_t TE, const std::string& E);
 
-  // Tests the rule on the pair (VecR[pos_s1], VecR[pos_s2]) and, when its
-  // conditions and comparisons hold, performs its actions, which may move
-  // the four positions. 1 when it fired, 0 when a test failed.
-  int32_t ExecuteRule(std::vector<NoSENCST>& VecR, int32_t& pos_s1,
-                      int32_t& pos_s2, int32_t& px, int32_t& flag) const;
+  // Tests the rule on the pair (VecR[pos_s1], VecR[pos_s2]) of a ranking of
+  // G and, when its conditions and comparisons hold, performs its actions,
+  // which may move the four positions. 1 when it fired, 0 when a test
+  // failed (executor.cc).
+  int32_t ExecuteRule(const GrafoCST& G, Ranking& VecR, int32_t& pos_s1, int32_t& pos_s2,
+                      int32_t& px, int32_t& flag) const;
 
   std::vector<std::string> directions;
   std::vector<std::string> relations;
   std::vector<std::string> comparisons;
   std::vector<std::string> actions;
   std::vector<std::string> targets;
+  long line = 0;  // where the rule's RUID stands in its file; 0 if made in code
 };
 
 class Operator_CST {
@@ -37,9 +49,12 @@ class Operator_CST {
 
   std::string name;
   std::vector<std::shared_ptr<OperatorRule>> rules;
+  long line = 0;  // where the operator's OID stands in its file
 };
 
 // The operators of the file, in file order; names need not be unique.
 using OperatorList = std::vector<std::shared_ptr<Operator_CST>>;
+
+}  // namespace tessela
 
 #endif  // TESSELA_OPERATORS_OPERATOR_H_

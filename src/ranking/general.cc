@@ -1,29 +1,45 @@
+#include "ranking/general.h"
+
 #include <algorithm>
 
-#include "corpus/corpus.h"
-#include "corpus/text_file.h"
-#include "graph/graph.h"
+#include "base/text_file.h"
 #include "ranking/score.h"
 
+namespace tessela {
+
 void GrafoCST::operador_geral() {
-  for (const auto& slot : documentos) {
-    if (!slot) continue;
-    for (NoSENCST& no : *slot) {
-      no.pontuação_geral();
-      ranque.push_back(no);
+  std::vector<NodeId> order;
+  order.reserve(node_count());
+  for (const std::vector<NodeId>& slot : documentos) {
+    for (NodeId id : slot) {
+      node(id).pontuação_geral();
+      order.push_back(id);
     }
   }
-  std::stable_sort(ranque.begin(), ranque.end(), maior);
+  std::stable_sort(order.begin(), order.end(),
+                   [this](NodeId a, NodeId b) { return maior(node(a), node(b)); });
+  ranque = Ranking(std::move(order), node_count());
 }
 
-bool GrafoCST::imprimirRanke(const std::string& Nfile) const {
-  std::string path = cluster_folder(read_corpus_root(), nro_colecao) + "/" + Nfile;
+std::string ranking_file(const GrafoCST& G, const Ranking& ranking) {
   std::string content;
-  for (const NoSENCST& no : ranque) {
-    if (no.marcada) continue;
-    append_line(content, "D" + std::to_string(no.nro_documento) + "_S" +
-                             std::to_string(no.nro_sentenca) + " " + no.sentenca);
-    append_line(content, "");
+  for (size_t pos = 0; pos < ranking.size(); ++pos) {
+    if (ranking.marcada(pos)) continue;
+    const NoSENCST& no = G.node(ranking[pos]);
+    content += 'D';
+    content += std::to_string(no.nro_documento);
+    content += "_S";
+    content += std::to_string(no.nro_sentenca);
+    content += ' ';
+    content += no.sentenca;
+    content += "\r\n\r\n";
   }
-  return write_file(path, content);
+  return content;
 }
+
+void GrafoCST::imprimirRanke(const std::string& Nfile, const std::string& folder,
+                             OutputSet& out) const {
+  out.add(folder + Nfile, ranking_file(*this, ranque));
+}
+
+}  // namespace tessela

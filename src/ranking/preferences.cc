@@ -1,46 +1,48 @@
 #include "ranking/preferences.h"
 
-#include "corpus/diagnostics.h"
-#include "operators/executor.h"
 #include "operators/loader.h"
 
-namespace {
+namespace tessela {
 
-// The chosen names in their order, then "Redundancy" once and last, so that
-// redundant sentences leave every summary whatever the preference.
-std::vector<std::string> lista_de_execucao(const std::vector<std::string>& OPUSL) {
-  std::vector<std::string> corrida;
-  for (const std::string& nome : OPUSL) {
-    if (nome != "Redundancy") corrida.push_back(nome);
+// Redundant sentences leave every summary whatever the preference.
+std::vector<std::string> run_list(const std::vector<std::string>& OPUSL) {
+  std::vector<std::string> names;
+  for (const std::string& name : OPUSL) {
+    if (name != "Redundancy") names.push_back(name);
   }
-  corrida.push_back("Redundancy");
-  return corrida;
+  names.push_back("Redundancy");
+  return names;
 }
 
-}  // namespace
-
-bool ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL) {
-  const std::vector<std::string> corrida = lista_de_execucao(OPUSL);
+Status ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL, const std::string& folder,
+                      OutputSet& out, Diagnostics& diagnostics, std::vector<OperatorRun>* runs,
+                      Ranking* initial) {
+  const std::vector<std::string> names = run_list(OPUSL);
   G.operador_geral();
-  bool ok = G.imprimirRanke("Ranque_Inicial.txt");
+  if (initial) *initial = G.ranque;
+  G.imprimirRanke("Ranque_Inicial.txt", folder, out);
 
   // Read afresh: the file may have been edited since the menu was built. A
   // file broken half way still gives the operators closed before the break.
-  OperatorList operadores;
-  std::string erro;
-  if (!OperatorLoader(operadores, &erro)) {
-    error(erro);
-    ok = false;
-  }
+  OperatorList operators;
+  Status loaded = OperatorLoader(operators, diagnostics);
 
-  for (const std::string& nome : corrida) {
+  for (const std::string& name : names) {
     // Choosing "General" means the general ranking as it stands.
-    if (nome == "General") continue;
-    for (const auto& op : operadores) {
-      if (op->name == nome) OperatorExecutor(op.get(), G.ranque);
+    if (name == "General") continue;
+    for (const auto& op : operators) {
+      if (op->name != name) continue;
+      std::vector<Firing>* log = nullptr;
+      if (runs) {
+        runs->push_back({op, {}});
+        log = &runs->back().firings;
+      }
+      OperatorExecutor(op.get(), G, G.ranque, log);
     }
   }
 
-  if (!G.imprimirRanke("Ranque_Final.txt")) ok = false;
-  return ok;
+  G.imprimirRanke("Ranque_Final.txt", folder, out);
+  return loaded;
 }
+
+}  // namespace tessela

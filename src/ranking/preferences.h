@@ -5,13 +5,37 @@
 #include <string>
 #include <vector>
 
+#include "base/diagnostics.h"
+#include "base/output.h"
+#include "base/status.h"
 #include "graph/graph.h"
+#include "operators/executor.h"
+#include "operators/operator.h"
 
-// Builds the general ranking of G, writes "Ranque_Inicial.txt", runs the
-// operators named in OPUSL (never "General") and then "Redundancy", once and
-// last, and writes "Ranque_Final.txt". False when a ranking file could not
-// be written or the operator file could not be read whole (both reported on
-// stderr); the ranking is still complete.
-bool ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL);
+namespace tessela {
+
+// One operator as it ran over a cluster's ranking, for the explanation.
+struct OperatorRun {
+  std::shared_ptr<const Operator_CST> op;
+  std::vector<Firing> firings;
+};
+
+// The chosen names in their order, without "Redundancy", then "Redundancy"
+// once and last.
+std::vector<std::string> run_list(const std::vector<std::string>& OPUSL);
+
+// Builds the general ranking of G and adds "Ranque_Inicial.txt" to out,
+// reads the operator file afresh (its findings told once through
+// diagnostics), runs the operators named in OPUSL (never "General") and
+// then "Redundancy", once and last, and adds "Ranque_Final.txt"; both files
+// go into folder. When runs is given, each operator run is appended to it
+// with its firings. Fails when the operator file could not be read whole;
+// the ranking is complete all the same, with the operators that were read.
+// initial, when given, receives the general ranking.
+Status ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL, const std::string& folder,
+                      OutputSet& out, Diagnostics& diagnostics,
+                      std::vector<OperatorRun>* runs = nullptr, Ranking* initial = nullptr);
+
+}  // namespace tessela
 
 #endif  // TESSELA_RANKING_PREFERENCES_H_

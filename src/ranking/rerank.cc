@@ -1,45 +1,47 @@
 #include "ranking/rerank.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 
-#include "corpus/diagnostics.h"
-#include "corpus/text_file.h"
-#include "ranking/score.h"
+#include "base/strings.h"
+
+namespace tessela {
 
 namespace {
 
-// A word of the ranking file and the line it stands on, for messages.
-struct Word {
-  std::string text;
-  size_t line;
+bool is_white(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The words of the file one after the other, with the line each stands on
+// (line structure carries no meaning in the file; the line only points at
+// a word in a warning).
+class Words {
+ public:
+  explicit Words(std::string_view text) : text_(text) {}
+
+  bool next(std::string_view& word, size_t& line) {
+    while (at_ < text_.size() && is_white(text_[at_])) {
+      if (text_[at_] == '\n') ++line_;
+      ++at_;
+    }
+    if (at_ >= text_.size()) return false;
+    size_t start = at_;
+    while (at_ < text_.size() && !is_white(text_[at_])) ++at_;
+    word = text_.substr(start, at_ - start);
+    line = line_;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+  size_t line_ = 1;
 };
 
-bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
-}
-
-// Line structure carries no meaning in the file; the line numbers are kept
-// only to point at a word in a warning.
-std::vector<Word> split_words(const std::vector<std::string>& lines) {
-  std::vector<Word> words;
-  for (size_t n = 0; n < lines.size(); ++n) {
-    const std::string& line = lines[n];
-    size_t i = 0;
-    while (i < line.size()) {
-      while (i < line.size() && is_white(line[i])) ++i;
-      size_t start = i;
-      while (i < line.size() && !is_white(line[i])) ++i;
-      if (i > start) words.push_back({line.substr(start, i - start), n + 1});
-    }
-  }
-  return words;
-}
-
-bool ends_with_close(const std::string& word) {
-  return !word.empty() && word.back() == '>';
-}
+bool ends_with_close(std::string_view word) { return !word.empty() && word.back() == '>'; }
 
 int32_t saturated_sum(int32_t a, int32_t b) {
   int64_t sum = int64_t{a} + b;
@@ -48,22 +50,51 @@ int32_t saturated_sum(int32_t a, int32_t b) {
   return static_cast<int32_t>(sum);
 }
 
+// Where each (document, text) first stands in the ranking.
+class SentenceIndex {
+ public:
+  SentenceIndex(const GrafoCST& G, const Ranking& ranque) {
+    for (size_t i = 0; i < ranque.size(); ++i) {
+      const NoSENCST& no = G.node(ranque[i]);
+      index_.try_emplace(Key{no.nro_documento, no.sentenca}, static_cast<int32_t>(i));
+    }
+  }
+
+  int32_t find(int32_t document, std::string_view text) const {
+    auto it = index_.find(Key{document, text});
+    return it == index_.end() ? -1 : it->second;
+  }
+
+ private:
+  struct Key {
+    int32_t document;
+    std::string_view text;
+    bool operator==(const Key&) const = default;
+  };
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      return std::hash<std::string_view>{}(k.text) ^
+             (static_cast<size_t>(static_cast<uint32_t>(k.document)) * 0x9E3779B97F4A7C15ull);
+    }
+  };
+  std::unordered_map<Key, int32_t, Hash> index_;
+};
+
 class RankingFileReader {
  public:
-  RankingFileReader(std::string path, int32_t clust, std::vector<Word> words,
-                    const std::vector<NoSENCST>& ranque)
-      : path_(std::move(path)),
-        clust_(clust),
-        words_(std::move(words)),
-        ranque_(ranque) {}
+  RankingFileReader(const std::string& path, const GrafoCST& G, const Ranking& ranque,
+                    std::string_view text, Diagnostics& diagnostics)
+      : path_(path), G_(G), ranque_(ranque), index_(G, ranque), words_(text),
+        diagnostics_(diagnostics) {}
 
-  std::vector<NoSENCST> read() {
-    while (next_ < words_.size()) {
-      const Word& word = words_[next_++];
-      if (word.text[0] == '[') {
-        documento_ = number_in(word, 2, "document number");
-      } else if (word.text[0] == '<') {
-        read_entry(word);
+  std::vector<RerankedSentence> read() {
+    std::string_view word;
+    size_t line = 0;
+    while (words_.next(word, line)) {
+      if (word[0] == '[') {
+        document_ = number_in(word, line, 2, "document number");
+      } else if (word[0] == '<') {
+        read_entry(word, line);
       }
     }
     return std::move(result_);
@@ -73,8 +104,7 @@ class RankingFileReader {
   // An optional sign and the decimal digits that follow it, from byte from
   // of the word on; 0 when no digit comes first. A value beyond 32 bits is
   // held at the nearest end of the range, with a warning.
-  int32_t number_in(const Word& word, size_t from, const char* what) const {
-    const std::string& s = word.text;
+  int32_t number_in(std::string_view s, size_t line, size_t from, const char* what) {
     size_t i = from;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -82,18 +112,15 @@ class RankingFileReader {
     bool overflow = false;
     for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
       if (!overflow) value = value * 10 + (s[i] - '0');
-      if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) {
-        overflow = true;
-      }
+      if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1) overflow = true;
     }
     if (negative) value = -value;
     if (overflow || value > std::numeric_limits<int32_t>::max() ||
         value < std::numeric_limits<int32_t>::min()) {
       int32_t held = negative ? std::numeric_limits<int32_t>::min()
                               : std::numeric_limits<int32_t>::max();
-      warn(quoted(path_) + ": line " + std::to_string(word.line) + ": " +
-           what + " \"" + s + "\" is out of range; taken as " +
-           std::to_string(held));
+      diagnostics_.warn(quoted(path_) + ": line " + std::to_string(line) + ": " + what + " \"" +
+                        std::string(s) + "\" is out of range; taken as " + std::to_string(held));
       return held;
     }
     return static_cast<int32_t>(value);
@@ -101,81 +128,77 @@ class RankingFileReader {
 
   // The opening word has been taken; the entry runs to the next word that
   // ends in ">", or closes at once when the opening word itself does.
-  void read_entry(const Word& opening) {
-    std::string texto;
-    bool closed = ends_with_close(opening.text) && opening.text.size() > 1;
+  void read_entry(std::string_view opening, size_t opening_line) {
+    std::string text;
+    bool closed = ends_with_close(opening) && opening.size() > 1;
+    std::string_view word;
+    size_t line = 0;
     if (closed) {
-      texto = opening.text.substr(1, opening.text.size() - 2);
+      text = opening.substr(1, opening.size() - 2);
     } else {
-      texto = opening.text.substr(1);
-      while (!closed && next_ < words_.size()) {
-        const std::string& word = words_[next_++].text;
-        texto += ' ';
+      text = opening.substr(1);
+      while (!closed && words_.next(word, line)) {
+        text += ' ';
         closed = ends_with_close(word);
-        texto.append(word, 0, closed ? word.size() - 1 : word.size());
+        text.append(word.substr(0, closed ? word.size() - 1 : word.size()));
       }
     }
     if (!closed) {
-      warn(quoted(path_) + ": line " + std::to_string(opening.line) +
-           ": entry \"" + opening.text +
-           "\" is cut off by the end of the file; dropped");
+      diagnostics_.warn(quoted(path_) + ": line " + std::to_string(opening_line) + ": entry \"" +
+                        std::string(opening) + "\" is cut off by the end of the file; dropped");
       return;
     }
     // The score word is never a marker or an opening word.
     int32_t score = 0;
-    if (next_ < words_.size()) {
-      score = number_in(words_[next_], 0, "score");
-      ++next_;
-    }
-    add(std::move(texto), score);
+    if (words_.next(word, line)) score = number_in(word, line, 0, "score");
+    add(std::move(text), score);
   }
 
-  void add(std::string texto, int32_t score) {
-    NoSENCST no(-1, documento_, clust_, std::move(texto));
-    no.pontuacao = score;
-    int32_t pos = buscarSenGrafo(ranque_, no.sentenca, documento_);
-    if (pos >= 0) {
-      no.pontuacao = saturated_sum(no.pontuacao, ranque_[pos].pontuacao);
-    }
-    result_.push_back(std::move(no));
+  void add(std::string text, int32_t score) {
+    int32_t pos = index_.find(document_, text);
+    if (pos >= 0) score = saturated_sum(score, G_.node(ranque_[static_cast<size_t>(pos)]).pontuacao);
+    result_.push_back({document_, std::move(text), score});
   }
 
-  std::string path_;
-  int32_t clust_;
-  std::vector<Word> words_;
-  const std::vector<NoSENCST>& ranque_;
-  size_t next_ = 0;
+  const std::string& path_;
+  const GrafoCST& G_;
+  const Ranking& ranque_;
+  SentenceIndex index_;
+  Words words_;
+  Diagnostics& diagnostics_;
   // Entries before the first marker belong to document 0, which no
   // sentence of the cluster has.
-  int32_t documento_ = 0;
-  std::vector<NoSENCST> result_;
+  int32_t document_ = 0;
+  std::vector<RerankedSentence> result_;
 };
 
 }  // namespace
 
-std::vector<NoSENCST> reranquearPelorama(int32_t clust,
-                                         std::vector<NoSENCST> ranque) {
-  std::string path = "Debug" + std::to_string(clust) + ".txt";
-  std::vector<std::string> lines;
-  std::string why;
-  if (!read_lines(path, lines, &why)) {
-    // Re-ranking without the file yields nothing to write; say why.
-    warn(quoted(path) + ": cannot be read (" + why +
-         "); no sentences to re-rank");
-    return {};
+std::string pelorama_file(int32_t clust) { return "Debug" + std::to_string(clust) + ".txt"; }
+
+Status reranquearPelorama(int32_t clust, const GrafoCST& G, const Ranking& ranque,
+                          uint64_t max_bytes, Diagnostics& diagnostics,
+                          std::vector<RerankedSentence>& result) {
+  result.clear();
+  const std::string path = pelorama_file(clust);
+  std::string text;
+  if (Status s = read_file(path, max_bytes, text); !s.ok()) {
+    return s.context(quoted(path) + ": cannot be read");
   }
-  RankingFileReader reader(path, clust, split_words(lines), ranque);
-  std::vector<NoSENCST> result = reader.read();
-  std::stable_sort(result.begin(), result.end(), maior);
-  return result;
+  result = RankingFileReader(path, G, ranque, text, diagnostics).read();
+  std::stable_sort(result.begin(), result.end(),
+                   [](const RerankedSentence& a, const RerankedSentence& b) {
+                     return a.pontuacao > b.pontuacao;
+                   });
+  return Status();
 }
 
-int32_t buscarSenGrafo(const std::vector<NoSENCST>& r, const std::string& s,
-                       int32_t ndoc) {
+int32_t buscarSenGrafo(const GrafoCST& G, const Ranking& r, std::string_view s, int32_t ndoc) {
   for (size_t i = 0; i < r.size(); ++i) {
-    if (r[i].nro_documento == ndoc && r[i].sentenca == s) {
-      return static_cast<int32_t>(i);
-    }
+    const NoSENCST& no = G.node(r[i]);
+    if (no.nro_documento == ndoc && no.sentenca == s) return static_cast<int32_t>(i);
   }
   return -1;
 }
+
+}  // namespace tessela

@@ -6,16 +6,38 @@
 #include <string>
 #include <vector>
 
-#include "graph/node.h"
+#include "base/diagnostics.h"
+#include "base/status.h"
+#include "base/text_file.h"
+#include "graph/graph.h"
 
-// Reads "Debug<clust>.txt" in the working folder; each entry becomes a node
-// whose score is its Pelorama score plus the score of the same sentence in
-// ranque. Sorted highest first; empty when the file cannot be read.
-std::vector<NoSENCST> reranquearPelorama(int32_t clust,
-                                         std::vector<NoSENCST> ranque);
+namespace tessela {
 
-// Position of the first node of r with text s and document ndoc, or -1.
-int32_t buscarSenGrafo(const std::vector<NoSENCST>& r, const std::string& s,
-                       int32_t ndoc);
+// A sentence of the external ranking with its combined score.
+struct RerankedSentence {
+  int32_t nro_documento;
+  std::string sentenca;
+  int32_t pontuacao;
+};
+
+// "Debug<clust>.txt": the external ranking of a cluster, in the working
+// folder.
+std::string pelorama_file(int32_t clust);
+
+// Reads the external ranking file of clust; each entry becomes a sentence
+// whose score is its Pelorama score plus the score of the same sentence
+// (same document, same text) in ranque, when there is one. Sorted highest
+// first, ties in file order. Fails, naming the file, when it cannot be read
+// or is larger than max_bytes; warnings (an entry cut off by the end of
+// the file, a number out of range) go to diagnostics.
+Status reranquearPelorama(int32_t clust, const GrafoCST& G, const Ranking& ranque,
+                          uint64_t max_bytes, Diagnostics& diagnostics,
+                          std::vector<RerankedSentence>& result);
+
+// Position of the first entry of r with text s and document ndoc, or -1:
+// the linear search that the re-ranking's index stands in for.
+int32_t buscarSenGrafo(const GrafoCST& G, const Ranking& r, std::string_view s, int32_t ndoc);
+
+}  // namespace tessela
 
 #endif  // TESSELA_RANKING_RERANK_H_

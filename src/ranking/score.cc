@@ -1,30 +1,32 @@
 #include "ranking/score.h"
 
-#include "graph/node.h"
+#include "graph/graph.h"
+
+namespace tessela {
 
 int32_t NoSENCST::pontuação_incidentes() {
-  pontuacao = static_cast<int32_t>(incidentes().size());
+  pontuacao = graph_->count(id_, kIncoming);
   return pontuacao;
 }
 
 int32_t NoSENCST::pontuação_saentes() {
-  pontuacao = static_cast<int32_t>(saentes().size());
+  pontuacao = graph_->count(id_, kOutgoing);
   return pontuacao;
 }
 
 int32_t NoSENCST::pontuação_neutras() {
-  pontuacao = static_cast<int32_t>(neutras().size());
+  pontuacao = graph_->count(id_, kUndirected);
   return pontuacao;
 }
 
 int32_t NoSENCST::pontuação_geral() {
-  int32_t soma = pontuação_incidentes();
-  soma += pontuação_saentes();
-  soma += pontuação_neutras();
-  pontuacao = soma;
-  return soma;
+  int32_t sum = pontuação_incidentes();
+  sum += pontuação_saentes();
+  sum += pontuação_neutras();
+  pontuacao = sum;
+  return sum;
 }
 
-bool maior(const NoSENCST& a, const NoSENCST& b) {
-  return a.pontuacao > b.pontuacao;
-}
+bool maior(const NoSENCST& a, const NoSENCST& b) { return a.pontuacao > b.pontuacao; }
+
+}  // namespace tessela

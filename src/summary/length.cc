@@ -1,43 +1,44 @@
 #include "summary/length.h"
 
-#include <algorithm>
 #include <cmath>
+#include <limits>
 
-#include "graph/graph.h"
+namespace tessela {
 
-int32_t WordsinString(std::string_view s) {
-  int32_t palavras = 1;
-  bool em_espacos = false;
-  for (char c : s) {
-    if (c == ' ') {
-      if (!em_espacos) ++palavras;
-      em_espacos = true;
-    } else {
-      em_espacos = false;
-    }
-  }
-  return palavras;
-}
-
-int32_t Textsize(const std::vector<NoSENCST>& D) {
+int32_t Textsize(const GrafoCST& G, std::span<const NodeId> D) {
   int32_t total = 0;
-  for (const NoSENCST& no : D) total += WordsinString(no.sentenca);
+  for (NodeId id : D) total += G.node(id).words();
   return total;
 }
 
 // M goes through single precision and the product is taken in double: the
 // budget for 0.7 and ten words is 6, where a float product would give 7.
-int32_t GrafoCST::nsencompressao(float TC) const {
-  int32_t M = 0;
-  for (const auto& slot : documentos) {
-    if (slot) M = std::max(M, Textsize(*slot));
+Budget word_budget(const GrafoCST& G, float TC) {
+  Budget b{0, 0, 0};
+  for (size_t slot = 0; slot < G.documentos.size(); ++slot) {
+    if (G.documentos[slot].empty()) continue;
+    int32_t words = Textsize(G, G.documentos[slot]);
+    if (b.longest_document == 0 || words > b.longest_document_words) {
+      b.longest_document_words = words;
+      b.longest_document = static_cast<int32_t>(slot + 1);
+    }
   }
-  double produto = static_cast<double>(static_cast<float>(M)) *
+  double product = static_cast<double>(static_cast<float>(b.longest_document_words)) *
                    static_cast<double>(TC);
   // Only a rate far outside 0..1 reaches these; converting such a product
   // to int32_t would be undefined.
-  if (std::isnan(produto)) return 0;
-  if (produto >= 2147483647.0) return INT32_MAX;
-  if (produto <= -2147483648.0) return INT32_MIN;
-  return static_cast<int32_t>(produto);
+  if (std::isnan(product)) {
+    b.words = 0;
+  } else if (product >= 2147483647.0) {
+    b.words = std::numeric_limits<int32_t>::max();
+  } else if (product <= -2147483648.0) {
+    b.words = std::numeric_limits<int32_t>::min();
+  } else {
+    b.words = static_cast<int32_t>(product);
+  }
+  return b;
 }
+
+int32_t GrafoCST::nsencompressao(float TC) const { return word_budget(*this, TC).words; }
+
+}  // namespace tessela

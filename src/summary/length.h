@@ -1,18 +1,30 @@
-// Word counts, the system's one measure of length.
+// Word counts of node lists and the word budget of a summary. The word
+// measure itself, WordsinString, is in base/words.h: every stage counts
+// words with it.
 #ifndef TESSELA_SUMMARY_LENGTH_H_
 #define TESSELA_SUMMARY_LENGTH_H_
 
 #include <cstdint>
-#include <string_view>
-#include <vector>
+#include <span>
 
-#include "graph/node.h"
+#include "base/words.h"
+#include "graph/graph.h"
 
-// The number of maximal runs of the space byte, plus one: "" and "a" count
-// 1, " a" and "a " count 2. Only the space separates words.
-int32_t WordsinString(std::string_view s);
+namespace tessela {
 
-// The words of all sentences of D.
-int32_t Textsize(const std::vector<NoSENCST>& D);
+// The words of the sentences of the nodes D of G.
+int32_t Textsize(const GrafoCST& G, std::span<const NodeId> D);
+
+// How GrafoCST::nsencompressao (defined in length.cc) arrives at a budget:
+// M is the word count of the longest document, the budget trunc(M x TC),
+// the product taken in double precision from M in single precision.
+struct Budget {
+  int32_t longest_document_words;  // M
+  int32_t longest_document;        // its document number; 0 when no document
+  int32_t words;                   // the budget L
+};
+Budget word_budget(const GrafoCST& G, float TC);
+
+}  // namespace tessela
 
 #endif  // TESSELA_SUMMARY_LENGTH_H_

@@ -1,51 +1,70 @@
-// The general summary of a cluster: the selection from the head of a ranking
-// and the two summary files. GrafoCST::resumir (graph/graph.h) joins them.
+// The summary of a cluster: the selection from the head of its ranking and
+// the two summary files. GrafoCST::resumir (graph/graph.h) joins them; it
+// is defined in summary.cc.
 #ifndef TESSELA_SUMMARY_SUMMARY_H_
 #define TESSELA_SUMMARY_SUMMARY_H_
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "graph/node.h"
+#include "base/output.h"
+#include "graph/graph.h"
+#include "summary/length.h"
+
+namespace tessela {
 
 // A CST relation between a summary sentence and another summary sentence.
-struct NotaRelacao {
+struct RelationNote {
   int32_t nro_sentenca;
   int32_t nro_documento;
-  std::string relacao;  // as stored in the sentence's relation-name list
+  std::string_view relacao;  // the type name, held by the graph
 };
 
-// A selected sentence (a copy of its ranking entry) with its notes, in the
-// ranking order of the partners.
-struct SentencaResumo {
-  NoSENCST no;
-  std::vector<NotaRelacao> notas;
+// A selected sentence with its notes, in the ranking order of the partners.
+struct SummarySentence {
+  NodeId node;
+  size_t position;  // in the ranking
+  std::vector<RelationNote> notes;
 };
 
-// The window is the head of ranque up to and including the first entry that
-// takes the running word total above L + 10 (the whole ranking when none
-// does). Its unmarked entries are selected, in ranking order; marked entries
-// count toward the total but are neither selected nor noted. Each selected
-// entry E gets a note for every other unmarked window entry P for which
-// E.buscarrel(P) finds a relation.
-std::vector<SentencaResumo> selecionar_resumo(const std::vector<NoSENCST>& ranque,
-                                              int32_t L);
+struct SummaryOptions {
+  // The window counts only the words of the unmarked entries, so the
+  // sentences it leaves out no longer use up the budget.
+  bool fill_budget = false;
+};
+
+struct Summary {
+  Budget budget;
+  int64_t threshold = 0;     // budget + 10: the window ends once its words exceed it
+  size_t window_end = 0;     // one past the last window entry
+  int64_t window_words = 0;  // the words the window counted
+  std::vector<SummarySentence> sentences;
+};
+
+// The window is the head of ranking up to and including the first entry
+// that takes the running word total above budget + 10 (the whole ranking
+// when none does); marked entries count toward the total unless
+// fill_budget. Its unmarked entries are selected, in ranking order; each
+// selected entry E gets a note for every other unmarked window entry P for
+// which E.buscarrel(P) finds a relation. The result refers to the graph.
+Summary select_summary(const GrafoCST& G, const Ranking& ranking, const Budget& budget,
+                       const SummaryOptions& options = {});
 
 // "<S" n "_D" d, then ":S" n "_D" d "(" relation ")" per note, then ">".
-std::string linha_marcador(const SentencaResumo& s);
+std::string tag_line(const GrafoCST& G, const SummarySentence& s);
 
 // "resCluster<N>_TC <rate>.txt" and "resCluster<N>v1._TC<rate>.txt", rate
 // printed as "%0.2f" prints TC widened to double.
-std::string nome_resumo_anotado(int32_t nro_colecao, float TC);
-std::string nome_resumo_simples(int32_t nro_colecao, float TC);
+std::string annotated_summary_name(int32_t cluster, float TC);
+std::string plain_summary_name(int32_t cluster, float TC);
 
-// Create or replace the file at path: the annotated file holds the tag line
-// and the sentence of each entry, the plain file the sentences alone. False,
-// reported on stderr, when the file could not be written.
-bool escrever_resumo_anotado(const std::string& path,
-                             const std::vector<SentencaResumo>& resumo);
-bool escrever_resumo_simples(const std::string& path,
-                             const std::vector<SentencaResumo>& resumo);
+// The contents of the two files: the tag line and the sentence of each
+// entry, and the sentences alone; CR LF line ends.
+std::string annotated_summary(const GrafoCST& G, const Summary& summary);
+std::string plain_summary(const GrafoCST& G, const Summary& summary);
+
+}  // namespace tessela
 
 #endif  // TESSELA_SUMMARY_SUMMARY_H_

@@ -1,6 +1,8 @@
-#include "corpus/codepage.h"
+#include "base/codepage.h"
 
 #include <cstdint>
+
+namespace tessela {
 
 namespace {
 
@@ -54,3 +56,37 @@ std::string utf8_to_cp1252(std::string_view utf8) {
   while (i < utf8.size()) out += to_byte(decode(utf8, i));
   return out;
 }
+
+char32_t cp1252_to_unicode(unsigned char byte) {
+  if (byte >= 0x80 && byte < 0xA0 && kHighControls[byte - 0x80] != 0) {
+    return kHighControls[byte - 0x80];
+  }
+  return byte;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string cp1252_to_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) append_utf8(out, cp1252_to_unicode(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace tessela

@@ -1,0 +1,154 @@
+#include "app/cli.h"
+
+#include <algorithm>
+
+#include "base/strings.h"
+
+#ifndef TESSELA_VERSION
+#define TESSELA_VERSION "0"
+#endif
+
+namespace tessela {
+
+CommandLine::CommandLine(std::vector<OptionSpec> specs) : specs_(std::move(specs)) {}
+
+const OptionSpec* CommandLine::find(std::string_view name) const {
+  for (const OptionSpec& s : specs_) {
+    if (s.name == name || (!s.alias.empty() && s.alias == name)) return &s;
+  }
+  return nullptr;
+}
+
+Status CommandLine::parse(const std::vector<std::string>& args) {
+  given_.clear();
+  help_ = version_ = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "-h" || arg == "--help") {
+      help_ = true;
+      continue;
+    }
+    if (arg == "--version") {
+      version_ = true;
+      continue;
+    }
+    if (arg.empty() || arg[0] != '-' || arg == "-") {
+      return Status::Error("unexpected argument " + in_quotes(arg));
+    }
+    std::string name = arg;
+    std::optional<std::string> inline_value;
+    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = arg.substr(0, eq);
+      inline_value = arg.substr(eq + 1);
+    }
+    const OptionSpec* spec = find(name);
+    if (spec == nullptr) {
+      std::vector<std::string_view> names = {"--help", "--version"};
+      for (const OptionSpec& s : specs_) names.push_back(s.name);
+      std::string message = "unknown option " + in_quotes(name);
+      if (std::optional<std::string> near = nearest(name, names)) {
+        message += "; did you mean " + in_quotes(*near) + "?";
+      }
+      return Status::Error(message);
+    }
+    std::vector<std::string>& values = given_[spec->name];
+    if (!values.empty() && !spec->repeatable) {
+      return Status::Error("option " + spec->name + " is given twice");
+    }
+    if (spec->value_name.empty()) {
+      if (inline_value) return Status::Error("option " + spec->name + " takes no value");
+      values.emplace_back();
+      continue;
+    }
+    if (inline_value) {
+      values.push_back(*inline_value);
+    } else if (i + 1 < args.size()) {
+      values.push_back(args[++i]);
+    } else {
+      return Status::Error("option " + spec->name + " needs a value");
+    }
+  }
+  return Status();
+}
+
+bool CommandLine::has(std::string_view name) const {
+  auto it = given_.find(name);
+  return it != given_.end() && !it->second.empty();
+}
+
+std::optional<std::string> CommandLine::value(std::string_view name) const {
+  auto it = given_.find(name);
+  if (it == given_.end() || it->second.empty()) return std::nullopt;
+  return it->second.back();
+}
+
+std::vector<std::string> CommandLine::values(std::string_view name) const {
+  auto it = given_.find(name);
+  return it == given_.end() ? std::vector<std::string>() : it->second;
+}
+
+std::string CommandLine::options_text() const {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const OptionSpec& s : specs_) {
+    std::string left = s.name;
+    if (!s.alias.empty()) left = s.alias + ", " + s.name;
+    if (!s.value_name.empty()) left += " " + s.value_name;
+    rows.emplace_back(left, s.help);
+  }
+  rows.emplace_back("-h, --help", "print this text");
+  rows.emplace_back("--version", "print the version");
+  size_t width = 0;
+  for (const auto& r : rows) width = std::max(width, r.first.size());
+  std::string text;
+  for (const auto& [left, help] : rows) {
+    std::string pad(width + 2 - left.size(), ' ');
+    // Help texts may run over several lines: the later ones are indented
+    // under the first.
+    std::string indented;
+    for (char c : help) {
+      indented += c;
+      if (c == '\n') indented += std::string(width + 4, ' ');
+    }
+    text += "  " + left + pad + indented + "\n";
+  }
+  return text;
+}
+
+Status parse_int_option(std::string_view name, const std::string& value, int32_t& out) {
+  if (std::optional<int32_t> v = parse_int32(value)) {
+    out = *v;
+    return Status();
+  }
+  return Status::Error(std::string(name) + ": " + in_quotes(value) +
+                       " is not a whole number of 32 bits");
+}
+
+Status parse_size_option(std::string_view name, const std::string& value, uint64_t& out) {
+  size_t digits = 0;
+  while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
+  std::string_view suffix = std::string_view(value).substr(digits);
+  unsigned shift = 0;
+  if (suffix == "K" || suffix == "k") {
+    shift = 10;
+  } else if (suffix == "M" || suffix == "m") {
+    shift = 20;
+  } else if (suffix == "G" || suffix == "g") {
+    shift = 30;
+  } else if (!suffix.empty()) {
+    digits = 0;
+  }
+  if (digits == 0 || digits > 12) {
+    return Status::Error(std::string(name) + ": " + in_quotes(value) +
+                         " is not a size (a number of bytes, or one followed by K, M or G)");
+  }
+  uint64_t n = std::stoull(value.substr(0, digits));
+  if (n == 0) return Status::Error(std::string(name) + ": the size must be above 0");
+  out = n << shift;
+  return Status();
+}
+
+std::string version_text(std::string_view program) {
+  return std::string(program) + " " + TESSELA_VERSION + "\n";
+}
+
+}  // namespace tessela

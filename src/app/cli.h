@@ -1,0 +1,84 @@
+// The command-line conventions every program of the toolkit shares:
+// "--name value" and "--name=value", -h and --help, --version, an unknown
+// option refused with the nearest valid one, exit status 2 for a bad
+// command line.
+#ifndef TESSELA_APP_CLI_H_
+#define TESSELA_APP_CLI_H_
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace tessela {
+
+// Exit statuses of every program.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct OptionSpec {
+  std::string name;        // "--first", or a short one such as "-C"
+  std::string value_name;  // "N"; empty for an option without a value
+  std::string help;        // what --help says of it
+  bool repeatable = false;
+  std::string alias;       // another name for it ("-h" for "--help")
+};
+
+inline OptionSpec option(std::string name, std::string value_name, std::string help,
+                         bool repeatable = false) {
+  OptionSpec s;
+  s.name = std::move(name);
+  s.value_name = std::move(value_name);
+  s.help = std::move(help);
+  s.repeatable = repeatable;
+  return s;
+}
+
+class CommandLine {
+ public:
+  explicit CommandLine(std::vector<OptionSpec> specs);
+
+  // Parses the arguments after the program name. Fails with the message to
+  // show: an unknown option (with the nearest one), a value missing, an
+  // option given twice, an argument that is not an option. --help and
+  // --version need no spec of their own.
+  Status parse(const std::vector<std::string>& args);
+
+  bool has(std::string_view name) const;
+  // The value of an option with a value, or nullopt.
+  std::optional<std::string> value(std::string_view name) const;
+  // Every value of a repeatable option, in order.
+  std::vector<std::string> values(std::string_view name) const;
+
+  bool help() const { return help_; }
+  bool version() const { return version_; }
+
+  // The options as --help lists them, aligned.
+  std::string options_text() const;
+
+ private:
+  const OptionSpec* find(std::string_view name) const;
+
+  std::vector<OptionSpec> specs_;
+  std::map<std::string, std::vector<std::string>, std::less<>> given_;
+  bool help_ = false;
+  bool version_ = false;
+};
+
+// A whole number of 32 bits, for option name.
+Status parse_int_option(std::string_view name, const std::string& value, int32_t& out);
+// A size in bytes: digits, optionally followed by K, M or G (powers of 1024).
+Status parse_size_option(std::string_view name, const std::string& value, uint64_t& out);
+
+// "tessela-batch 1.1.0" and the line of what the program is.
+std::string version_text(std::string_view program);
+
+}  // namespace tessela
+
+#endif  // TESSELA_APP_CLI_H_

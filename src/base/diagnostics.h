@@ -1,0 +1,75 @@
+// The warnings and errors of one run, told to the user on stderr.
+//
+// Every run owns one Diagnostics (a console run, a batch run, a check, an
+// evaluation, a test) and passes it to whatever may have something to say.
+// Messages read "program: warning: text"; stdout never receives any.
+//
+// A Diagnostics either prints each message as it is given (the programs) or
+// collects them (tests, and each cluster of a batch, whose messages are then
+// replayed into the run in cluster order so that the output does not depend
+// on how many threads ran). "Once" means once per Diagnostics: a message
+// given with warn_once() is dropped when this object, or the one it is
+// replayed into, has given it before.
+#ifndef TESSELA_BASE_DIAGNOSTICS_H_
+#define TESSELA_BASE_DIAGNOSTICS_H_
+
+#include <iosfwd>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessela {
+
+enum class Severity { kNote, kWarning, kError };
+
+struct Diagnostic {
+  Severity severity;
+  std::string text;
+  bool once;  // given with warn_once()
+};
+
+class Diagnostics {
+ public:
+  // Collects the messages: messages() and text() read them.
+  Diagnostics() = default;
+  // Prints each message on out the moment it is given, prefixed by program.
+  // out must outlive this object.
+  Diagnostics(std::string program, std::ostream& out);
+
+  Diagnostics(const Diagnostics&) = delete;
+  Diagnostics& operator=(const Diagnostics&) = delete;
+  Diagnostics(Diagnostics&&) = default;
+  Diagnostics& operator=(Diagnostics&&) = default;
+
+  void note(std::string_view text);
+  void warn(std::string_view text);
+  void warn_once(std::string_view text);
+  void error(std::string_view text);
+
+  // Gives every message collected by from, in its order, as if given here.
+  void replay(const Diagnostics& from);
+
+  int errors() const { return errors_; }
+  int warnings() const { return warnings_; }
+
+  // What a collecting Diagnostics holds, in order; empty for a printing one.
+  const std::vector<Diagnostic>& messages() const { return messages_; }
+  // Those messages as the program would print them, one per line, without
+  // the program name: "warning: text\n".
+  std::string text() const;
+
+ private:
+  void give(Severity severity, std::string_view text, bool once);
+
+  std::string program_;
+  std::ostream* out_ = nullptr;
+  std::vector<Diagnostic> messages_;
+  std::set<std::string, std::less<>> given_once_;
+  int errors_ = 0;
+  int warnings_ = 0;
+};
+
+}  // namespace tessela
+
+#endif  // TESSELA_BASE_DIAGNOSTICS_H_

@@ -1,0 +1,42 @@
+// Small text helpers shared by every stage: quoting values in messages,
+// reading whole numbers, and finding the word a typo was meant to be.
+#ifndef TESSELA_BASE_STRINGS_H_
+#define TESSELA_BASE_STRINGS_H_
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tessela {
+
+// A path quoted for a message: 'path'.
+std::string quoted(std::string_view path);
+// A value quoted for a message: "value".
+std::string in_quotes(std::string_view value);
+// At most max_bytes of value, with "..." when cut: for echoing what a user
+// typed without repeating a whole file of it.
+std::string abridged(std::string_view value, size_t max_bytes = 80);
+
+// Control characters (bytes below 32, and 127) as '?': a name read from a
+// file can then never start a line of its own on the console.
+std::string printable(std::string_view text);
+bool has_control_characters(std::string_view text);
+
+// The whole text as a decimal integer with an optional sign; nullopt when
+// it is anything else or lies outside 32 bits.
+std::optional<int32_t> parse_int32(std::string_view text);
+
+// The candidate closest to word by edit distance, when it is close enough
+// to be a likely typo (at most a third of the word's letters, and at least
+// one, differ); nullopt otherwise.
+std::optional<std::string> nearest(std::string_view word,
+                                   std::span<const std::string_view> candidates);
+
+// "1 word", "2 words".
+std::string count_of(size_t n, std::string_view thing);
+
+}  // namespace tessela
+
+#endif  // TESSELA_BASE_STRINGS_H_

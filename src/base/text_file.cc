@@ -1,0 +1,161 @@
+#include "base/text_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace tessela {
+
+namespace {
+
+// A file descriptor closed when it goes.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+Status errno_status() { return Status::Error(std::strerror(errno)); }
+
+// Opens path for reading when it is a regular file; its size in *size.
+Status open_regular(const std::string& path, int& fd_out, uint64_t& size) {
+  // O_NONBLOCK: opening a FIFO or a device must not hang the run; such a
+  // file is refused below anyway.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return errno_status();
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    Status s = errno_status();
+    ::close(fd);
+    return s;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return Status::Error("not a regular file");
+  }
+  fd_out = fd;
+  size = static_cast<uint64_t>(info.st_size);
+  return Status();
+}
+
+Status too_large(uint64_t size, uint64_t max_bytes) {
+  return Status::Error("it has " + std::to_string(size) +
+                       " bytes, more than the limit of " + std::to_string(max_bytes));
+}
+
+}  // namespace
+
+Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes) {
+  bytes.clear();
+  int raw = -1;
+  uint64_t size = 0;
+  if (Status s = open_regular(path, raw, size); !s.ok()) return s;
+  Fd fd(raw);
+  if (size > max_bytes) return too_large(size, max_bytes);
+  bytes.resize(static_cast<size_t>(size));
+  size_t have = 0;
+  // The size is only a hint: a file that grows while read is read to the
+  // limit and no further.
+  for (;;) {
+    if (have == bytes.size()) {
+      if (bytes.size() >= max_bytes) {
+        char probe;
+        ssize_t n = ::read(fd.get(), &probe, 1);
+        if (n > 0) return too_large(bytes.size() + 1, max_bytes);
+        if (n < 0 && errno != EINTR) return errno_status();
+        if (n == 0) break;
+        continue;
+      }
+      bytes.resize(std::min<uint64_t>(max_bytes, bytes.size() + 65536));
+    }
+    ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_status();
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  bytes.resize(have);
+  return Status();
+}
+
+TextLines::TextLines(std::string bytes) : bytes_(std::move(bytes)) {
+  size_t start = 0;
+  while (start < bytes_.size()) {
+    starts_.push_back(start);
+    const void* lf = std::memchr(bytes_.data() + start, '\n', bytes_.size() - start);
+    if (lf == nullptr) break;
+    start = static_cast<size_t>(static_cast<const char*>(lf) - bytes_.data()) + 1;
+  }
+}
+
+std::string_view TextLines::line(size_t k) const {
+  size_t start = starts_[k];
+  size_t end = k + 1 < starts_.size() ? starts_[k + 1] : bytes_.size();
+  if (end > start && bytes_[end - 1] == '\n') {
+    --end;
+    if (end > start && bytes_[end - 1] == '\r') --end;
+  }
+  return std::string_view(bytes_).substr(start, end - start);
+}
+
+Status read_lines(const std::string& path, uint64_t max_bytes, TextLines& lines) {
+  std::string bytes;
+  if (Status s = read_file(path, max_bytes, bytes); !s.ok()) {
+    lines = TextLines();
+    return s;
+  }
+  lines = TextLines(std::move(bytes));
+  return Status();
+}
+
+Status read_first_line(const std::string& path, uint64_t max_bytes, std::string& line,
+                       bool& opened) {
+  line.clear();
+  opened = false;
+  int raw = -1;
+  uint64_t size = 0;
+  if (Status s = open_regular(path, raw, size); !s.ok()) return s;
+  Fd fd(raw);
+  opened = true;
+  char buffer[4096];
+  bool ended = false;
+  while (!ended) {
+    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno_status();
+    }
+    if (n == 0) break;
+    const void* lf = std::memchr(buffer, '\n', static_cast<size_t>(n));
+    size_t take = lf ? static_cast<size_t>(static_cast<const char*>(lf) - buffer)
+                     : static_cast<size_t>(n);
+    if (line.size() + take > max_bytes) {
+      return Status::Error("its first line is longer than " + std::to_string(max_bytes) +
+                           " bytes");
+    }
+    line.append(buffer, take);
+    ended = lf != nullptr;
+  }
+  if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+  return Status();
+}
+
+void append_line(std::string& content, std::string_view line) {
+  content += line;
+  content += "\r\n";
+}
+
+}  // namespace tessela

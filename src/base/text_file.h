@@ -1,0 +1,59 @@
+// Reading the plain text files of the corpus and the working folder.
+//
+// Bytes are kept as they are (no transcoding). A line ends at LF; a CR right
+// before that LF is not part of the line; a last line without LF is still a
+// line. Files are read whole, once, up to a size limit, so that a huge or
+// endless file is refused with its size instead of filling the memory.
+#ifndef TESSELA_BASE_TEXT_FILE_H_
+#define TESSELA_BASE_TEXT_FILE_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace tessela {
+
+// The largest input text file read unless a program is told otherwise.
+inline constexpr uint64_t kDefaultMaxInputBytes = uint64_t{256} << 20;
+
+// Reads the whole of the regular file at path into bytes. The error message
+// is the reason alone ("No such file or directory", "not a regular file",
+// "it has 300000000 bytes, more than the limit of 268435456"); the caller
+// names the file.
+Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes);
+
+// The bytes of a text file and where its lines start; lines are views into
+// the bytes, valid while the object lives (it may be moved).
+class TextLines {
+ public:
+  TextLines() = default;
+  explicit TextLines(std::string bytes);
+
+  size_t count() const { return starts_.size(); }
+  // Line k, counted from 0, without its line end.
+  std::string_view line(size_t k) const;
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  std::vector<size_t> starts_;
+};
+
+// Reads a file's lines (TextLines over read_file).
+Status read_lines(const std::string& path, uint64_t max_bytes, TextLines& lines);
+
+// The first line of a file, reading no further than its first LF and no
+// more than max_bytes: a file whose first line is longer is refused. opened
+// tells a file that could not be read at all from one that was refused.
+Status read_first_line(const std::string& path, uint64_t max_bytes, std::string& line,
+                       bool& opened);
+
+// Appends line and the CR LF line end that every output file uses.
+void append_line(std::string& content, std::string_view line);
+
+}  // namespace tessela
+
+#endif  // TESSELA_BASE_TEXT_FILE_H_

@@ -1,0 +1,383 @@
+#include "base/xml.h"
+
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
+#include <libxml/xmlreader.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/strings.h"
+
+namespace tessela {
+
+namespace {
+
+// libxml2 2.12 made the error argument of its handlers const.
+#if LIBXML_VERSION >= 21200
+using XmlErrorArg = const xmlError*;
+#else
+using XmlErrorArg = xmlErrorPtr;
+#endif
+
+// What the parser options allow: no network, line numbers past 65535. No
+// NOENT (it would read external entities), no DTDLOAD, no DTDATTR, no HUGE.
+constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
+
+std::string_view view(const xmlChar* s) {
+  return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+
+std::string_view view(const xmlChar* begin, const xmlChar* end) {
+  return std::string_view(reinterpret_cast<const char*>(begin),
+                          static_cast<size_t>(end - begin));
+}
+
+bool white_space_only(std::string_view s) {
+  return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// libxml2 prints what has no handler on stderr; ours carry the file name and
+// go through the run's diagnostics.
+void silent(void*, const char*, ...) {}
+
+std::string trimmed(const char* message) {
+  std::string s = message ? message : "malformed XML";
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+std::string qualified(const xmlChar* prefix, const xmlChar* local) {
+  std::string name;
+  if (prefix) {
+    name = view(prefix);
+    name += ':';
+  }
+  name += view(local);
+  return name;
+}
+
+// The first fatal error of a parse, and the lesser ones given to the
+// handler on the way.
+struct ErrorState {
+  const XmlHandler* handler = nullptr;
+  bool failed = false;
+  std::string message;
+
+  void take(XmlErrorArg e, const std::vector<std::string>& open, bool seen_element) {
+    if (e->level == XML_ERR_WARNING || e->level == XML_ERR_NONE) return;
+    if (e->level == XML_ERR_ERROR) {
+      if (handler->problem) handler->problem(handler->self, e->line, trimmed(e->message));
+      return;
+    }
+    if (failed) return;
+    failed = true;
+    std::string what = trimmed(e->message);
+    // What the parser calls "Extra content at the end of the document" is a
+    // file cut off inside an element, or one without any element.
+    if (e->code == XML_ERR_DOCUMENT_END) {
+      if (!open.empty()) {
+        what = "the file ends before the end tag of " + in_quotes(open.back());
+      } else if (!seen_element) {
+        what = "Document is empty";
+      }
+    }
+    message = "line " + std::to_string(e->line) + ": " + what;
+  }
+};
+
+// --- The streaming parser -------------------------------------------------
+
+class Streaming {
+ public:
+  explicit Streaming(const XmlHandler& handler) : handler_(handler) {
+    errors_.handler = &handler;
+  }
+
+  Status run(int fd) {
+    xmlSAXHandler sax;
+    std::memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    // The document and its internal subset, only so that the entities it
+    // declares are known; the external subset is never read.
+    sax.startDocument = xmlSAX2StartDocument;
+    sax.internalSubset = xmlSAX2InternalSubset;
+    sax.entityDecl = xmlSAX2EntityDecl;
+    sax.getEntity = xmlSAX2GetEntity;
+    sax.getParameterEntity = xmlSAX2GetParameterEntity;
+    sax.startElementNs = &Streaming::on_start;
+    sax.endElementNs = &Streaming::on_end;
+    sax.characters = &Streaming::on_characters;
+    sax.ignorableWhitespace = &Streaming::on_characters;
+    sax.cdataBlock = &Streaming::on_break;
+    sax.comment = &Streaming::on_comment;
+    sax.processingInstruction = &Streaming::on_instruction;
+    sax.serror = &Streaming::on_error;
+
+    char buffer[1 << 18];
+    ssize_t n = read_some(fd, buffer, sizeof buffer);
+    if (n < 0) return Status::Error("cannot read: " + std::string(std::strerror(errno)));
+    ctxt_ = xmlCreatePushParserCtxt(&sax, nullptr, buffer, static_cast<int>(n), nullptr);
+    if (ctxt_ == nullptr) return Status::Error("cannot read: out of memory");
+    ctxt_->_private = this;
+    xmlCtxtUseOptions(ctxt_, kParseOptions);
+    int status = 0;
+    bool end = n == 0;
+    while (status == 0 && !errors_.failed) {
+      if (end) {
+        status = xmlParseChunk(ctxt_, nullptr, 0, 1);
+        break;
+      }
+      n = read_some(fd, buffer, sizeof buffer);
+      if (n < 0) {
+        errors_.failed = true;
+        errors_.message = "cannot read: " + std::string(std::strerror(errno));
+        break;
+      }
+      end = n == 0;
+      status = xmlParseChunk(ctxt_, buffer, static_cast<int>(n), 0);
+    }
+    flush_text();
+    if (ctxt_->myDoc) xmlFreeDoc(ctxt_->myDoc);
+    const bool well_formed = ctxt_->wellFormed != 0;
+    xmlFreeParserCtxt(ctxt_);
+    ctxt_ = nullptr;
+    if (errors_.failed) return Status::Error(errors_.message);
+    if (status != 0 || !well_formed) return Status::Error("line 0: malformed XML");
+    return Status();
+  }
+
+ private:
+  static ssize_t read_some(int fd, char* buffer, size_t size) {
+    for (;;) {
+      ssize_t n = ::read(fd, buffer, size);
+      if (n >= 0 || errno != EINTR) return n;
+    }
+  }
+
+  static Streaming& of(void* ctx) {
+    return *static_cast<Streaming*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+  }
+
+  long line() const { return xmlSAX2GetLineNumber(ctxt_); }
+
+  void flush_text() {
+    if (!text_.empty() && !white_space_only(text_) && handler_.text) {
+      handler_.text(handler_.self, text_, text_line_);
+    }
+    text_.clear();
+  }
+
+  static void on_start(void* ctx, const xmlChar* local, const xmlChar* prefix,
+                       const xmlChar*, int, const xmlChar**, int nb_attributes,
+                       int nb_defaulted, const xmlChar** attributes) {
+    Streaming& self = of(ctx);
+    self.flush_text();
+    self.seen_element_ = true;
+    const long line = self.line();
+    // The parser stops right before the "/>" of an empty-element tag, which
+    // has no end event; it then calls on_end at once.
+    const xmlChar* cur = self.ctxt_->input ? self.ctxt_->input->cur : nullptr;
+    const bool empty = cur != nullptr && cur[0] == '/';
+    // Attributes a DTD would default are passed last; a document's own
+    // attributes are the ones read.
+    const int own = nb_attributes - nb_defaulted;
+    self.attributes_.clear();
+    self.names_.resize(static_cast<size_t>(own));
+    self.values_.resize(static_cast<size_t>(own));
+    for (int i = 0; i < own; ++i) {
+      const xmlChar** a = attributes + 5 * i;
+      self.names_[i] = qualified(a[1], a[0]);
+      self.values_[i] = self.decoded(a[3], a[4]);
+    }
+    for (int i = 0; i < own; ++i) self.attributes_.push_back({self.names_[i], self.values_[i]});
+    const std::string name = qualified(prefix, local);
+    if (empty) {
+      self.pending_empty_end_ = true;
+    } else {
+      self.open_.push_back(name);
+      self.start_lines_.push_back(line);
+    }
+    if (self.handler_.start) {
+      self.handler_.start(self.handler_.self, name, self.attributes_, line, empty);
+    }
+  }
+
+  // An attribute value with the references to the document's entities
+  // expanded, as libxml2's tree builder expands them.
+  std::string decoded(const xmlChar* begin, const xmlChar* end) {
+    std::string_view raw = view(begin, end);
+    if (raw.find('&') == std::string_view::npos) return std::string(raw);
+    ctxt_->depth++;
+    xmlChar* value = xmlStringLenDecodeEntities(ctxt_, begin, static_cast<int>(end - begin),
+                                                XML_SUBSTITUTE_REF, 0, 0, 0);
+    ctxt_->depth--;
+    std::string out(view(value));
+    xmlFree(value);
+    return out;
+  }
+
+  static void on_end(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar*) {
+    Streaming& self = of(ctx);
+    self.flush_text();
+    if (self.pending_empty_end_) {
+      self.pending_empty_end_ = false;
+      return;
+    }
+    long line = 0;
+    if (!self.open_.empty()) {
+      line = self.start_lines_.back();
+      self.open_.pop_back();
+      self.start_lines_.pop_back();
+    }
+    if (self.handler_.end) self.handler_.end(self.handler_.self, qualified(prefix, local), line);
+  }
+
+  static void on_characters(void* ctx, const xmlChar* chars, int length) {
+    Streaming& self = of(ctx);
+    if (self.text_.empty()) self.text_line_ = self.line();
+    self.text_.append(reinterpret_cast<const char*>(chars), static_cast<size_t>(length));
+  }
+
+  static void on_break(void* ctx, const xmlChar*, int) { of(ctx).flush_text(); }
+  static void on_comment(void* ctx, const xmlChar*) { of(ctx).flush_text(); }
+  static void on_instruction(void* ctx, const xmlChar*, const xmlChar*) {
+    of(ctx).flush_text();
+  }
+
+  static void on_error(void* ctx, XmlErrorArg e) {
+    Streaming& self = of(ctx);
+    self.errors_.take(e, self.open_, self.seen_element_);
+    if (self.errors_.failed) xmlStopParser(self.ctxt_);
+  }
+
+  const XmlHandler& handler_;
+  xmlParserCtxtPtr ctxt_ = nullptr;
+  ErrorState errors_;
+  std::vector<std::string> open_;
+  std::vector<long> start_lines_;
+  bool pending_empty_end_ = false;
+  bool seen_element_ = false;
+  std::string text_;
+  long text_line_ = 0;
+  std::vector<std::string> names_, values_;
+  std::vector<XmlAttribute> attributes_;
+};
+
+// --- The pull reader ------------------------------------------------------
+
+class Reader {
+ public:
+  explicit Reader(const XmlHandler& handler) : handler_(handler) {
+    errors_.handler = &handler;
+  }
+
+  Status run(const std::string& path) {
+    xmlTextReaderPtr r = xmlReaderForFile(path.c_str(), nullptr, kParseOptions);
+    if (r == nullptr) return Status::Error("cannot open");
+    xmlTextReaderSetStructuredErrorHandler(r, &Reader::on_error, this);
+    Status result = events(r);
+    xmlFreeTextReader(r);
+    return result;
+  }
+
+ private:
+  Status events(xmlTextReaderPtr r) {
+    std::vector<std::string> names, values;
+    std::vector<XmlAttribute> attributes;
+    for (;;) {
+      int status = xmlTextReaderRead(r);
+      if (errors_.failed) return Status::Error(errors_.message);
+      if (status < 0) return Status::Error("line 0: malformed XML");
+      if (status == 0) return Status();
+      const long line = xmlGetLineNo(xmlTextReaderCurrentNode(r));
+      switch (xmlTextReaderNodeType(r)) {
+        case XML_READER_TYPE_ELEMENT: {
+          seen_element_ = true;
+          const std::string name(view(xmlTextReaderConstName(r)));
+          const bool empty = xmlTextReaderIsEmptyElement(r);
+          names.clear();
+          values.clear();
+          while (xmlTextReaderMoveToNextAttribute(r) == 1) {
+            names.emplace_back(view(xmlTextReaderConstName(r)));
+            values.emplace_back(view(xmlTextReaderConstValue(r)));
+          }
+          xmlTextReaderMoveToElement(r);
+          attributes.clear();
+          for (size_t i = 0; i < names.size(); ++i) attributes.push_back({names[i], values[i]});
+          if (!empty) open_.push_back(name);
+          if (handler_.start) handler_.start(handler_.self, name, attributes, line, empty);
+          break;
+        }
+        case XML_READER_TYPE_END_ELEMENT:
+          if (!open_.empty()) open_.pop_back();
+          if (handler_.end) {
+            handler_.end(handler_.self, view(xmlTextReaderConstName(r)), line);
+          }
+          break;
+        case XML_READER_TYPE_TEXT: {
+          std::string_view text = view(xmlTextReaderConstValue(r));
+          if (!white_space_only(text) && handler_.text) {
+            handler_.text(handler_.self, text, line);
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+
+  static void on_error(void* self, XmlErrorArg e) {
+    auto* reader = static_cast<Reader*>(self);
+    reader->errors_.take(e, reader->open_, reader->seen_element_);
+  }
+
+  const XmlHandler& handler_;
+  ErrorState errors_;
+  std::vector<std::string> open_;
+  bool seen_element_ = false;
+};
+
+// Opens path for reading when it is a regular file.
+Status open_regular(const std::string& path, int& fd) {
+  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Status::Error("cannot open: " + std::string(std::strerror(errno)));
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return Status::Error("cannot open: not a regular file");
+  }
+  return Status();
+}
+
+}  // namespace
+
+Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler,
+                bool* parse_failed) {
+  if (parse_failed) *parse_failed = false;
+  xmlSetGenericErrorFunc(nullptr, silent);
+  int fd = -1;
+  if (Status s = open_regular(path, fd); !s.ok()) return s;
+  Status result;
+  if (parser == XmlParser::kStreaming) {
+    result = Streaming(handler).run(fd);
+    ::close(fd);
+  } else {
+    ::close(fd);
+    result = Reader(handler).run(path);
+  }
+  if (parse_failed) *parse_failed = !result.ok();
+  return result;
+}
+
+void init_xml() { xmlInitParser(); }
+
+}  // namespace tessela

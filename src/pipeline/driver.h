@@ -1,0 +1,56 @@
+// The pipeline for a range of clusters: each cluster from its annotation
+// file to its ranking files and its summary (or its re-ranked external
+// ranking), and the relation counts of the range in "xrel.txt".
+#ifndef TESSELA_PIPELINE_DRIVER_H_
+#define TESSELA_PIPELINE_DRIVER_H_
+
+#include <atomic>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "base/diagnostics.h"
+#include "base/text_file.h"
+
+namespace tessela {
+
+// What the console never asks for; the defaults are the console's.
+struct PipelineOptions {
+  // Every file goes under this folder instead (cluster N's in
+  // output/C<N>/); empty: the corpus's cluster folders and the working
+  // folder.
+  std::string output;
+  // The summary window counts only the words of the entries it takes.
+  bool fill_budget = false;
+  // Write "Explicacao.txt" and "Grafo.dot" beside each summary.
+  bool explain = false;
+  bool graph = false;
+  // Clusters processed at once; what the run prints and writes is the same
+  // for any number.
+  int jobs = 1;
+  uint64_t max_input_bytes = kDefaultMaxInputBytes;
+  // Set (from a signal handler) to stop before the next cluster; the run
+  // then ends with every cluster folder wholly old or wholly new.
+  const std::atomic<bool>* stop = nullptr;
+};
+
+// Where the run speaks: the path line of each cluster on out, messages
+// through diagnostics.
+struct RunContext {
+  std::ostream& out;
+  Diagnostics& diagnostics;
+  PipelineOptions options;
+};
+
+// For each cluster NC1..NC2: prints its annotation path, loads it, applies
+// the operators named in OPUSL (and "Redundancy"), then writes the summary
+// (flag other than 1) or re-ranks the external ranking (flag 1). Writes
+// "xrel.txt" at the end. True when every cluster loaded and every file was
+// written; what failed has been reported.
+bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OPUSL,
+                 int32_t flag, int32_t nmaxdocs, const RunContext& run);
+
+}  // namespace tessela
+
+#endif  // TESSELA_PIPELINE_DRIVER_H_
