@@ -9,52 +9,72 @@
 
 namespace {
 
-struct RootCase {
-  const char* name;
-  std::optional<std::string> file;  // nothing: no root file at all
-  std::string root;
-  std::string annotation;  // of cluster 3
-};
+using namespace tessela;
 
-TEST(CorpusPaths, RootLineAndClusterPaths) {
-  const RootCase cases[] = {
-      {"trailing slash", "/data/corpora/\n", "/data/corpora/",
+TEST(CorpusRoot, RootLineAndClusterPaths) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // nothing: no root file at all
+    std::string root;
+    bool found;
+    std::string annotation;  // of cluster 3
+  };
+  const Case cases[] = {
+      {"trailing slash", "/data/corpora/\n", "/data/corpora/", true,
        "/data/corpora/Lumenar 3.0/C3/CST/Cluster3.xml"},
-      {"no trailing slash is glued", "/data/corpora\n", "/data/corpora",
+      {"no trailing slash is glued", "/data/corpora\n", "/data/corpora", true,
        "/data/corporaLumenar 3.0/C3/CST/Cluster3.xml"},
       {"backslashes and CR LF, only the first line", "D:\\corpora\\\r\nE:\\x\\\r\n",
-       "D:/corpora/", "D:/corpora/Lumenar 3.0/C3/CST/Cluster3.xml"},
-      {"last line without LF", "rel/", "rel/", "rel/Lumenar 3.0/C3/CST/Cluster3.xml"},
-      {"empty file", "", "", "Lumenar 3.0/C3/CST/Cluster3.xml"},
-      {"missing file", std::nullopt, "", "Lumenar 3.0/C3/CST/Cluster3.xml"},
+       "D:/corpora/", true, "D:/corpora/Lumenar 3.0/C3/CST/Cluster3.xml"},
+      {"last line without LF", "rel/", "rel/", true, "rel/Lumenar 3.0/C3/CST/Cluster3.xml"},
+      {"empty file", "", "", true, "Lumenar 3.0/C3/CST/Cluster3.xml"},
+      {"missing file", std::nullopt, "", false, "Lumenar 3.0/C3/CST/Cluster3.xml"},
   };
-  for (const RootCase& c : cases) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
-    if (c.file) test::write_file("Corpus_root_folder.txt", *c.file);
-    std::string root = read_corpus_root();
-    EXPECT_EQ(root, c.root);
-    EXPECT_EQ(annotation_path(root, 3), c.annotation);
+    if (c.file) test::write_file(kCorpusRootFile, *c.file);
+    CorpusRoot root;
+    ASSERT_TRUE(read_corpus_root(root).ok());
+    EXPECT_EQ(root.root, c.root);
+    EXPECT_EQ(root.file_found, c.found);
+    EXPECT_EQ(annotation_path(root.root, 3), c.annotation);
+  }
+}
+
+// A NUL would cut every path at it, and the annotation file could then be
+// read as a text and overwritten by the outputs.
+TEST(CorpusRoot, ControlCharactersAndOverlongLinesAreRefused) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"NUL", std::string("corpus/\0Lumenar 3.0/C1/CST/Cluster1.xml\n", 41),
+       "'Corpus_root_folder.txt': the corpus root holds a control character (shown as '?'): "
+       "\"corpus/?Lumenar 3.0/C1/CST/Cluster1.xml\""},
+      {"tab", "cor\tpus/\n",
+       "'Corpus_root_folder.txt': the corpus root holds a control character (shown as '?'): "
+       "\"cor?pus/\""},
+      {"a line longer than any path", std::string(5000, 'a'),
+       "'Corpus_root_folder.txt': its first line is longer than 4096 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::write_file(kCorpusRootFile, c.file);
+    CorpusRoot root;
+    EXPECT_EQ(read_corpus_root(root).message(), c.message);
   }
 }
 
 TEST(CorpusPaths, ClusterFolderAndSegmentedTexts) {
   EXPECT_EQ(cluster_folder("D:/corpora/", 12), "D:/corpora/Lumenar 3.0/C12");
-  EXPECT_EQ(annotation_path("D:/corpora/", 12),
-            "D:/corpora/Lumenar 3.0/C12/CST/Cluster12.xml");
+  EXPECT_EQ(annotation_path("D:/corpora/", 12), "D:/corpora/Lumenar 3.0/C12/CST/Cluster12.xml");
   EXPECT_EQ(segmented_texts_folder("D:/corpora/", 12),
             "D:/corpora/Lumenar 3.0/C12/Textos-fonte segmentados/");
-  EXPECT_EQ(segmented_texts_folder("", -4),
-            "Lumenar 3.0/C-4/Textos-fonte segmentados/");
-}
-
-TEST(CorpusPaths, FixtureRootPointsAtTheFixtureCorpus) {
-  test::TempDir dir;
-  test::copy_tree(test::fixture("work"), dir.path());
-  std::string root = read_corpus_root();
-  EXPECT_EQ(root, "corpus/");
-  EXPECT_TRUE(test::exists(annotation_path(root, 1)));
-  EXPECT_TRUE(test::exists(segmented_texts_folder(root, 1) + "D3_C1_Jornal.txt.seg"));
+  EXPECT_EQ(segmented_texts_folder("", -4), "Lumenar 3.0/C-4/Textos-fonte segmentados/");
 }
 
 }  // namespace

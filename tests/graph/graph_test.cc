@@ -2,120 +2,211 @@
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
+using namespace tessela;
+
+// The links of a to b as "list:type" words: "1:Elaboration 3:Overlap".
+std::string links_text(const GrafoCST& g, NodeId a, NodeId b) {
+  std::string out;
+  for (const Link& l : g.links_between(a, b)) {
+    if (!out.empty()) out += ' ';
+    out += std::to_string(l.list) + ":" + std::string(g.type_name(l.type));
+  }
+  return out;
+}
+
 TEST(GrafoCST, ConstructionGivesEmptySlotsAndRanking) {
-  GrafoCST g(12, 5);
-  EXPECT_EQ(g.nro_colecao, 12);
-  ASSERT_EQ(g.documentos.size(), 5u);
-  for (const auto& slot : g.documentos) EXPECT_EQ(slot, nullptr);
+  GrafoCST g(7, 5);
+  EXPECT_EQ(g.nro_colecao, 7);
+  EXPECT_EQ(g.slots(), 5u);
+  for (const auto& slot : g.documentos) EXPECT_TRUE(slot.empty());
   EXPECT_TRUE(g.ranque.empty());
+  EXPECT_EQ(g.node_count(), 0u);
 }
 
 TEST(GrafoCST, AddingTheSameSentenceTwiceKeepsOneNodeAndTheFirstText) {
-  GrafoCST g(1, 5);
-  NoSENCST first = g.adicionar_no(4, 2, "primeiro");
-  NoSENCST second = g.adicionar_no(4, 2, "segundo");
-  ASSERT_NE(g.documentos[1], nullptr);
-  ASSERT_EQ(g.documentos[1]->size(), 1u);
-  EXPECT_EQ((*g.documentos[1])[0].sentenca, "primeiro");
-  EXPECT_EQ(second.sentenca, "primeiro");
-  EXPECT_EQ(first.nro_colecao, 1);
-  EXPECT_EQ(g.documentos[0], nullptr);
+  GrafoCST g(7, 5);
+  NodeId a = g.adicionar_no(3, 2, "primeiro");
+  NodeId b = g.adicionar_no(3, 2, "segundo");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(g.node(a).sentenca, "primeiro");
+  EXPECT_EQ(g.node(a).nro_colecao, 7);
+  EXPECT_EQ(g.documentos[1], std::vector<NodeId>{a});
+  EXPECT_EQ(g.find_node(2, 3), a);
+  EXPECT_EQ(g.find_node(3, 2), kNoNode);
 }
 
-TEST(GrafoCST, NodesStandInTheOrderFirstMentioned) {
+TEST(GrafoCST, DocumentListsKeepTheOrderOfFirstMention) {
   GrafoCST g(1, 5);
-  g.adicionar_no(9, 1, "nove");
-  g.adicionar_no(2, 1, "dois");
-  g.adicionar_no(9, 1, "nove");
-  ASSERT_EQ(g.documentos[0]->size(), 2u);
-  EXPECT_EQ((*g.documentos[0])[0].nro_sentenca, 9);
-  EXPECT_EQ((*g.documentos[0])[1].nro_sentenca, 2);
+  NodeId s9 = g.adicionar_no(9, 1, "nove");
+  NodeId s2 = g.adicionar_no(2, 1, "dois");
+  NodeId other = g.adicionar_no(2, 4, "outro documento");
+  g.adicionar_no(9, 1, "de novo");
+  EXPECT_EQ(g.documentos[0], (std::vector<NodeId>{s9, s2}));
+  EXPECT_EQ(g.documentos[3], std::vector<NodeId>{other});
 }
 
-TEST(GrafoCST, DocumentNumbersOneToSlotsAreAcceptedOthersThrow) {
+TEST(GrafoCST, DocumentNumbersOutsideTheSlotsStoreNothing) {
   GrafoCST g(1, 5);
-  for (int doc = 1; doc <= 5; ++doc) EXPECT_NO_THROW(g.adicionar_no(1, doc, "x"));
-  EXPECT_THROW(g.adicionar_no(1, 0, "x"), std::out_of_range);
-  EXPECT_THROW(g.adicionar_no(1, 6, "x"), std::out_of_range);
+  EXPECT_NE(g.adicionar_no(1, 1, "a"), kNoNode);
+  EXPECT_NE(g.adicionar_no(1, 5, "b"), kNoNode);
+  EXPECT_EQ(g.adicionar_no(1, 0, "c"), kNoNode);
+  EXPECT_EQ(g.adicionar_no(1, 6, "d"), kNoNode);
+  EXPECT_EQ(g.adicionar_no(1, -1, "e"), kNoNode);
+  EXPECT_EQ(g.node_count(), 2u);
+  g.adicionar_aresta(0, kNoNode, "Overlap");
+  EXPECT_TRUE(g.edges().empty());
 }
-
-struct DirectionCase {
-  const char* type;
-  bool undirected;
-};
 
 TEST(GrafoCST, OnlyFourExactNamesAreUndirected) {
-  const DirectionCase cases[] = {
-      {"Overlap", true},      {"Contradiction", true}, {"Identity", true},
-      {"Equivalence", true},  {"overlap", false},      {"Elaboration", false},
-      {"Indirect-speech", false}, {"Nonsense", false}, {"", false},
+  struct Case {
+    const char* type;
+    const char* at_a;  // the links a sees to b
+    const char* at_b;
   };
-  for (const DirectionCase& c : cases) {
+  const Case cases[] = {
+      {"Overlap", "3:Overlap", "3:Overlap"},
+      {"Contradiction", "3:Contradiction", "3:Contradiction"},
+      {"Identity", "3:Identity", "3:Identity"},
+      {"Equivalence", "3:Equivalence", "3:Equivalence"},
+      {"overlap", "2:overlap", "1:overlap"},
+      {"Elaboration", "2:Elaboration", "1:Elaboration"},
+      {"Inventada", "2:Inventada", "1:Inventada"},
+      {"", "2:", "1:"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     GrafoCST g(1, 5);
-    NoSENCST a = g.adicionar_no(1, 1, "a");
-    NoSENCST b = g.adicionar_no(1, 2, "b");
+    NodeId a = g.adicionar_no(1, 1, "a");
+    NodeId b = g.adicionar_no(1, 2, "b");
     g.adicionar_aresta(a, b, c.type);
-    if (c.undirected) {
-      ASSERT_EQ(a.neutras().size(), 1u);
-      ASSERT_EQ(b.neutras().size(), 1u);
-      EXPECT_EQ(a.neutras()[0], b);
-      EXPECT_EQ(b.neutras()[0], a);
-      EXPECT_EQ(b.rel_neutras()[0], c.type);
-      EXPECT_TRUE(a.saentes().empty());
-      EXPECT_TRUE(b.incidentes().empty());
-    } else {
-      ASSERT_EQ(a.saentes().size(), 1u);
-      ASSERT_EQ(b.incidentes().size(), 1u);
-      EXPECT_EQ(a.saentes()[0], b);
-      EXPECT_EQ(b.incidentes()[0], a);
-      EXPECT_EQ(a.rel_saentes()[0], c.type);
-      EXPECT_EQ(b.rel_incidentes()[0], c.type);
-      EXPECT_TRUE(a.neutras().empty());
-    }
+    EXPECT_EQ(links_text(g, a, b), c.at_a);
+    EXPECT_EQ(links_text(g, b, a), c.at_b);
   }
 }
 
-TEST(GrafoCST, EdgesAddedThroughLocalCopiesLandInStoredNodes) {
+TEST(GrafoCST, ARelationOfASentenceWithItselfGivesTwoEntriesAtTheOneNode) {
   GrafoCST g(1, 5);
-  NoSENCST a = g.adicionar_no(1, 1, "a");
-  NoSENCST b = g.adicionar_no(2, 1, "b");
-  g.adicionar_aresta(a, b, "Elaboration");
-  g.adicionar_aresta(a, b, "Elaboration");
-  const NoSENCST& stored_a = (*g.documentos[0])[0];
-  const NoSENCST& stored_b = (*g.documentos[0])[1];
-  EXPECT_EQ(stored_a.saentes().size(), 2u);
-  EXPECT_EQ(stored_b.incidentes().size(), 2u);
-  // The copy of b stored at a also shows the entry added to b afterwards.
-  EXPECT_EQ(stored_a.saentes()[0].incidentes().size(), 2u);
+  NodeId a = g.adicionar_no(1, 1, "a");
+  g.adicionar_aresta(a, a, "Overlap");
+  g.adicionar_aresta(a, a, "Elaboration");
+  EXPECT_EQ(links_text(g, a, a), "1:Elaboration 2:Elaboration 3:Overlap 3:Overlap");
+  EXPECT_EQ(g.count(a, kUndirected), 2);
+  EXPECT_EQ(g.count(a, kIncoming), 1);
+  EXPECT_EQ(g.count(a, kOutgoing), 1);
 }
 
-TEST(GrafoCST, SelfRelationGivesTwoEntriesAtTheOneNode) {
+// The links of a pair, and the relation test and look-up over them: incoming
+// first, then outgoing, then undirected, each in the order added; nothing is
+// de-duplicated.
+TEST(GrafoCST, LinksOfAPairAndTheRelationTestAndLookUp) {
   GrafoCST g(1, 5);
-  NoSENCST a = g.adicionar_no(1, 1, "a");
-  NoSENCST same = g.adicionar_no(1, 1, "a");
-  g.adicionar_aresta(a, same, "Identity");
-  EXPECT_EQ(a.neutras().size(), 2u);
-  NoSENCST c = g.adicionar_no(2, 1, "c");
-  NoSENCST c2 = c;
-  g.adicionar_aresta(c, c2, "Elaboration");
-  EXPECT_EQ(c.saentes().size(), 1u);
-  EXPECT_EQ(c.incidentes().size(), 1u);
+  NodeId a = g.adicionar_no(1, 1, "a");
+  NodeId b = g.adicionar_no(1, 2, "b");
+  NodeId c = g.adicionar_no(1, 3, "c");
+  g.adicionar_aresta(a, b, "Overlap");
+  g.adicionar_aresta(a, b, "Elaboration");
+  g.adicionar_aresta(b, a, "Elaboration");
+  g.adicionar_aresta(a, b, "Elaboration");
+  g.adicionar_aresta(b, a, "Indirect-speech");
+  EXPECT_EQ(links_text(g, a, b),
+            "1:Elaboration 1:Indirect-speech 2:Elaboration 2:Elaboration 3:Overlap");
+  EXPECT_TRUE(g.links_between(a, c).empty());
+  const NoSENCST& A = g.node(a);
+  const NoSENCST& B = g.node(b);
+  EXPECT_EQ(A.bre(B, "Elaboration"), kIncoming);  // both ways: the incoming link first
+  EXPECT_EQ(A.bre(B, "Overlap"), kUndirected);
+  EXPECT_EQ(B.bre(A, "Indirect-speech"), kOutgoing);
+  EXPECT_EQ(A.bre(B, "Indirect_Speech"), kNoLink);  // compared exactly
+  EXPECT_EQ(A.bre(B, "Summary"), kNoLink);
+  EXPECT_EQ(A.bre(g.node(c), "Overlap"), kNoLink);
+  std::string rel = "unchanged";
+  EXPECT_EQ(A.buscarrel(B, rel), kIncoming);
+  EXPECT_EQ(rel, "Elaboration");
+  rel = "unchanged";
+  EXPECT_EQ(A.buscarrel(g.node(c), rel), kNoLink);
+  EXPECT_EQ(rel, "unchanged");
+  // Links asked for, then more added: the index follows.
+  g.adicionar_aresta(c, a, "Summary");
+  EXPECT_EQ(A.bre(g.node(c), "Summary"), kIncoming);
+}
+
+TEST(GrafoCST, NodeEqualityIsTheThreeNumbersOnly) {
+  GrafoCST g(1, 5), h(1, 5);
+  NodeId a = g.adicionar_no(4, 2, "um texto");
+  NodeId b = h.adicionar_no(4, 2, "outro texto");
+  NodeId c = h.adicionar_no(4, 3, "um texto");
+  EXPECT_TRUE(g.node(a) == h.node(b));
+  EXPECT_FALSE(g.node(a) == h.node(c));
+}
+
+TEST(GrafoCST, TextsAreTheGraphsOwnCopiesOrKeptTexts) {
+  GrafoCST g(1, 5);
+  std::string text = "frase curta";
+  NodeId copied = g.adicionar_no(1, 1, text);
+  text = "mudou";
+  EXPECT_EQ(g.node(copied).sentenca, "frase curta");
+  const TextLines& kept = g.keep_text(std::make_unique<TextLines>("um\r\ndois tres\r\n"));
+  NodeId borrowed = g.add_node_with_kept_text(2, 1, kept.line(1));
+  EXPECT_EQ(g.node(borrowed).sentenca, "dois tres");
+  EXPECT_EQ(g.node(borrowed).sentenca.data(), kept.line(1).data());
+  EXPECT_EQ(g.node(borrowed).words(), 2);
+}
+
+// The index that finds a stored node has nothing to do with the document
+// lists: clearing a list (and so freeing and reusing its memory) cannot make
+// it hand out another sentence's node.
+TEST(GrafoCST, FindsTheRightNodeWhateverBecameOfTheDocumentLists) {
+  GrafoCST g(1, 5);
+  for (int s = 1; s <= 8; ++s) g.adicionar_no(s, 1, "s" + std::to_string(s));
+  g.documentos[0].clear();
+  g.documentos[0].shrink_to_fit();
+  for (int s = 20; s >= 1; --s) {
+    NodeId id = g.adicionar_no(s, 1, "again");
+    EXPECT_EQ(g.node(id).nro_sentenca, s);
+    EXPECT_EQ(g.node(id).nro_documento, 1);
+  }
+}
+
+// adicionar_no against the linear search it stands in for, over a random
+// stream of sentences: the same node, at the position the search finds.
+TEST(GrafoCST, AgreesWithTheLinearSearchOverRandomAdditions) {
+  std::mt19937 random(11);
+  GrafoCST g(3, 5);
+  for (int i = 0; i < 2000; ++i) {
+    int32_t d = static_cast<int32_t>(random() % 5) + 1;
+    int32_t s = static_cast<int32_t>(random() % 60) + 1;
+    const std::vector<NodeId>& list = g.documentos[static_cast<size_t>(d - 1)];
+    GrafoCST probe(3, 5);
+    NoSENCST& key = probe.node(probe.adicionar_no(s, d, ""));
+    int32_t pos = 0;
+    const size_t before = list.size();
+    const bool absent = buscarNoGrafo(g, list.empty() ? nullptr : &list, key, pos);
+    NodeId id = g.adicionar_no(s, d, "t");
+    EXPECT_EQ(list.size(), before + (absent ? 1 : 0));
+    ASSERT_LT(static_cast<size_t>(pos), list.size());
+    EXPECT_EQ(list[static_cast<size_t>(pos)], id);
+  }
 }
 
 TEST(BuscarNoGrafo, AbsentListMissAndHit) {
+  GrafoCST g(1, 5);
+  std::vector<NodeId> list = {g.adicionar_no(1, 1, "a"), g.adicionar_no(2, 1, "b"),
+                              g.adicionar_no(3, 1, "c")};
+  GrafoCST other(1, 5);
+  const NoSENCST second = other.node(other.adicionar_no(2, 1, "texto diferente"));
+  const NoSENCST missing = other.node(other.adicionar_no(9, 1, "x"));
   int32_t pos = 99;
-  EXPECT_TRUE(buscarNoGrafo(nullptr, NoSENCST(1, 1, 1, ""), pos));
+  EXPECT_TRUE(buscarNoGrafo(g, nullptr, second, pos));
   EXPECT_EQ(pos, 0);
-  std::vector<NoSENCST> list = {NoSENCST(1, 1, 1, ""), NoSENCST(2, 1, 1, ""),
-                                NoSENCST(3, 1, 1, "")};
-  EXPECT_TRUE(buscarNoGrafo(&list, NoSENCST(4, 1, 1, ""), pos));
+  EXPECT_TRUE(buscarNoGrafo(g, &list, missing, pos));
   EXPECT_EQ(pos, 3);
-  EXPECT_FALSE(buscarNoGrafo(&list, NoSENCST(2, 1, 1, "outro"), pos));
+  EXPECT_FALSE(buscarNoGrafo(g, &list, second, pos));
   EXPECT_EQ(pos, 1);
 }
 

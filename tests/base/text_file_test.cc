@@ -1,0 +1,100 @@
+#include "base/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+using namespace tessela;
+using Lines = std::vector<std::string>;
+
+Lines lines_of(const TextLines& t) {
+  Lines out;
+  for (size_t k = 0; k < t.count(); ++k) out.emplace_back(t.line(k));
+  return out;
+}
+
+TEST(TextLines, SplitsAtLineFeedsAndDropsTheCarriageReturnBeforeThem) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  };
+  const Case cases[] = {
+      {"CR LF", "um\r\ndois\r\n", {"um", "dois"}},
+      {"LF only", "um\ndois\n", {"um", "dois"}},
+      {"last line without LF", "um\ndois", {"um", "dois"}},
+      {"empty lines count", "um\r\n\r\n\ntr\xeas\r\n", {"um", "", "", "tr\xeas"}},
+      {"lone CR is kept", "a\rb\r\r\n", {"a\rb\r"}},
+      {"empty file", "", {}},
+      {"one empty line", "\n", {""}},
+      {"bytes kept as they are", std::string("\x93x\x00y\x94\n", 6),
+       {std::string("\x93x\x00y\x94", 5)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    test::write_file("t.txt", c.bytes);
+    TextLines lines;
+    ASSERT_TRUE(read_lines("t.txt", kDefaultMaxInputBytes, lines).ok());
+    EXPECT_EQ(lines_of(lines), c.lines);
+  }
+}
+
+TEST(ReadFile, RefusesWhatIsNotARegularFileOrIsTooLarge) {
+  test::TempDir dir;
+  std::filesystem::create_directory("folder");
+  test::write_file("big.txt", std::string(100, 'x'));
+  struct Case {
+    const char* path;
+    uint64_t limit;
+    std::string message;  // empty: read
+  };
+  const Case cases[] = {
+      {"missing.txt", 1000, "No such file or directory"},
+      {"folder", 1000, "not a regular file"},
+      {"/dev/null", 1000, "not a regular file"},
+      {"big.txt", 99, "it has 100 bytes, more than the limit of 99"},
+      {"big.txt", 100, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string bytes = "stale";
+    Status s = read_file(c.path, c.limit, bytes);
+    EXPECT_EQ(s.message(), c.message);
+    EXPECT_EQ(bytes.size(), c.message.empty() ? 100u : 0u);
+  }
+}
+
+TEST(ReadFirstLine, ReadsNoFurtherThanTheFirstLineAndBoundsIt) {
+  test::TempDir dir;
+  test::write_file("two.txt", "corpus/\r\nsecond\r\n");
+  test::write_file("long.txt", std::string(5000, 'a') + "\n");
+  test::write_file("cr-only.txt", "root\r");
+  std::string line;
+  bool opened = false;
+  EXPECT_TRUE(read_first_line("two.txt", 4096, line, opened).ok());
+  EXPECT_EQ(line, "corpus/");
+  EXPECT_TRUE(read_first_line("cr-only.txt", 4096, line, opened).ok());
+  EXPECT_EQ(line, "root\r");
+  Status s = read_first_line("long.txt", 4096, line, opened);
+  EXPECT_EQ(s.message(), "its first line is longer than 4096 bytes");
+  EXPECT_TRUE(opened);
+  s = read_first_line("missing.txt", 4096, line, opened);
+  EXPECT_EQ(s.message(), "No such file or directory");
+  EXPECT_FALSE(opened);
+}
+
+TEST(AppendLine, EndsEveryLineWithCrLf) {
+  std::string content;
+  append_line(content, "um");
+  append_line(content, "");
+  EXPECT_EQ(content, "um\r\n\r\n");
+}
+
+}  // namespace

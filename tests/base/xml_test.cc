@@ -1,0 +1,172 @@
+#include "base/xml.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+using namespace tessela;
+
+// The events of a file as one line each: "<R a=1 b=2>", "</R>", "'text'",
+// "!problem", with the line after '@'.
+class Recorder {
+ public:
+  void on_start(std::string_view name, std::span<const XmlAttribute> attributes, long line,
+                bool empty) {
+    std::string e = "<" + std::string(name);
+    for (const XmlAttribute& a : attributes) {
+      e += " " + std::string(a.name) + "=" + std::string(a.value);
+    }
+    events.push_back(e + (empty ? "/>" : ">") + "@" + std::to_string(line));
+  }
+  void on_end(std::string_view name, long line) {
+    events.push_back("</" + std::string(name) + ">@" + std::to_string(line));
+  }
+  void on_text(std::string_view text, long) { events.push_back("'" + std::string(text) + "'"); }
+  void on_problem(long line, std::string_view message) {
+    events.push_back("!" + std::string(message) + "@" + std::to_string(line));
+  }
+  std::vector<std::string> events;
+};
+
+struct Read {
+  Status status;
+  std::vector<std::string> events;
+};
+
+Read read(const std::string& bytes, XmlParser parser) {
+  test::TempDir dir;
+  test::write_file("f.xml", bytes);
+  Recorder r;
+  Status s = read_xml("f.xml", parser, handler_for(r));
+  return {s, r.events};
+}
+
+using Events = std::vector<std::string>;
+
+// Both parsers give the same events for a document without entities.
+TEST(ReadXml, BothParsersGiveTheEventsInDocumentOrder) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    Events events;
+  };
+  const Case cases[] = {
+      {"attributes in document order, empty-element tags without an end",
+       "<a>\n<R SDID=\"D1\" TYPE='Overlap'>\n<RELATION TYPE=\"x\"/>\n</R>\n</a>\n",
+       {"<a>@1", "<R SDID=D1 TYPE=Overlap>@2", "<RELATION TYPE=x/>@3", "</R>@2", "</a>@1"}},
+      {"a start tag over several lines has the line where it ends",
+       "<a\n  b=\"1\"\n  c=\"2\">t</a>", {"<a b=1 c=2>@3", "'t'", "</a>@3"}},
+      {"white-space-only text is passed over, other text is whole",
+       "<a>  <b> SOME </b>\n\t<c>x y</c></a>", {"<a>@1", "<b>@1", "' SOME '", "</b>@1",
+                                               "<c>@2", "'x y'", "</c>@2", "</a>@1"}},
+      {"comments, CDATA and instructions end a text and are not texts",
+       "<a>one<!-- c -->two<![CDATA[three]]>four<?pi x?>five</a>",
+       {"<a>@1", "'one'", "'two'", "'four'", "'five'", "</a>@1"}},
+      {"UTF-8 and character references", "<a v=\"S&#227;o\">Elabora&#231;&#227;o &amp; &lt;</a>",
+       {"<a v=S\xc3\xa3o>@1", "'Elabora\xc3\xa7\xc3\xa3o & <'", "</a>@1"}},
+      {"qualified names as written", "<x:a xmlns:x=\"u\" x:b=\"1\"><x:c/></x:a>",
+       {"<x:a x:b=1>@1", "<x:c/>@1", "</x:a>@1"}},
+      {"ISO-8859-1 is decoded", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xe3\"/>",
+       {"<a v=\xc3\xa3/>@1"}},
+  };
+  for (const Case& c : cases) {
+    for (XmlParser parser : {XmlParser::kStreaming, XmlParser::kReader}) {
+      SCOPED_TRACE(std::string(c.name) +
+                   (parser == XmlParser::kStreaming ? " (streaming)" : " (reader)"));
+      Read r = read(c.xml, parser);
+      EXPECT_TRUE(r.status.ok()) << r.status.message();
+      EXPECT_EQ(r.events, c.events);
+    }
+  }
+}
+
+TEST(ReadXml, InternalEntitiesAreExpandedInTextAndInAttributeValues) {
+  Read r = read(
+      "<!DOCTYPE a [<!ENTITY del \"SOME\"><!ENTITY two \"&del;&del;\">]>\n"
+      "<a t=\"&del;\"><w>&del;</w><w>x&two;y</w></a>\n",
+      XmlParser::kStreaming);
+  ASSERT_TRUE(r.status.ok()) << r.status.message();
+  EXPECT_EQ(r.events, (Events{"<a t=SOME>@2", "<w>@2", "'SOME'", "</w>@2", "<w>@2",
+                              "'xSOMESOMEy'", "</w>@2", "</a>@2"}));
+}
+
+// The document may name files and default attributes; none of it is read.
+TEST(ReadXml, ExternalEntitiesDtdsAndDefaultAttributesAreNeverRead) {
+  test::TempDir dir;
+  test::write_file("secret.txt", "SECRET");
+  test::write_file("ext.dtd", "<!ATTLIST R TYPE CDATA \"Citation\">");
+  test::write_file("f.xml",
+                   "<!DOCTYPE a SYSTEM \"ext.dtd\" [\n<!ENTITY s SYSTEM \"secret.txt\">\n"
+                   "<!ATTLIST R SDID CDATA \"D9\">\n]>\n<a>&s;<R/></a>\n");
+  for (XmlParser parser : {XmlParser::kStreaming, XmlParser::kReader}) {
+    Recorder r;
+    ASSERT_TRUE(read_xml("f.xml", parser, handler_for(r)).ok());
+    EXPECT_EQ(r.events, (Events{"<a>@5", "<R/>@5", "</a>@5"}));
+  }
+}
+
+// Well-formed files with lesser errors are read, and the errors told.
+TEST(ReadXml, LesserErrorsAreProblemsAndTheFileIsRead) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {"an undeclared namespace prefix", "<a>\n<meta:info/><b/></a>",
+       "!Namespace prefix meta on info is not defined@2"},
+      {"an entity left undeclared because of an external DTD",
+       "<!DOCTYPE a SYSTEM \"x.dtd\">\n<a>\n&undeclared;<b/></a>",
+       "!Entity 'undeclared' not defined@3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Read r = read(c.xml, XmlParser::kStreaming);
+    EXPECT_TRUE(r.status.ok()) << r.status.message();
+    EXPECT_NE(std::find(r.events.begin(), r.events.end(), c.problem), r.events.end())
+        << testing::PrintToString(r.events);
+    EXPECT_NE(std::find(r.events.begin(), r.events.end(), "<b/>@" + c.problem.substr(c.problem.size() - 1)),
+              r.events.end());
+  }
+}
+
+// The reader's account of a damaged file is the one users have always seen;
+// our own words where its words mislead.
+TEST(ReadXml, FatalErrorsFailTheFileWithTheirLine) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"cut off inside an element", "<a>\n<R>\n", "line 2: the file ends before the end tag of \"R\""},
+      {"empty", "", "line 1: Document is empty"},
+      {"blank", "  \n\n", "line 3: Document is empty"},
+      {"mismatched tags", "<a>\n<b></c>\n</a>", "line 2: Opening and ending tag mismatch: b line 2 and c"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Read reader = read(c.xml, XmlParser::kReader);
+    EXPECT_EQ(reader.status.message(), c.message);
+    EXPECT_FALSE(read(c.xml, XmlParser::kStreaming).status.ok());
+  }
+}
+
+TEST(ReadXml, AFileThatCannotBeOpenedSaysWhy) {
+  test::TempDir dir;
+  Recorder r;
+  bool parse_failed = true;
+  EXPECT_EQ(read_xml("missing.xml", XmlParser::kStreaming, handler_for(r), &parse_failed)
+                .message(),
+            "cannot open: No such file or directory");
+  EXPECT_FALSE(parse_failed);
+  EXPECT_EQ(read_xml("/dev/null", XmlParser::kReader, handler_for(r)).message(),
+            "cannot open: not a regular file");
+}
+
+}  // namespace
