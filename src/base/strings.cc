@@ -25,6 +25,8 @@ std::string abridged(std::string_view value, size_t max_bytes) {
   return std::string(value.substr(0, max_bytes)) + "...";
 }
 
+std::string shown(std::string_view value) { return in_quotes(printable(abridged(value))); }
+
 bool has_control_characters(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {
     auto b = static_cast<unsigned char>(c);

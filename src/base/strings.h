@@ -19,6 +19,11 @@ std::string in_quotes(std::string_view value);
 // typed without repeating a whole file of it.
 std::string abridged(std::string_view value, size_t max_bytes = 80);
 
+// A value as a message shows what a file or a user gave: in quotes, control
+// characters as '?', at most 80 bytes. The same as in_quotes() for every
+// ordinary value.
+std::string shown(std::string_view value);
+
 // Control characters (bytes below 32, and 127) as '?': a name read from a
 // file can then never start a line of its own on the console.
 std::string printable(std::string_view text);

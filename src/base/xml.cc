@@ -191,12 +191,19 @@ class Streaming {
     self.attributes_.clear();
     self.names_.resize(static_cast<size_t>(own));
     self.values_.resize(static_cast<size_t>(own));
+    std::vector<bool> cut(static_cast<size_t>(own), false);
     for (int i = 0; i < own; ++i) {
       const xmlChar** a = attributes + 5 * i;
       self.names_[i] = qualified(a[1], a[0]);
       self.values_[i] = self.decoded(a[3], a[4]);
+      if (self.values_[i].size() > kMaxAttributeBytes) {
+        self.values_[i].clear();
+        cut[static_cast<size_t>(i)] = true;
+      }
     }
-    for (int i = 0; i < own; ++i) self.attributes_.push_back({self.names_[i], self.values_[i]});
+    for (int i = 0; i < own; ++i) {
+      self.attributes_.push_back({self.names_[i], self.values_[i], cut[static_cast<size_t>(i)]});
+    }
     const std::string name = qualified(prefix, local);
     if (empty) {
       self.pending_empty_end_ = true;
@@ -305,6 +312,9 @@ class Reader {
           names.clear();
           values.clear();
           while (xmlTextReaderMoveToNextAttribute(r) == 1) {
+            // Namespace declarations are not attributes to the streaming
+            // parser either.
+            if (xmlTextReaderIsNamespaceDecl(r) == 1) continue;
             names.emplace_back(view(xmlTextReaderConstName(r)));
             values.emplace_back(view(xmlTextReaderConstValue(r)));
           }

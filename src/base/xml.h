@@ -28,7 +28,14 @@ namespace tessela {
 struct XmlAttribute {
   std::string_view name;
   std::string_view value;
+  // The value would pass kMaxAttributeBytes once its entities are expanded,
+  // and was dropped: value is empty.
+  bool cut = false;
 };
+
+// libxml2's own limit on a text without its "huge" option, applied to
+// attribute values after entity expansion too.
+inline constexpr size_t kMaxAttributeBytes = 10000000;
 
 // What a reader does with the events. Plain function pointers over one
 // object keep the XML library out of the callers' headers; handler_for()

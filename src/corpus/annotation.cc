@@ -32,6 +32,7 @@ std::optional<Field> field_named(std::string_view name) {
 
 struct Relation {
   std::optional<std::string> values[kFieldCount];
+  bool cut[kFieldCount] = {};
 };
 
 // One end of a relation, checked and with its sentence found.
@@ -89,8 +90,9 @@ class Pass {
       std::optional<Field> field = field_named(a.name);
       if (!field) continue;
       std::string value = utf8_to_cp1252(a.value);
-      if (*field == kType) count(value, line);
+      if (*field == kType && !a.cut) count(value, line);
       relation_.values[*field] = std::move(value);
+      relation_.cut[*field] = a.cut;
     }
   }
 
@@ -123,7 +125,7 @@ class Pass {
                         (t.refused == 1 ? std::string("the relation that names ")
                                         : "the " + std::to_string(t.refused) +
                                               " relations that name ") +
-                        in_quotes(entry->first) + (t.refused == 1 ? " is" : " are") +
+                        shown(entry->first) + (t.refused == 1 ? " is" : " are") +
                         " refused");
     }
   }
@@ -135,7 +137,7 @@ class Pass {
     }
     if (!is_counted(type) && unknown_types_.insert(type).second) {
       diagnostics_.warn(quoted(path_) + ": line " + std::to_string(line) + ": TYPE " +
-                        in_quotes(type) +
+                        shown(type) +
                         " is none of the 14 counted relation types; its relations are "
                         "taken but not counted");
     }
@@ -156,6 +158,13 @@ class Pass {
       refuse((several ? "attributes " : "attribute ") + missing + " missing");
       return;
     }
+    for (int f = 0; f < kFieldCount; ++f) {
+      if (relation_.cut[f]) {
+        refuse("attribute " + in_quotes(kFieldNames[f]) + " would pass " +
+               std::to_string(kMaxAttributeBytes) + " bytes once its entities are expanded");
+        return;
+      }
+    }
     End source, target;
     if (!resolve(kSdid, kSsent, source) || !resolve(kTdid, kTsent, target)) return;
     NodeId a = graph_.add_node_with_kept_text(source.sentence, source.document, source.text);
@@ -166,9 +175,8 @@ class Pass {
   bool resolve(Field id_field, Field sentence_field, End& end) {
     const std::string& id = *relation_.values[id_field];
     const std::string& number = *relation_.values[sentence_field];
-    std::string id_label = std::string(kFieldNames[id_field]) + " " + in_quotes(id);
-    std::string number_label =
-        std::string(kFieldNames[sentence_field]) + " " + in_quotes(number);
+    std::string id_label = std::string(kFieldNames[id_field]) + " " + shown(id);
+    std::string number_label = std::string(kFieldNames[sentence_field]) + " " + shown(number);
     if (!plain_file_name(id)) return refuse(id_label + " is not a plain file name");
     if (!document_number(id, id_label, end.document)) return false;
     if (!sentence_number(number, number_label, end.sentence)) return false;
@@ -198,7 +206,7 @@ class Pass {
       if (value > slots) break;  // also keeps the value from overflowing
     }
     if (value < 1 || value > slots) {
-      return refuse(label + " names document " + digits + ", outside 1.." +
+      return refuse(label + " names document " + abridged(digits) + ", outside 1.." +
                     std::to_string(slots));
     }
     document = static_cast<int32_t>(value);
