@@ -30,9 +30,13 @@ class Ranking {
   bool empty() const { return entries.empty(); }
   NodeId operator[](size_t pos) const { return entries[pos]; }
 
-  bool marcada(size_t pos) const { return marked_[entries[pos]] != 0; }
-  bool node_marked(NodeId id) const { return marked_[id] != 0; }
-  void mark(size_t pos) { marked_[entries[pos]] = 1; }
+  bool marcada(size_t pos) const { return node_marked(entries[pos]); }
+  bool node_marked(NodeId id) const { return id < marked_.size() && marked_[id] != 0; }
+  void mark(size_t pos) {
+    const NodeId id = entries[pos];
+    if (id >= marked_.size()) marked_.resize(id + 1, 0);
+    marked_[id] = 1;
+  }
   void clear_marks() { std::fill(marked_.begin(), marked_.end(), 0); }
   void resize_marks(size_t node_count) { marked_.resize(node_count, 0); }
 

@@ -1,0 +1,65 @@
+#include "ranking/general.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graph/graph.h"
+
+namespace {
+
+using namespace tessela;
+
+std::vector<std::string> order(const GrafoCST& g) {
+  std::vector<std::string> r;
+  for (NodeId id : g.ranque.entries) {
+    const NoSENCST& no = g.node(id);
+    r.push_back("D" + std::to_string(no.nro_documento) + "S" + std::to_string(no.nro_sentenca) +
+                "=" + std::to_string(no.pontuacao));
+  }
+  return r;
+}
+
+TEST(OperadorGeral, RanksBySlotThenFirstMentionAmongEqualScores) {
+  GrafoCST g(7, 5);
+  // Mentioned in the order d3s5, d1s9, d3s2, d1s1, d5s7; slots 2 and 4 stay
+  // empty.
+  NodeId a = g.adicionar_no(5, 3, "a");
+  NodeId b = g.adicionar_no(9, 1, "b");
+  g.adicionar_aresta(a, b, "Overlap");
+  NodeId c = g.adicionar_no(2, 3, "c");
+  NodeId d = g.adicionar_no(1, 1, "d");
+  g.adicionar_aresta(c, d, "Elaboration");
+  NodeId e = g.adicionar_no(7, 5, "e");
+  g.adicionar_aresta(c, e, "Citation");
+  g.operador_geral();
+  EXPECT_EQ(order(g), (std::vector<std::string>{"D3S2=2", "D1S9=1", "D1S1=1", "D3S5=1", "D5S7=1"}));
+  // Run again on the same graph, it ranks afresh.
+  g.operador_geral();
+  EXPECT_EQ(g.ranque.size(), 5u);
+}
+
+TEST(RankingFile, UnmarkedEntriesWithAnEmptyLineAfterEach) {
+  GrafoCST g(12, 5);
+  std::vector<NodeId> ids = {g.adicionar_no(7, 2, "Texto curto."), g.adicionar_no(1, 1, "Outro <x>."),
+                             g.adicionar_no(3, 4, "")};
+  g.ranque = Ranking(ids, g.node_count());
+  EXPECT_EQ(ranking_file(g, g.ranque), "D2_S7 Texto curto.\r\n\r\nD1_S1 Outro <x>.\r\n\r\nD4_S3 \r\n\r\n");
+  g.ranque.mark(1);
+  EXPECT_EQ(ranking_file(g, g.ranque), "D2_S7 Texto curto.\r\n\r\nD4_S3 \r\n\r\n");
+  g.ranque.mark(0);
+  g.ranque.mark(2);
+  EXPECT_EQ(ranking_file(g, g.ranque), "");
+  EXPECT_EQ(ranking_file(g, Ranking()), "");
+}
+
+TEST(ImprimirRanke, AddsTheFileInTheClusterFolder) {
+  GrafoCST g(12, 5);
+  g.ranque = Ranking({g.adicionar_no(7, 2, "Texto curto.")}, g.node_count());
+  OutputSet out;
+  g.imprimirRanke("Ranque_Inicial.txt", "corpus/Lumenar 3.0/C12/", out);
+  EXPECT_EQ(out.paths(), std::vector<std::string>{"corpus/Lumenar 3.0/C12/Ranque_Inicial.txt"});
+}
+
+}  // namespace
