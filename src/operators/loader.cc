@@ -42,22 +42,25 @@ bool is_operator_element(std::string_view name) {
 
 class Builder {
  public:
-  Builder(OperatorList& list, std::vector<OperatorFinding>& findings)
-      : list_(list), findings_(findings) {}
+  Builder(OperatorList& list, OperatorFileReport& report) : list_(list), report_(report) {}
 
   void on_start(std::string_view name, std::span<const XmlAttribute> attributes, long line,
                 bool empty) {
-    if (empty && is_operator_element(name)) {
+    if (report_.document_line == 0) report_.document_line = line;
+    const bool lost_operator = empty && is_operator_element(name);
+    const bool lost_rule = empty && name == "Rule";
+    if (lost_operator) {
       note(line, Severity::kWarning, false,
            std::string(name) + " is written as an empty-element tag, so its operator is "
                                "never listed; give it an end tag");
-    } else if (empty && name == "Rule") {
+    } else if (lost_rule) {
       note(line, Severity::kWarning, false,
            "Rule is written as an empty-element tag, so its rule is lost; give it an end tag");
     }
     for (const XmlAttribute& a : attributes) {
       if (a.name == "OID") {
-        if (operator_ && !operator_listed_) {
+        // An operator already told lost is not told again when it goes.
+        if (operator_ && !operator_listed_ && !operator_told_lost_) {
           note(line, Severity::kWarning, false,
                "this OID discards operator " + in_quotes(operator_->name) + " (line " +
                    std::to_string(operator_->line) + "), which has not reached its end tag");
@@ -66,8 +69,9 @@ class Builder {
         operator_->name = utf8_to_cp1252(a.value);
         operator_->line = line;
         operator_listed_ = false;
+        operator_told_lost_ = lost_operator;
       } else if (a.name == "RUID") {
-        if (rule_ && !rule_closed_) {
+        if (rule_ && !rule_closed_ && !rule_told_lost_) {
           note(line, Severity::kWarning, false,
                "this RUID discards the rule of line " + std::to_string(rule_->line) +
                    ", which has not reached its end tag");
@@ -75,6 +79,7 @@ class Builder {
         rule_ = std::make_shared<OperatorRule>();
         rule_->line = line;
         rule_closed_ = false;
+        rule_told_lost_ = lost_rule;
       } else if (a.name == "CID") {
         mode_ = Mode::kCondition;
       } else if (a.name == "RID") {
@@ -97,6 +102,7 @@ class Builder {
           rule_->InsertRuleElement(kDirections, word);
         } else if (one_of(word, kConditionRelationWords)) {
           rule_->InsertRuleElement(kRelations, word);
+          report_.relations.push_back({line, word});
           mode_ = Mode::kNone;
         } else {
           skipped(word, line, "a condition", {kDirectionWords, kConditionRelationWords});
@@ -197,46 +203,81 @@ class Builder {
   }
 
   void note(long line, Severity severity, bool in_runs, std::string text) {
-    findings_.push_back({line, severity, std::move(text), in_runs});
+    report_.findings.push_back({line, severity, std::move(text), in_runs});
   }
 
   OperatorList& list_;
-  std::vector<OperatorFinding>& findings_;
+  OperatorFileReport& report_;
   std::shared_ptr<Operator_CST> operator_;
   bool operator_listed_ = false;
+  bool operator_told_lost_ = false;  // opened by an empty-element tag, and told so
   std::shared_ptr<OperatorRule> rule_;
   bool rule_closed_ = false;
+  bool rule_told_lost_ = false;
   Mode mode_ = Mode::kNone;
 };
 
 Status run_pass(XmlParser parser, const std::string& path, OperatorList& list,
-                std::vector<OperatorFinding>& findings, bool& parse_failed) {
-  Builder builder(list, findings);
-  return read_xml(path, parser, handler_for(builder), &parse_failed).context(quoted(path));
+                OperatorFileReport& report, bool& parse_failed) {
+  Builder builder(list, report);
+  return read_xml(path, parser, handler_for(builder), &parse_failed);
 }
 
 }  // namespace
 
+XmlFailure split_xml_failure(std::string_view message) {
+  constexpr std::string_view kLine = "line ";
+  XmlFailure f;
+  f.what = std::string(message);
+  if (message.substr(0, kLine.size()) != kLine) return f;
+  const size_t colon = message.find(": ", kLine.size());
+  if (colon == std::string_view::npos) return f;
+  std::optional<int32_t> n = parse_int32(message.substr(kLine.size(), colon - kLine.size()));
+  if (!n || *n < 0) return f;
+  f.line = *n;
+  f.what = std::string(message.substr(colon + 2));
+  return f;
+}
+
 Status load_operator_file(const std::string& path, OperatorList& list,
-                          std::vector<OperatorFinding>* findings) {
+                          OperatorFileReport& report) {
   OperatorList first;
-  std::vector<OperatorFinding> first_findings;
+  OperatorFileReport first_report;
   bool parse_failed = false;
-  Status s = run_pass(XmlParser::kStreaming, path, first, first_findings, parse_failed);
+  Status s = run_pass(XmlParser::kStreaming, path, first, first_report, parse_failed);
   if (!s.ok() && parse_failed) {
     // A damaged file is read again with the pull reader, whose account of
     // it is the one the system has always given.
     OperatorList second;
-    std::vector<OperatorFinding> second_findings;
-    Status again = run_pass(XmlParser::kReader, path, second, second_findings, parse_failed);
+    OperatorFileReport second_report;
+    Status again = run_pass(XmlParser::kReader, path, second, second_report, parse_failed);
     if (!again.ok()) {
       s = again;
       first = std::move(second);
-      first_findings = std::move(second_findings);
+      first_report = std::move(second_report);
     }
   }
+  if (!s.ok()) {
+    // The checker lists the failure among the findings, at its line.
+    XmlFailure failure = split_xml_failure(s.message());
+    first_report.findings.push_back({failure.line, Severity::kError, failure.what, false});
+  }
   list.insert(list.end(), first.begin(), first.end());
-  if (findings) findings->insert(findings->end(), first_findings.begin(), first_findings.end());
+  report.findings.insert(report.findings.end(), first_report.findings.begin(),
+                         first_report.findings.end());
+  report.relations.insert(report.relations.end(), first_report.relations.begin(),
+                          first_report.relations.end());
+  if (report.document_line == 0) report.document_line = first_report.document_line;
+  return s.context(quoted(path));
+}
+
+Status load_operator_file(const std::string& path, OperatorList& list,
+                          std::vector<OperatorFinding>* findings) {
+  OperatorFileReport report;
+  Status s = load_operator_file(path, list, report);
+  if (findings) {
+    findings->insert(findings->end(), report.findings.begin(), report.findings.end());
+  }
   return s;
 }
 

@@ -6,7 +6,9 @@
 // left out of its operator), and, for the checker, the quieter surprises
 // (an operator written as an empty-element tag, a second OID that discards
 // the operator before it, ...). A run is told of the first two kinds once;
-// tessela-check lists them all.
+// tessela-check lists them all, with what else it needs to know of the
+// file: where each condition names a relation, and where the document
+// element starts.
 #ifndef TESSELA_OPERATORS_LOADER_H_
 #define TESSELA_OPERATORS_LOADER_H_
 
@@ -39,14 +41,43 @@ struct OperatorFinding {
   bool in_runs = false;
 };
 
+// A relation name that a condition of the file uses.
+struct RelationUse {
+  long line = 0;     // where the word stands
+  std::string name;  // as written, in the code page
+};
+
+// What the checker reads of a file beside its operators.
+struct OperatorFileReport {
+  std::vector<OperatorFinding> findings;
+  // Every relation name taken into a condition, in file order, whether its
+  // rule was then kept or not.
+  std::vector<RelationUse> relations;
+  long document_line = 0;  // where the document element starts; 0 if never read
+};
+
 // Reads the operator file at path and appends every operator it closes, in
 // file order (the list is not cleared first); findings, when given,
-// receives what the loader noticed, in file order. Fails when the file is
-// missing, unreadable or not well-formed, naming the file and, for a parse
-// error, the line; the operators closed before the failure stay in the
-// list.
+// receives what the loader noticed, in the order noticed (a rule's own
+// finding comes at its end tag, after those of the words inside it). Fails
+// when the file is missing, unreadable or not well-formed, naming the file
+// and, for a parse error, the line ("'path': line N: message"); the
+// operators closed before the failure stay in the list, and the failure is
+// the last finding (an error at that line, 0 when the file could not be
+// read, not meant for runs).
 Status load_operator_file(const std::string& path, OperatorList& list,
                           std::vector<OperatorFinding>* findings = nullptr);
+// The same, filling report (appended to, as the list is).
+Status load_operator_file(const std::string& path, OperatorList& list,
+                          OperatorFileReport& report);
+
+// read_xml's failure "line N: what" split into N and what; a message of
+// any other form is the line 0 and the whole message.
+struct XmlFailure {
+  long line = 0;
+  std::string what;
+};
+XmlFailure split_xml_failure(std::string_view message);
 
 // The loader a run uses: reads "operatorsv.xml" from the working folder
 // and tells diagnostics, once each, of the findings meant for runs
