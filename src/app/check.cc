@@ -1,0 +1,129 @@
+#include "app/check.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ostream>
+
+#include "app/cli.h"
+#include "base/diagnostics.h"
+#include "base/strings.h"
+#include "operators/check.h"
+#include "operators/loader.h"
+
+namespace tessela {
+
+namespace {
+
+std::vector<OptionSpec> check_specs() {
+  return {
+      option("-C", "DIR", "work in folder DIR (default: the current folder): FILE\n"
+                          "and Corpus_root_folder.txt are read from there"),
+      option("--corpus", "", "also read every annotation file of the corpus and warn\n"
+                             "of each condition whose relation no annotation uses"),
+  };
+}
+
+}  // namespace
+
+Status parse_check_command(const std::vector<std::string>& args, CheckCommand& command) {
+  command = CheckCommand();
+  // The command line's parser takes options only: FILE is set aside first.
+  std::vector<std::string> options;
+  std::vector<std::string> files;
+  bool only_files = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (only_files) {
+      files.push_back(arg);
+    } else if (arg == "--") {
+      only_files = true;
+    } else if (arg == "-C") {
+      options.push_back(arg);
+      if (i + 1 < args.size()) options.push_back(args[++i]);
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      options.push_back(arg);
+    } else {
+      files.push_back(arg);
+    }
+  }
+  CommandLine cli(check_specs());
+  if (Status s = cli.parse(options); !s.ok()) return s;
+  command.help = cli.help();
+  command.version = cli.version();
+  if (command.help || command.version) return Status();
+  if (files.size() > 1) {
+    return Status::Error("one operator file at a time: " + in_quotes(files[0]) + " and " +
+                         in_quotes(files[1]) + " were given");
+  }
+  if (std::optional<std::string> v = cli.value("-C")) {
+    if (v->empty()) return Status::Error("-C: the folder name is empty");
+    command.folder = *v;
+  }
+  command.file = files.empty() ? std::string(kOperatorFile) : files[0];
+  if (command.file.empty()) return Status::Error("the operator file's name is empty");
+  command.corpus = cli.has("--corpus");
+  return Status();
+}
+
+std::string check_synopsis() { return "usage: tessela-check [-C DIR] [--corpus] [FILE]"; }
+
+std::string check_usage() {
+  return check_synopsis() + "\n"
+         "\n"
+         "Checks the operator file FILE (default: operatorsv.xml) of the working\n"
+         "folder before a run uses it, and prints every problem as\n"
+         "FILE:LINE: error|warning: what, in line order: XML that is not well\n"
+         "formed, words skipped inside a group, rules refused because their lists\n"
+         "do not pair up, rules without actions, operators without rules,\n"
+         "operators of the same name, tags that lose an operator or a rule, a\n"
+         "missing \"Redundancy\", a \"General\" with rules. Then one line per\n"
+         "operator: its name, its rules, and whether the menu shows it.\n"
+         "\n" +
+         CommandLine(check_specs()).options_text() +
+         "\n"
+         "Examples:\n"
+         "  tessela-check -C demo\n"
+         "      checks demo/operatorsv.xml\n"
+         "  tessela-check -C demo --corpus\n"
+         "      the same, and each relation name against the demo corpus\n"
+         "  tessela-check mine.xml\n"
+         "      checks mine.xml of the current folder\n"
+         "\n"
+         "Exit status: 0 when there is no error (warnings allowed), 1 when there\n"
+         "is one, 2 for a bad command line or folder.\n";
+}
+
+int check_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Diagnostics diagnostics("tessela-check", err);
+  CheckCommand command;
+  if (Status s = parse_check_command(args, command); !s.ok()) {
+    diagnostics.error(s.message());
+    err << check_synopsis() << std::endl;
+    return kExitUsage;
+  }
+  if (command.help) {
+    out << check_usage() << std::flush;
+    return kExitOk;
+  }
+  if (command.version) {
+    out << version_text("tessela-check") << std::flush;
+    return kExitOk;
+  }
+  if (!command.folder.empty() && ::chdir(command.folder.c_str()) != 0) {
+    diagnostics.error("cannot enter folder " + quoted(command.folder) + ": " +
+                      std::strerror(errno));
+    return kExitUsage;
+  }
+  CheckOptions options;
+  options.corpus = command.corpus;
+  const CheckReport report = check_operator_file(command.file, options);
+  std::string text;
+  for (const CheckProblem& p : report.problems) text += format_problem(p) + "\n";
+  for (const OperatorSummary& s : report.operators) text += format_summary(s) + "\n";
+  out << text << std::flush;
+  return report.errors() > 0 ? kExitFailed : kExitOk;
+}
+
+}  // namespace tessela

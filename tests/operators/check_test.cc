@@ -1,0 +1,312 @@
+#include "operators/check.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "operators/loader.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace tessela;
+
+// One rule that is right in every way; it keeps a file's last operator
+// from being the question.
+const char kRedundancy[] =
+    "<OperatorID OID=\"Redundancy\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Identity</R>"
+    "</C><A AID=\"1\"><T>SOME</T><T>2</T></A></Rule></OperatorID>";
+
+// The body starts on line 3 and "Redundancy" follows it.
+std::string document(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Operators>\n" + body + "\n" +
+         kRedundancy + "\n</Operators>\n";
+}
+
+std::string checker_lines(const CheckReport& report) {
+  std::string s;
+  for (const CheckProblem& p : report.problems) s += format_problem(p) + "\n";
+  return s;
+}
+
+std::string run_warnings(const std::string& path) {
+  OperatorList list;
+  Diagnostics diagnostics;
+  (void)load_operators_for_run(path, list, diagnostics);
+  return diagnostics.text();
+}
+
+struct MalformedCase {
+  const char* what;
+  std::string content;  // the whole file
+  std::string run;      // what a run is told
+  std::string checker;  // what tessela-check prints before its summary
+};
+
+const std::string kRun = "warning: 'operatorsv.xml': ";
+
+const MalformedCase kMalformed[] = {
+    {"a misspelt relation refuses its rule",
+     document("<OperatorID OID=\"Contradicao\">\n"
+              "<Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Contradicton</R></C>\n"
+              "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
+              "</OperatorID>"),
+     kRun + "line 4: \"Contradicton\" is not a word of a condition and is skipped; did you "
+            "mean \"Contradiction\"?\n" +
+         kRun + "line 4: operator \"Contradicao\": rule refused: 1 direction word for 0 "
+                "relation names; it never runs\n",
+     "operatorsv.xml:3: warning: operator \"Contradicao\" has no rule to run, so it changes "
+     "nothing\n"
+     "operatorsv.xml:4: warning: \"Contradicton\" is not a word of a condition and is skipped; "
+     "did you mean \"Contradiction\"?\n"
+     "operatorsv.xml:4: error: operator \"Contradicao\": rule refused: 1 direction word for 0 "
+     "relation names; it never runs\n"},
+    {"white space around a direction word",
+     document("<OperatorID OID=\"A\"><Rule RUID=\"1\">\n"
+              "<C CID=\"1\"><D> None</D><R>Overlap</R></C>\n"
+              "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule></OperatorID>"),
+     kRun + "line 4: \" None\" is not a word of a condition and is skipped; write \"None\" "
+            "without the white space around it\n" +
+         kRun + "line 3: operator \"A\": rule refused: 0 direction words for 1 relation name; "
+                "it never runs\n",
+     "operatorsv.xml:3: error: operator \"A\": rule refused: 0 direction words for 1 relation "
+     "name; it never runs\n"
+     "operatorsv.xml:3: warning: operator \"A\" has no rule to run, so it changes nothing\n"
+     "operatorsv.xml:4: warning: \" None\" is not a word of a condition and is skipped; write "
+     "\"None\" without the white space around it\n"},
+    {"an action without its target",
+     document("<OperatorID OID=\"A\">\n<Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R>"
+              "</C><X AID=\"1\"><A>SOME</A></X></Rule>\n"
+              "<Rule RUID=\"2\"><C CID=\"1\"><D>None</D><R>Overlap</R></C><X AID=\"1\"><A>SOBE"
+              "</A><T>None</T></X></Rule></OperatorID>"),
+     kRun + "line 4: operator \"A\": rule refused: 1 action word for 0 target words; it never "
+            "runs\n",
+     "operatorsv.xml:4: error: operator \"A\": rule refused: 1 action word for 0 target words; "
+     "it never runs\n"},
+    {"a rule without actions", document("<OperatorID OID=\"A\">\n<Rule RUID=\"1\"><C CID=\"1\">"
+                                         "<D>Esq</D><R>Overlap</R></C></Rule></OperatorID>"),
+     "",
+     "operatorsv.xml:4: warning: operator \"A\": the rule has no action, so it changes "
+     "nothing\n"},
+    {"an OperatorID written as an empty-element tag",
+     document("<OperatorID OID=\"Contexto\"/>\n<Rule RUID=\"1\"><C CID=\"1\"><D>None</D>"
+              "<R>Elaboration</R></C><X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>"),
+     "",
+     "operatorsv.xml:3: warning: OperatorID is written as an empty-element tag, so its "
+     "operator is never listed; give it an end tag\n"},
+    {"a Rule written as an empty-element tag",
+     document("<OperatorID OID=\"A\"><Rule RUID=\"1\"/>\n<C CID=\"1\"><D>None</D><R>Overlap</R>"
+              "</C><X AID=\"1\"><A>SOBE</A><T>None</T></X></OperatorID>"),
+     "",
+     "operatorsv.xml:3: warning: Rule is written as an empty-element tag, so its rule is lost; "
+     "give it an end tag\n"
+     "operatorsv.xml:3: warning: operator \"A\" has no rule to run, so it changes nothing\n"},
+    {"a second OID before the end tag",
+     document("<OperatorID OID=\"A\">\n<Name OID=\"B\"/><Rule RUID=\"1\"><C CID=\"1\">"
+              "<D>None</D><R>Overlap</R></C><X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>"
+              "</OperatorID>"),
+     "",
+     "operatorsv.xml:4: warning: this OID discards operator \"A\" (line 3), which has not "
+     "reached its end tag\n"},
+    {"a second RUID before the end tag",
+     document("<OperatorID OID=\"A\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R></C>"
+              "\n<Rule RUID=\"2\"><C CID=\"1\"><D>None</D><R>Overlap</R></C><X AID=\"1\"><A>"
+              "SOBE</A><T>None</T></X></Rule></Rule></OperatorID>"),
+     "",
+     "operatorsv.xml:4: warning: this RUID discards the rule of line 3, which has not reached "
+     "its end tag\n"},
+    {"nested end tags list one operator twice",
+     document("<OperatorID OID=\"A\">\n<OperatorID><Rule RUID=\"1\"><C CID=\"1\"><D>None</D>"
+              "<R>Overlap</R></C><X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>"
+              "</OperatorID></OperatorID>"),
+     "",
+     "operatorsv.xml:3: warning: operator \"A\" is listed twice, by two OperatorID end tags: the "
+     "menu shows it twice\n"},
+    {"an undeclared namespace prefix, which libxml2 lets pass",
+     document("<OperatorID OID=\"A\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R></C>"
+              "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n<x:note/></OperatorID>"),
+     kRun + "line 4: Namespace prefix x on note is not defined\n",
+     "operatorsv.xml:4: warning: Namespace prefix x on note is not defined\n"},
+    {"mismatched tags",
+     "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"A\"><Rule RUID=\"1\">\n"
+     "</OperatorID>\n</Operators>\n",
+     "",
+     "operatorsv.xml:4: error: Opening and ending tag mismatch: Rule line 3 and OperatorID\n"},
+    {"what the operators themselves would do",
+     "<?xml version=\"1.0\"?>\n<Operators>\n"
+     "<OperatorID OID=\"General\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R></C>"
+     "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule></OperatorID>\n"
+     "<OperatorID OID=\"Vazio\"></OperatorID>\n"
+     "<OperatorID OID=\"General\"></OperatorID>\n"
+     "<OperatorID OID=\"Vazio\"></OperatorID>\n"
+     "</Operators>\n",
+     "",
+     "operatorsv.xml:2: warning: no operator is named \"Redundancy\", so no run removes "
+     "redundant sentences\n"
+     "operatorsv.xml:3: warning: operator \"General\" stands for the general summary, which no "
+     "rule changes: its rule never runs\n"
+     "operatorsv.xml:4: warning: operator \"Vazio\" has no rule to run, so it changes nothing\n"
+     "operatorsv.xml:5: warning: operator \"General\" is defined again (first at line 3): the "
+     "menu shows both, and either gives the general summary\n"
+     "operatorsv.xml:6: warning: operator \"Vazio\" has no rule to run, so it changes nothing\n"
+     "operatorsv.xml:6: warning: operator \"Vazio\" is defined again (first at line 4): the menu "
+     "shows both, and choosing either runs the rules of both\n"},
+    {"two Redundancy operators, one of them empty",
+     document("<OperatorID OID=\"Redundancy\"></OperatorID>"),
+     "",
+     "operatorsv.xml:3: warning: operator \"Redundancy\" has no rule to run, so it changes "
+     "nothing\n"
+     "operatorsv.xml:4: warning: operator \"Redundancy\" is defined again (first at line 3): "
+     "both run after every preference\n"},
+};
+
+TEST(CheckOperatorFile, TellsARunAndTheCheckerWhatIsWrong) {
+  for (const MalformedCase& c : kMalformed) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    test::write_file("operatorsv.xml", c.content);
+    EXPECT_EQ(run_warnings("operatorsv.xml"), c.run);
+    EXPECT_EQ(checker_lines(check_operator_file("operatorsv.xml")), c.checker);
+  }
+}
+
+TEST(CheckOperatorFile, SummarizesEveryOperatorInFileOrder) {
+  test::TempDir dir;
+  test::write_file(
+      "ops.xml",
+      "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"General\"></OperatorID>\n" +
+          std::string(kRedundancy) +
+          "\n<OperatorID OID=\"Contexto\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>"
+          "Elaboration</R></C><X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule><Rule RUID=\"2\">"
+          "<X AID=\"1\"><A>SOBE</A></X></Rule></OperatorID>\n</Operators>\n");
+  CheckReport report = check_operator_file("ops.xml");
+  EXPECT_EQ(report.errors(), 1);  // Contexto's second rule
+  std::string lines;
+  for (const OperatorSummary& s : report.operators) lines += format_summary(s) + "\n";
+  EXPECT_EQ(lines,
+            "General: 0 rules, in the menu\n"
+            "Redundancy: 1 rule, not in the menu (runs after every preference)\n"
+            "Contexto: 1 rule, in the menu\n");
+}
+
+TEST(CheckOperatorFile, AFileThatCannotBeReadIsAnErrorWithoutALine) {
+  test::TempDir dir;
+  CheckReport report = check_operator_file("missing.xml");
+  EXPECT_EQ(checker_lines(report), "missing.xml: error: cannot open: No such file or directory\n");
+  EXPECT_EQ(report.errors(), 1);
+  EXPECT_TRUE(report.operators.empty());
+}
+
+// --- Against the corpus ------------------------------------------------------
+
+std::string annotation(const std::vector<std::string>& types) {
+  std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<annotation>\n";
+  for (const std::string& t : types) {
+    s += "<R SDID=\"D1\" SSENT=\"1\" TDID=\"D2\" TSENT=\"1\"><RELATION TYPE=\"" + t +
+         "\" JUDGE=\"x\"/></R>\n";
+  }
+  return s + "</annotation>\n";
+}
+
+// corpus/Lumenar 3.0/ with: C1 and C10 whole, C2 broken after its first
+// relation, C3 without its annotation file, and names that are no cluster
+// folder of the system's (C04, a file C5, Cx).
+void write_corpus() {
+  const std::string folder = "corpus/Lumenar 3.0/";
+  test::write_file("Corpus_root_folder.txt", "corpus/\r\n");
+  test::write_file(folder + "C1/CST/Cluster1.xml", annotation({"Elaboration", "Indirect-speech"}));
+  test::write_file(folder + "C10/CST/Cluster10.xml", annotation({"Overlap"}));
+  test::write_file(folder + "C2/CST/Cluster2.xml",
+                   "<?xml version=\"1.0\"?>\n<annotation>\n<R><RELATION TYPE=\"Summary\"/></R>\n"
+                   "<R><RELATION TYPE=\"Modality\"></R>\n</annotation>\n");
+  test::write_file(folder + "C3/CST/other.xml", annotation({"Citation"}));
+  test::write_file(folder + "C04/CST/Cluster4.xml", annotation({"Attribution"}));
+  test::write_file(folder + "C5", annotation({"Attribution"}));
+  test::write_file(folder + "Cx/CST/Clusterx.xml", annotation({"Attribution"}));
+}
+
+TEST(ReadCorpusRelationTypes, ReadsEveryClusterFolderAndWarnsOfTheFilesItCannotRead) {
+  test::TempDir dir;
+  write_corpus();
+  CorpusRelationTypes corpus = read_corpus_relation_types("corpus/");
+  EXPECT_EQ(corpus.types,
+            (std::set<std::string>{"Elaboration", "Indirect-speech", "Modality", "Overlap",
+                                   "Summary"}));
+  EXPECT_EQ(corpus.files_read, 3u);
+  std::string lines;
+  for (const CheckProblem& p : corpus.problems) lines += format_problem(p) + "\n";
+  EXPECT_EQ(lines,
+            "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:4: warning: Opening and ending tag mismatch: "
+            "RELATION line 4 and R; the relation types after this line are not counted\n"
+            "corpus/Lumenar 3.0/C3/CST/Cluster3.xml: warning: cannot open: No such file or "
+            "directory\n");
+}
+
+TEST(CheckOperatorFile, WarnsOfEachConditionWhoseRelationNoAnnotationUses) {
+  test::TempDir dir;
+  write_corpus();
+  test::write_file(
+      "operatorsv.xml",
+      document("<OperatorID OID=\"Autoria\">\n"
+               "<Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Indirect_Speech</R></C>\n"
+               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
+               "<Rule RUID=\"2\"><C CID=\"1\"><D>None</D><R>Indirect-speech</R></C>\n"
+               "<C CID=\"2\"><D>Dir</D><R>Elaboration</R></C>"
+               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
+               // Refused, and still told: its author will mend it.
+               "<Rule RUID=\"3\"><C CID=\"1\"><R>Citation</R></C>\n"
+               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
+               "</OperatorID>"));
+  CheckOptions options;
+  options.corpus = true;
+  EXPECT_EQ(checker_lines(check_operator_file("operatorsv.xml", options)),
+            "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:4: warning: Opening and ending tag mismatch: "
+            "RELATION line 4 and R; the relation types after this line are not counted\n"
+            "corpus/Lumenar 3.0/C3/CST/Cluster3.xml: warning: cannot open: No such file or "
+            "directory\n"
+            "operatorsv.xml:4: warning: relation \"Indirect_Speech\" is used by no annotation of "
+            "the corpus, so this condition never holds; the corpus writes \"Indirect-speech\"\n"
+            "operatorsv.xml:8: error: operator \"Autoria\": rule refused: 0 direction words for "
+            "1 relation name; it never runs\n"
+            "operatorsv.xml:8: warning: relation \"Citation\" is used by no annotation of the "
+            "corpus, so this condition never holds\n"
+            // Redundancy's Identity, appended by document().
+            "operatorsv.xml:11: warning: relation \"Identity\" is used by no annotation of the "
+            "corpus, so this condition never holds\n");
+  // Without --corpus the file is clean but for the refused rule.
+  EXPECT_EQ(check_operator_file("operatorsv.xml").problems.size(), 1u);
+}
+
+TEST(CheckOperatorFile, ACorpusThatCannotBeListedChecksNoRelationName) {
+  struct Case {
+    const char* what;
+    const char* root_file;  // nullptr: none
+    std::string lines;
+  };
+  const Case cases[] = {
+      {"no root file: the working folder is the root", nullptr,
+       "Lumenar 3.0/: warning: cannot list the corpus folder (named by "
+       "'Corpus_root_folder.txt'): No such file or directory; the relation names are not "
+       "checked\n"},
+      {"a root that names no corpus", "elsewhere/\n",
+       "elsewhere/Lumenar 3.0/: warning: cannot list the corpus folder (named by "
+       "'Corpus_root_folder.txt'): No such file or directory; the relation names are not "
+       "checked\n"},
+      {"a root with a control character", "bad\troot/\n",
+       "Corpus_root_folder.txt: warning: the corpus root holds a control character (shown as "
+       "'?'): \"bad?root/\"; the relation names are not checked\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    if (c.root_file) test::write_file("Corpus_root_folder.txt", c.root_file);
+    test::write_file("operatorsv.xml", document(""));
+    CheckOptions options;
+    options.corpus = true;
+    EXPECT_EQ(checker_lines(check_operator_file("operatorsv.xml", options)), c.lines);
+  }
+}
+
+}  // namespace
