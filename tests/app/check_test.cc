@@ -1,0 +1,166 @@
+// tessela-check as a process: what it prints, and its exit status.
+#include "app/check.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+const char kSynopsis[] = "usage: tessela-check [-C DIR] [--corpus] [FILE]\n";
+
+const char kDemoSummary[] =
+    "General: 0 rules, in the menu\n"
+    "Contexto: 2 rules, in the menu\n"
+    "Contradicao: 1 rule, in the menu\n"
+    "Autoria: 3 rules, in the menu\n"
+    "Evolucao_Temporal: 1 rule, in the menu\n"
+    "Redundancy: 7 rules, not in the menu (runs after every preference)\n";
+
+std::string rule(const std::string& relation) {
+  return "<Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>" + relation +
+         "</R></C><A AID=\"1\"><T>SOBE</T><T>None</T></A></Rule>";
+}
+
+// Line 3: "A" with one rule on relation; line 4: "Redundancy".
+std::string operators(const std::string& relation) {
+  return "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"A\">" + rule(relation) +
+         "</OperatorID>\n<OperatorID OID=\"Redundancy\">" + rule("Identity") +
+         "</OperatorID>\n</Operators>\n";
+}
+
+TEST(CheckProgram, DemoIsCleanWithAndWithoutItsCorpus) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-C", "demo"}, {"-C", "demo", "--corpus"}}) {
+    SCOPED_TRACE(args.back());
+    test::RunResult r = test::run_program("tessela-check", args, "", TESSELA_SOURCE_DIR);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kDemoSummary);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(CheckProgram, ExitsByWhatItFound) {
+  struct Case {
+    const char* what;
+    std::string file;  // written as work/operatorsv.xml; empty: none
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a clean file", operators("Overlap"), {"-C", "work"}, 0,
+       "A: 1 rule, in the menu\n"
+       "Redundancy: 1 rule, not in the menu (runs after every preference)\n",
+       ""},
+      {"warnings only",
+       "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"A\"></OperatorID>\n"
+       "</Operators>\n",
+       {"-C", "work"}, 0,
+       "operatorsv.xml:2: warning: no operator is named \"Redundancy\", so no run removes "
+       "redundant sentences\n"
+       "operatorsv.xml:3: warning: operator \"A\" has no rule to run, so it changes nothing\n"
+       "A: 0 rules, in the menu\n",
+       ""},
+      {"a refused rule", operators("Overlapp"), {"-C", "work"}, 1,
+       "operatorsv.xml:3: warning: \"Overlapp\" is not a word of a condition and is skipped; "
+       "did you mean \"Overlap\"?\n"
+       "operatorsv.xml:3: error: operator \"A\": rule refused: 1 direction word for 0 "
+       "relation names; it never runs\n"
+       "operatorsv.xml:3: warning: operator \"A\" has no rule to run, so it changes nothing\n"
+       "A: 0 rules, in the menu\n"
+       "Redundancy: 1 rule, not in the menu (runs after every preference)\n",
+       ""},
+      {"malformed XML", "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"A\">\n",
+       {"-C", "work"}, 1,
+       "operatorsv.xml:3: error: the file ends before the end tag of \"OperatorID\"\n", ""},
+      {"no operator file", "", {"-C", "work"}, 1,
+       "operatorsv.xml: error: cannot open: No such file or directory\n", ""},
+      {"an unknown option", operators("Overlap"), {"-C", "work", "--corpse"}, 2, "",
+       std::string("tessela-check: error: unknown option \"--corpse\"; did you mean "
+                   "\"--corpus\"?\n") +
+           kSynopsis},
+      {"two files", operators("Overlap"), {"a.xml", "b.xml"}, 2, "",
+       std::string("tessela-check: error: one operator file at a time: \"a.xml\" and "
+                   "\"b.xml\" were given\n") +
+           kSynopsis},
+      {"-C without its folder", operators("Overlap"), {"-C"}, 2, "",
+       std::string("tessela-check: error: option -C needs a value\n") + kSynopsis},
+      {"a folder that is not there", operators("Overlap"), {"-C", "nowhere"}, 2, "",
+       "tessela-check: error: cannot enter folder 'nowhere': No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    test::write_file("work/keep", "");
+    if (!c.file.empty()) test::write_file("work/operatorsv.xml", c.file);
+    test::RunResult r = test::run_program("tessela-check", c.args, "", dir.path());
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(CheckProgram, NamesTheFileAsItWasGivenAndTakesARelativeOneFromDir) {
+  test::TempDir dir;
+  test::write_file("work/sub/mine.xml", operators("Overlapp"));
+  test::RunResult r = test::run_program("tessela-check", {"sub/mine.xml", "-C", "work"}, "",
+                                        dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\nsub/mine.xml:3: error: operator \"A\": rule refused: 1 direction word for 0 "
+            "relation names; it never runs\n"),
+            std::string::npos)
+      << r.out;
+  // "--" ends the options: a file may then start with '-'.
+  test::write_file("work/-odd.xml", operators("Overlap"));
+  r = test::run_program("tessela-check", {"-C", "work", "--", "-odd.xml"}, "", dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(CheckProgram, WithCorpusWarnsOfARelationNoAnnotationUses) {
+  test::TempDir dir;
+  test::write_file("work/Corpus_root_folder.txt", "corpus/\n");
+  test::write_file("work/corpus/Lumenar 3.0/C1/CST/Cluster1.xml",
+                   "<?xml version=\"1.0\"?>\n<annotation>\n"
+                   "<R><RELATION TYPE=\"Indirect-speech\"/></R>\n"
+                   "<R><RELATION TYPE=\"Identity\"/></R>\n</annotation>\n");
+  test::write_file("work/corpus/Lumenar 3.0/C2/CST/Cluster2.xml", "<annotation>\n<R>\n");
+  test::write_file("work/operatorsv.xml", operators("Indirect_Speech"));
+  test::RunResult r = test::run_program("tessela-check", {"-C", "work", "--corpus"}, "",
+                                        dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:2: warning: the file ends before the end "
+            "tag of \"R\"; the relation types after this line are not counted\n"
+            "operatorsv.xml:3: warning: relation \"Indirect_Speech\" is used by no annotation "
+            "of the corpus, so this condition never holds; the corpus writes "
+            "\"Indirect-speech\"\n"
+            "A: 1 rule, in the menu\n"
+            "Redundancy: 1 rule, not in the menu (runs after every preference)\n");
+  EXPECT_EQ(r.err, "");
+
+  // The corpus's own spelling raises nothing; nor does the old one unasked.
+  r = test::run_program("tessela-check", {"-C", "work"}, "", dir.path());
+  EXPECT_EQ(r.out.find("warning"), std::string::npos);
+  test::write_file("work/operatorsv.xml", operators("Indirect-speech"));
+  r = test::run_program("tessela-check", {"-C", "work", "--corpus"}, "", dir.path());
+  EXPECT_EQ(r.out.find("operatorsv.xml"), std::string::npos) << r.out;
+}
+
+TEST(CheckProgram, HelpHasExamplesAndVersionNamesTheProgram) {
+  test::RunResult r = test::run_program("tessela-check", {"--help"}, "", ".");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind(kSynopsis, 0), 0u);
+  EXPECT_NE(r.out.find("\nExamples:\n  tessela-check -C demo\n"), std::string::npos);
+  EXPECT_NE(r.out.find("--corpus"), std::string::npos);
+  r = test::run_program("tessela-check", {"--version"}, "", ".");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.rfind("tessela-check ", 0), 0u);
+}
+
+}  // namespace
