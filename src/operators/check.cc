@@ -49,18 +49,20 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
     const std::string name = in_quotes(op.name);
     if (op.name == kRedundancy) has_redundancy = true;
     if (op.name == kGeneral && !op.rules.empty()) {
-      warn(op.line, "operator " + name + " stands for the general summary, which no rule " +
-                        "changes: " + (op.rules.size() == 1 ? std::string("its rule never runs")
-                                                            : "its " + count_of(op.rules.size(), "rule") +
-                                                                  " never run"));
+      const std::string rules = op.rules.size() == 1
+                                    ? std::string("its rule never runs")
+                                    : "its " + count_of(op.rules.size(), "rule") + " never run";
+      warn(op.line, "operator " + name +
+                        " stands for the general summary, which no rule changes: " + rules);
     } else if (op.rules.empty() && op.name != kGeneral) {
       warn(op.line, "operator " + name + " has no rule to run, so it changes nothing");
     }
     for (size_t j = 0; j < k; ++j) {
       if (list[j]->name != op.name) continue;
       if (list[j] == list[k]) {
-        warn(op.line, "operator " + name + " is listed twice, by two OperatorID end tags: the "
-                      "menu shows it twice");
+        warn(op.line, "operator " + name + " is listed twice, by two OperatorID end tags: " +
+                          (op.name == kRedundancy ? "it runs twice after every preference"
+                                                  : "the menu shows it twice"));
         break;
       }
       warn(op.line, "operator " + name + " is defined again (first at line " +
