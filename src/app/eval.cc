@@ -1,0 +1,223 @@
+#include "app/eval.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+#include "app/cli.h"
+#include "base/diagnostics.h"
+#include "base/strings.h"
+#include "corpus/corpus.h"
+#include "evaluation/evaluate.h"
+#include "evaluation/formats.h"
+
+namespace tessela {
+
+namespace {
+
+constexpr int32_t kDefaultResamples = 1000;
+constexpr int32_t kMaxResamples = 1000000;
+
+struct EvalOptions {
+  std::string folder;  // -C; empty for the current one
+  EvaluationRequest request;
+  TokenizerOptions tokens;
+  std::string stopwords;  // --stopwords FILE
+  Format format = Format::kTable;
+  int32_t resamples = kDefaultResamples;
+  bool help = false;
+  bool version = false;
+};
+
+std::vector<OptionSpec> eval_specs() {
+  return {
+      option("-C", "DIR", "work in folder DIR (default: the current folder); the\n"
+                          "paths of the other options are then taken from there"),
+      option("--first", "N", "first cluster number (required)"),
+      option("--last", "M", "last cluster number, inclusive (default: N)"),
+      option("--rate", "TC", "the compression rate the summaries were made with, which\n"
+                             "names their files (default: 0.3)"),
+      option("--run", "DIR", "score the summaries tessela-batch --output DIR wrote\n"
+                             "(cluster N's in DIR/C<N>/); repeat to compare runs,\n"
+                             "each with the first (default: the summaries in the\n"
+                             "corpus's cluster folders)",
+             true),
+      option("--references", "DIR", "read cluster N's reference summaries from DIR/C<N>/\n"
+                                    "(default: Sumarios/ in the cluster's folder)"),
+      option("--stem", "", "compare Snowball Portuguese stems instead of words"),
+      option("--stopwords", "FILE", "leave out the words of FILE (Windows-1252, one a line)"),
+      option("--format", "FORMAT", "table (default), csv or json"),
+      option("--bootstrap", "N", "resamples of the clusters for the 95% intervals, 1 to " +
+                                     std::to_string(kMaxResamples) + "\n(default: " +
+                                     std::to_string(kDefaultResamples) + ")"),
+  };
+}
+
+// As tessela-batch reads it: the whole argument, a number in (0, 1].
+Status parse_rate(const std::string& value, float& rate) {
+  Status not_a_number = Status::Error("--rate: " + in_quotes(value) + " is not a number");
+  if (value.empty() || std::isspace(static_cast<unsigned char>(value[0]))) return not_a_number;
+  char* end = nullptr;
+  errno = 0;
+  float r = std::strtof(value.c_str(), &end);
+  if (*end != '\0' || std::isnan(r)) return not_a_number;
+  if (errno == ERANGE || !(r > 0.0f && r <= 1.0f)) {
+    return Status::Error("--rate: " + in_quotes(value) + " must be greater than 0 and at most 1");
+  }
+  rate = r;
+  return Status();
+}
+
+Status parse_folder(const CommandLine& cli, const char* name, std::string& folder) {
+  if (std::optional<std::string> v = cli.value(name)) {
+    if (v->empty()) return Status::Error(std::string(name) + ": the name is empty");
+    folder = *v;
+  }
+  return Status();
+}
+
+Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& options) {
+  CommandLine cli(eval_specs());
+  if (Status s = cli.parse(args); !s.ok()) return s;
+  options.help = cli.help();
+  options.version = cli.version();
+  if (options.help || options.version) return Status();
+  EvaluationRequest& r = options.request;
+  if (Status s = parse_folder(cli, "-C", options.folder); !s.ok()) return s;
+  std::optional<std::string> first = cli.value("--first");
+  if (!first) return Status::Error("option --first is required");
+  if (Status s = parse_int_option("--first", *first, r.first); !s.ok()) return s;
+  r.last = r.first;
+  if (std::optional<std::string> v = cli.value("--last")) {
+    if (Status s = parse_int_option("--last", *v, r.last); !s.ok()) return s;
+  }
+  if (r.first > r.last) {
+    return Status::Error("--first " + std::to_string(r.first) + " is greater than --last " +
+                         std::to_string(r.last) + ": no cluster would be scored");
+  }
+  if (std::optional<std::string> v = cli.value("--rate")) {
+    if (Status s = parse_rate(*v, r.rate); !s.ok()) return s;
+  }
+  for (const std::string& run : cli.values("--run")) {
+    if (run.empty()) return Status::Error("--run: the folder name is empty");
+    r.runs.push_back(run);
+  }
+  if (Status s = parse_folder(cli, "--references", r.references); !s.ok()) return s;
+  if (Status s = parse_folder(cli, "--stopwords", options.stopwords); !s.ok()) return s;
+  options.tokens.stem = cli.has("--stem");
+  if (std::optional<std::string> v = cli.value("--format")) {
+    std::optional<Format> format = parse_format(*v);
+    if (!format) {
+      return Status::Error("--format: " + in_quotes(*v) + " is none of table, csv, json");
+    }
+    options.format = *format;
+  }
+  if (std::optional<std::string> v = cli.value("--bootstrap")) {
+    std::optional<int32_t> n = parse_int32(*v);
+    if (!n || *n < 1 || *n > kMaxResamples) {
+      return Status::Error("--bootstrap: " + in_quotes(*v) + " must be a whole number from 1 to " +
+                           std::to_string(kMaxResamples));
+    }
+    options.resamples = *n;
+  }
+  return Status();
+}
+
+std::string eval_synopsis() {
+  return "usage: tessela-eval [-C DIR] --first N [--last M] [--rate TC] [--run DIR]... "
+         "[--references DIR] [--stem] [--stopwords FILE] [--format table|csv|json] "
+         "[--bootstrap N]";
+}
+
+std::string eval_usage() {
+  return eval_synopsis() + "\n"
+         "\n"
+         "Scores the plain summaries resCluster<N>v1._TC<rate>.txt of clusters N to M\n"
+         "against the human summaries of each cluster (every file of its Sumarios/\n"
+         "folder) with ROUGE-1, ROUGE-2 and summary-level ROUGE-L, and prints recall,\n"
+         "precision and F per cluster, their means over the clusters with 95%\n"
+         "bootstrap intervals, and, for two runs or more, how the F of each later run\n"
+         "differs from the first's, cluster by cluster. Words are runs of letters and\n"
+         "digits, lower-cased; each line of a summary is a sentence.\n"
+         "\n" +
+         CommandLine(eval_specs()).options_text() +
+         "\n"
+         "Examples:\n"
+         "  tessela-eval -C demo --first 1 --last 4\n"
+         "      the summaries in the demo corpus against its reference summaries\n"
+         "  tessela-eval -C demo --first 1 --last 4 --run runs/general --run runs/contexto\n"
+         "      two runs of tessela-batch --output, the second compared with the first\n"
+         "  tessela-eval -C demo --first 1 --last 4 --run runs/contexto --stem --format csv\n"
+         "      ROUGE over word stems, one csv row per cluster and measure\n"
+         "\n"
+         "Exit status: 0 when every cluster was scored, 1 when a summary or the\n"
+         "references of a cluster could not be read (that cluster is left out),\n"
+         "2 for a bad command line or folder.\n";
+}
+
+// The corpus root, when some path needs it.
+Status corpus_root(const EvaluationRequest& request, Diagnostics& diagnostics, std::string& root) {
+  if (!request.runs.empty() && !request.references.empty()) return Status();
+  CorpusRoot corpus;
+  if (Status s = read_corpus_root(corpus); !s.ok()) return s;
+  if (!corpus.file_found) {
+    diagnostics.note(quoted(kCorpusRootFile) +
+                     " cannot be read, so corpus paths are taken relative to the working folder");
+  }
+  root = corpus.root;
+  return Status();
+}
+
+}  // namespace
+
+int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Diagnostics diagnostics("tessela-eval", err);
+  EvalOptions options;
+  if (Status s = parse_eval_options(args, options); !s.ok()) {
+    diagnostics.error(s.message());
+    err << eval_synopsis() << std::endl;
+    return kExitUsage;
+  }
+  if (options.help) {
+    out << eval_usage() << std::flush;
+    return kExitOk;
+  }
+  if (options.version) {
+    out << version_text("tessela-eval") << std::flush;
+    return kExitOk;
+  }
+  if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
+    diagnostics.error("cannot enter folder " + quoted(options.folder) + ": " +
+                      std::strerror(errno));
+    return kExitUsage;
+  }
+  EvaluationRequest& request = options.request;
+  if (!options.stopwords.empty()) {
+    if (Status s = read_stopwords(options.stopwords, request.max_input_bytes,
+                                  options.tokens.stopwords);
+        !s.ok()) {
+      diagnostics.error(s.message());
+      return kExitUsage;
+    }
+  }
+  Tokenizer tokenizer;
+  if (Status s = Tokenizer::create(std::move(options.tokens), tokenizer); !s.ok()) {
+    diagnostics.error(s.message());
+    return kExitFailed;
+  }
+  if (Status s = corpus_root(request, diagnostics, request.root); !s.ok()) {
+    diagnostics.error(s.message());
+    return kExitFailed;
+  }
+  Evaluation evaluation = evaluate(request, tokenizer, diagnostics);
+  Statistics statistics = summarize(evaluation, options.resamples);
+  out << format_results(options.format, evaluation, statistics) << std::flush;
+  return evaluation.left_out.empty() ? kExitOk : kExitFailed;
+}
+
+}  // namespace tessela

@@ -1,0 +1,21 @@
+// tessela-eval: ROUGE of the summaries of one or more runs against the
+// reference summaries of a range of clusters.
+#ifndef TESSELA_APP_EVAL_H_
+#define TESSELA_APP_EVAL_H_
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tessela {
+
+// The whole program: parses args (those after the program name), prints
+// the usage for --help, refuses a bad command line (status 2, with the
+// synopsis), enters the working folder, scores and prints the results on
+// out. Exit status: 0 when every cluster was scored, 1 when a file was
+// missing (its cluster is then left out), 2 for a bad command line.
+int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tessela
+
+#endif  // TESSELA_APP_EVAL_H_

@@ -1,0 +1,70 @@
+#include "evaluation/bootstrap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace tessela {
+
+namespace {
+
+// A uniform index below n: std::uniform_int_distribution would do, but its
+// output differs between standard libraries.
+size_t draw_index(std::mt19937_64& rng, uint64_t n) {
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  const uint64_t limit = kMax - kMax % n;  // a multiple of n
+  uint64_t x;
+  do {
+    x = rng();
+  } while (x >= limit);
+  return static_cast<size_t>(x % n);
+}
+
+double percentile(const std::vector<double>& sorted, double p) {
+  double h = p * static_cast<double>(sorted.size() - 1);
+  size_t below = static_cast<size_t>(std::floor(h));
+  if (below + 1 >= sorted.size()) return sorted.back();
+  return sorted[below] + (h - static_cast<double>(below)) * (sorted[below + 1] - sorted[below]);
+}
+
+double mean_of(const std::vector<double>& values) {
+  double sum = 0;
+  for (double v : values) sum += v;
+  return sum / static_cast<double>(values.size());
+}
+
+}  // namespace
+
+std::vector<Estimate> bootstrap_means(const std::vector<std::vector<double>>& series,
+                                      int32_t resamples, uint64_t seed) {
+  if (series.empty()) return {};
+  const size_t n = series.front().size();
+  std::vector<std::vector<double>> means(series.size());
+  for (auto& m : means) m.reserve(static_cast<size_t>(resamples));
+  std::mt19937_64 rng(seed);
+  std::vector<size_t> drawn(n);
+  for (int32_t b = 0; b < resamples; ++b) {
+    for (size_t& k : drawn) k = draw_index(rng, n);
+    for (size_t s = 0; s < series.size(); ++s) {
+      double sum = 0;
+      for (size_t k : drawn) sum += series[s][k];
+      means[s].push_back(sum / static_cast<double>(n));
+    }
+  }
+  std::vector<Estimate> estimates;
+  for (size_t s = 0; s < series.size(); ++s) {
+    std::vector<double>& m = means[s];
+    std::sort(m.begin(), m.end());
+    Estimate e;
+    e.mean = mean_of(series[s]);
+    e.low = percentile(m, 0.025);
+    e.high = percentile(m, 0.975);
+    e.share_above_zero = static_cast<double>(m.end() - std::upper_bound(m.begin(), m.end(), 0.0)) /
+                         static_cast<double>(m.size());
+    estimates.push_back(e);
+  }
+  return estimates;
+}
+
+}  // namespace tessela

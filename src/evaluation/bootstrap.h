@@ -1,0 +1,34 @@
+// Bootstrap confidence intervals of means over clusters.
+//
+// Every series holds one value per cluster, the clusters in the same order
+// in all of them. Each resample draws as many clusters as there are, with
+// replacement, and the same draw serves every series, so the interval of a
+// series of differences is the paired bootstrap's. The draws come from
+// std::mt19937_64, whose sequence the C++ standard fixes, reduced to an
+// index by rejection, so one seed gives the same intervals everywhere.
+#ifndef TESSELA_EVALUATION_BOOTSTRAP_H_
+#define TESSELA_EVALUATION_BOOTSTRAP_H_
+
+#include <cstdint>
+#include <vector>
+
+namespace tessela {
+
+inline constexpr uint64_t kBootstrapSeed = 20240917;
+
+struct Estimate {
+  double mean = 0;   // over the clusters
+  double low = 0;    // the 2.5th percentile of the resampled means
+  double high = 0;   // the 97.5th percentile
+  double share_above_zero = 0;  // of the resampled means
+};
+
+// One estimate per series. Every series has the same number of values, at
+// least one; resamples is at least 1. Percentiles interpolate linearly
+// between the sorted resampled means.
+std::vector<Estimate> bootstrap_means(const std::vector<std::vector<double>>& series,
+                                      int32_t resamples, uint64_t seed = kBootstrapSeed);
+
+}  // namespace tessela
+
+#endif  // TESSELA_EVALUATION_BOOTSTRAP_H_
