@@ -1,26 +1,51 @@
-// Shared set-up of the fuzz targets: each works in a private temporary
-// folder, and the system's own warnings (one or more per input) are muted,
-// since what a fuzz run looks for is a crash or a sanitizer report.
+// What the fuzz targets share: a working folder of each process's own (so
+// that parallel jobs and forks never read one another's files), files
+// named by absolute paths inside it, and the checks whose failure the
+// fuzzer reports as a finding.
+//
+// The library prints nothing (its messages go to a Diagnostics that each
+// input's run owns), so a target's output is the fuzzer's alone.
 #ifndef TESSELA_FUZZ_FUZZ_UTIL_H_
 #define TESSELA_FUZZ_FUZZ_UTIL_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-namespace fuzz {
+#include "graph/ranking.h"
 
-// Makes a fresh temporary folder, enters it and mutes std::cerr. Returns
-// the folder's path; the folder is removed when the process exits.
-std::string enter_private_folder();
+namespace tessela::fuzz {
 
-// Aborts, which the fuzzer reports as a finding, unless ok.
-void check(bool ok);
+// Makes a fresh folder under the temporary folder ($TMPDIR), makes it the
+// working folder and has it removed when the process exits normally (a
+// crashed run leaves it). Call from LLVMFuzzerInitialize: libFuzzer opens
+// its corpus folders after that, so they must be given as absolute paths.
+// Returns the folder's absolute path, ending in '/'; later calls return
+// the same.
+const std::string& enter_private_folder();
 
-// Replaces the file at path with the bytes.
+// The absolute path of name inside the private folder.
+std::string private_path(std::string_view name);
+
+// Prints what broke and aborts, which the fuzzer reports as a finding with
+// the input that caused it, unless ok.
+void check(bool ok, const char* what);
+
+// Replaces the file at path with the bytes, making no folder.
 void put_file(const std::string& path, const uint8_t* data, size_t size);
-void put_file(const std::string& path, const std::string& bytes);
+void put_file(const std::string& path, std::string_view bytes);
 
-}  // namespace fuzz
+// Makes folder and the folders above it.
+void make_folder(const std::string& folder);
+
+// Whether ranking holds each of the node_count nodes exactly once.
+bool holds_each_node_once(const Ranking& ranking, size_t node_count);
+
+// The lines of a text as a line reader sees them: every LF ends one, and
+// bytes after the last LF make one more.
+size_t line_count(std::string_view text);
+
+}  // namespace tessela::fuzz
 
 #endif  // TESSELA_FUZZ_FUZZ_UTIL_H_

@@ -1,11 +1,14 @@
-// The operator loader and rule execution under arbitrary bytes: the input
-// is an "operatorsv.xml"; every operator it yields runs over a fresh copy of
-// a fixed ranking whose sentences are linked by relations of every type.
-// A run may reorder and mark entries, never lose or repeat one.
-#include <algorithm>
-#include <cstdlib>
+// The operator loader and the executor under arbitrary bytes. The input is
+// an operator file; every operator it yields runs over the ranking of a
+// fixed graph, alone and then all of them one after another over one
+// ranking, as a run chains a preference and "Redundancy". After every run
+// the ranking still holds each node once, and the executor, which skips the
+// pairs without a link when every rule names a relation, has fired exactly
+// as the plain scan over every pair: the same firings, the same order, the
+// same marks.
+#include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
 #include <vector>
 
 #include "corpus/annotation.h"
@@ -14,76 +17,134 @@
 #include "operators/executor.h"
 #include "operators/loader.h"
 
+namespace tessela {
 namespace {
 
-GrafoCST* graph = nullptr;  // lives as long as the process: its nodes' lists
-                            // back the ranking's entries
-std::vector<std::pair<int32_t, int32_t>> identities;  // sorted
+constexpr int32_t kDocuments = 4;
+// More entries than one 64-bit word of the executor's position sets holds,
+// so that moves and partners cross from one word to the next.
+constexpr int32_t kNodes = 80;
 
-// Ten sentences of 1 to 9 words in three documents. Each relation type links
-// one pair; the types the operator file spells differently, and a type no
-// operator names, are there too.
-void make_ranking() {
-  graph = new GrafoCST(1, 3);
-  const char* texts[] = {"Um.", "Dois ditos.", "Tres palavras aqui.",
-                         "Quatro palavras bem ditas.", "Cinco  com espaco duplo.",
-                         "Seis palavras numa frase curta.", " Sete com espaco no inicio.",
-                         "Oito palavras nesta frase um pouco maior.",
-                         "Nove palavras nesta frase que e a mais longa.", ""};
-  for (int32_t i = 0; i < 10; ++i) graph->adicionar_no(i / 3 + 1, i % 3 + 1, texts[i]);
-  // adicionar_no's references last until the next node of the document:
-  // look every node up again once all are in.
-  auto no = [](int32_t i) -> NoSENCST& {
-    return (*graph->documentos[static_cast<size_t>(i % 3)])[static_cast<size_t>(i / 3)];
-  };
+// The relation types of the graph: the 14 counted ones, the operator file's
+// own spelling of indirect speech, and a type that differs from a counted
+// one only in case, which no rule can name.
+std::vector<std::string> relation_types() {
   std::vector<std::string> types(kCountedRelationTypes.begin(), kCountedRelationTypes.end());
   types.push_back("Indirect_Speech");
   types.push_back("elaboration");
-  for (size_t t = 0; t < types.size(); ++t) {
-    int32_t a = static_cast<int32_t>(t % 10);
-    int32_t b = static_cast<int32_t>((t * 3 + 1) % 10);
-    graph->adicionar_aresta(no(a), no(b), types[t]);
-    graph->adicionar_aresta(no(b), no(a), types[(t + 5) % types.size()]);
-  }
-  graph->adicionar_aresta(no(4), no(4), "Overlap");
-  graph->adicionar_aresta(no(7), no(7), "Elaboration");
-  graph->operador_geral();
-  graph->ranque[3].marcada = true;
-  for (const NoSENCST& e : graph->ranque) {
-    identities.emplace_back(e.nro_documento, e.nro_sentenca);
-  }
-  std::sort(identities.begin(), identities.end());
+  return types;
 }
 
-// Every entry of the fixed ranking is still there, exactly once.
-bool same_entries(const std::vector<NoSENCST>& ranque) {
-  std::vector<std::pair<int32_t, int32_t>> now;
-  for (const NoSENCST& e : ranque) now.emplace_back(e.nro_documento, e.nro_sentenca);
-  std::sort(now.begin(), now.end());
-  return now == identities;
+// Sentences of 1 to 9 words (with an empty one and runs of spaces, which
+// count as words of their own) over four documents. Links are sparse, as in
+// a real cluster, and of every type in either direction: most between
+// sentences close in the general ranking, some between far ones, a pair
+// joined by several types at once, and relations of a sentence to itself.
+struct Fixture {
+  Fixture() : graph(1, kDocuments) {
+    static const char* const kTexts[] = {
+        "Um.", "Dois ditos.", "Tres palavras aqui.", "Quatro palavras bem ditas.",
+        "Cinco  com espaco duplo.", "Seis palavras numa frase curta.", " Sete com espaco no inicio.",
+        "Oito palavras nesta frase um pouco maior.",
+        "Nove palavras nesta frase que e a mais longa.", ""};
+    std::vector<NodeId> ids;
+    for (int32_t i = 0; i < kNodes; ++i) {
+      ids.push_back(graph.adicionar_no(i / kDocuments + 1, i % kDocuments + 1,
+                                       kTexts[(i * 7) % 10]));
+    }
+    const std::vector<std::string> types = relation_types();
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t bound) {
+      state = state * 1103515245u + 12345u;
+      return (state >> 16) % bound;
+    };
+    for (int32_t k = 0; k < kNodes * 2; ++k) {
+      const uint32_t a = next(kNodes);
+      const uint32_t b = k % 5 == 0 ? next(kNodes) : (a + 1 + next(8)) % kNodes;
+      graph.adicionar_aresta(ids[a], ids[b], types[next(static_cast<uint32_t>(types.size()))]);
+    }
+    for (const std::string& type : types) graph.adicionar_aresta(ids[3], ids[75], type);
+    graph.adicionar_aresta(ids[4], ids[4], "Overlap");
+    graph.adicionar_aresta(ids[7], ids[7], "Elaboration");
+    graph.operador_geral();
+    start = graph.ranque;
+    start.mark(3);
+    start.mark(70);
+  }
+
+  GrafoCST graph;
+  Ranking start;
+};
+
+const Fixture& fixture() {
+  static const Fixture f;
+  return f;
+}
+
+bool same_firing(const Firing& a, const Firing& b) {
+  return a.rule == b.rule && a.anchor == b.anchor && a.partner == b.partner &&
+         a.s1_before == b.s1_before && a.s2_before == b.s2_before &&
+         a.px_before == b.px_before && a.s1_after == b.s1_after &&
+         a.s2_after == b.s2_after && a.px_after == b.px_after && a.actions == b.actions &&
+         a.marked == b.marked;
+}
+
+bool same_firings(const std::vector<Firing>& a, const std::vector<Firing>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!same_firing(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+bool same_marks(const Ranking& a, const Ranking& b, size_t node_count) {
+  for (NodeId id = 0; id < node_count; ++id) {
+    if (a.node_marked(id) != b.node_marked(id)) return false;
+  }
+  return true;
+}
+
+// Runs op over both rankings, one by the executor and one by the plain
+// scan, and checks what must hold after any run.
+void run_both(const Operator_CST& op, const GrafoCST& graph, Ranking& linked, Ranking& plain) {
+  std::vector<Firing> linked_firings, plain_firings;
+  OperatorExecutor(&op, graph, linked, &linked_firings);
+  run_plain_scan(op, graph, plain, &plain_firings);
+  fuzz::check(fuzz::holds_each_node_once(linked, graph.node_count()),
+              "the ranking still holds each node once");
+  fuzz::check(linked.entries == plain.entries,
+              "the executor leaves the order the plain scan leaves");
+  fuzz::check(same_marks(linked, plain, graph.node_count()),
+              "the executor leaves the marks the plain scan leaves");
+  fuzz::check(same_firings(linked_firings, plain_firings),
+              "the executor fires as the plain scan fires");
 }
 
 }  // namespace
+}  // namespace tessela
+
+using namespace tessela;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::enter_private_folder();
-  make_ranking();
+  fixture();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fuzz::put_file("operatorsv.xml", data, size);
+  static const std::string path = fuzz::private_path(kOperatorFile);
+  fuzz::put_file(path, data, size);
+  // A file broken half way still gives the operators closed before the
+  // break, and a run uses them.
   OperatorList operators;
-  load_operator_file("operatorsv.xml", operators);
+  (void)load_operator_file(path, operators);
+
+  const Fixture& f = fixture();
   for (const auto& op : operators) {
-    std::vector<NoSENCST> ranque = graph->ranque;
-    OperatorExecutor(op.get(), ranque);
-    fuzz::check(same_entries(ranque));
+    Ranking linked = f.start, plain = f.start;
+    run_both(*op, f.graph, linked, plain);
   }
-  // One after another over the same ranking, as a preference and then
-  // "Redundancy" run: each meets the order and the marks the others left.
-  std::vector<NoSENCST> ranque = graph->ranque;
-  for (const auto& op : operators) OperatorExecutor(op.get(), ranque);
-  fuzz::check(same_entries(ranque));
+  Ranking linked = f.start, plain = f.start;
+  for (const auto& op : operators) run_both(*op, f.graph, linked, plain);
   return 0;
 }
