@@ -169,4 +169,16 @@ TEST(ReadXml, AFileThatCannotBeOpenedSaysWhy) {
             "cannot open: not a regular file");
 }
 
+// The first four bytes of "\0<\0\0" name UCS-4 in the byte order 3412,
+// which libxml2 cannot decode; it says so in the very first chunk, which
+// must fail the file, not crash the reader (found by fuzzing).
+TEST(ReadXml, AnEncodingLibxml2CannotDecodeFailsTheFile) {
+  for (XmlParser parser : {XmlParser::kStreaming, XmlParser::kReader}) {
+    SCOPED_TRACE(parser == XmlParser::kStreaming ? "streaming" : "reader");
+    Read r = read(std::string("\0<\0\0", 4), parser);
+    EXPECT_FALSE(r.status.ok());
+    EXPECT_TRUE(r.events.empty());
+  }
+}
+
 }  // namespace
