@@ -52,8 +52,8 @@ std::vector<OptionSpec> eval_specs() {
       option("--stem", "", "compare Snowball Portuguese stems instead of words"),
       option("--stopwords", "FILE", "leave out the words of FILE (Windows-1252, one a line)"),
       option("--format", "FORMAT", "table (default), csv or json"),
-      option("--bootstrap", "N", "resamples of the clusters for the 95% intervals, 1 to " +
-                                     std::to_string(kMaxResamples) + "\n(default: " +
+      option("--bootstrap", "N", "resamples of the clusters for the 95% intervals,\n1 to " +
+                                     std::to_string(kMaxResamples) + " (default: " +
                                      std::to_string(kDefaultResamples) + ")"),
   };
 }

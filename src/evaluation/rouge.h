@@ -9,7 +9,8 @@
 // whole text (n-grams run across line ends). ROUGE-L takes the lines as
 // sentences: each reference sentence hits the union of its tokens that lie
 // on a longest common subsequence with some summary sentence, each hit using
-// up one occurrence of its token in the summary.
+// up one occurrence of its token in the summary (every reference starts
+// from all of them).
 #ifndef TESSELA_EVALUATION_ROUGE_H_
 #define TESSELA_EVALUATION_ROUGE_H_
 
