@@ -3,6 +3,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -70,10 +75,12 @@ std::string shell_quoted(const std::string& s) {
 }  // namespace
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& input, const std::string& workdir) {
+                      const std::string& input, const std::string& workdir,
+                      const std::string& shell_prefix) {
   TempDir io(false);
   write_file(io.path() + "/in", input);
   std::string command = "cd " + shell_quoted(workdir) + " && " +
+                        (shell_prefix.empty() ? "" : shell_prefix + " && ") +
                         shell_quoted(std::string(TESSELA_BINARY_DIR) + "/" + program);
   for (const std::string& a : args) command += " " + shell_quoted(a);
   command += " <" + shell_quoted(io.path() + "/in") + " >" + shell_quoted(io.path() + "/out") +
@@ -83,6 +90,65 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
   result.out = read_file(io.path() + "/out");
   result.err = read_file(io.path() + "/err");
+  return result;
+}
+
+Background::Background(const std::string& program, const std::vector<std::string>& args,
+                       const std::string& workdir) {
+  const std::string binary = std::string(TESSELA_BINARY_DIR) + "/" + program;
+  const std::string out = io_.path() + "/out", err = io_.path() + "/err";
+  pid_ = fork();
+  if (pid_ == 0) {
+    if (chdir(workdir.c_str()) != 0) _exit(127);
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr) ||
+        !freopen("/dev/null", "r", stdin)) {
+      _exit(127);
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+}
+
+Background::~Background() {
+  if (pid_ > 0) kill(SIGKILL);
+}
+
+bool Background::wait_for_lines(size_t lines, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    std::string out = read_file(io_.path() + "/out");
+    if (static_cast<size_t>(std::count(out.begin(), out.end(), '\n')) >= lines) return true;
+    int status;
+    if (pid_ <= 0 || waitpid(pid_, &status, WNOHANG) == pid_) {
+      if (pid_ > 0) collect(status);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+RunResult Background::kill(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+  return wait();
+}
+
+RunResult Background::wait() {
+  int status = 0;
+  if (pid_ > 0) waitpid(pid_, &status, 0);
+  return collect(status);
+}
+
+RunResult Background::collect(int raw_status) {
+  RunResult result;
+  if (pid_ > 0 && WIFEXITED(raw_status)) result.status = WEXITSTATUS(raw_status);
+  pid_ = -1;
+  result.out = read_file(io_.path() + "/out");
+  result.err = read_file(io_.path() + "/err");
   return result;
 }
 

@@ -40,9 +40,37 @@ struct RunResult {
 };
 
 // Runs a program built by this project ("tessela", "tessela-batch") in
-// workdir with the given arguments, feeding `input` on stdin.
+// workdir with the given arguments, feeding `input` on stdin. shell_prefix,
+// when given, runs first in the same shell (for instance "ulimit -f 2").
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& input, const std::string& workdir);
+                      const std::string& input, const std::string& workdir,
+                      const std::string& shell_prefix = "");
+
+// A program of this project started in the background in workdir, its
+// stdout and stderr going to files; killed, if still running, when the
+// object goes.
+class Background {
+ public:
+  Background(const std::string& program, const std::vector<std::string>& args,
+             const std::string& workdir);
+  ~Background();
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+
+  // Waits until stdout holds at least lines lines or the program ended;
+  // false when it had not after seconds.
+  bool wait_for_lines(size_t lines, double seconds);
+  // Sends signal and waits for the program: its result.
+  RunResult kill(int signal);
+  // Waits for the program to end: its result.
+  RunResult wait();
+
+ private:
+  RunResult collect(int raw_status);
+
+  int pid_ = -1;
+  TempDir io_{false};
+};
 
 // The fixtures folder of the repository.
 std::string fixture(const std::string& relative);

@@ -120,28 +120,24 @@ class Streaming {
     sax.processingInstruction = &Streaming::on_instruction;
     sax.serror = &Streaming::on_error;
 
-    char buffer[1 << 18];
-    ssize_t n = read_some(fd, buffer, sizeof buffer);
-    if (n < 0) return Status::Error("cannot read: " + std::string(std::strerror(errno)));
-    ctxt_ = xmlCreatePushParserCtxt(&sax, nullptr, buffer, static_cast<int>(n), nullptr);
+    // The context is made without any bytes, so that it knows this object
+    // before the first error can arise (an encoding it cannot decode is
+    // found in the first chunk).
+    ctxt_ = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
     if (ctxt_ == nullptr) return Status::Error("cannot read: out of memory");
     ctxt_->_private = this;
     xmlCtxtUseOptions(ctxt_, kParseOptions);
+    char buffer[1 << 18];
     int status = 0;
-    bool end = n == 0;
     while (status == 0 && !errors_.failed) {
-      if (end) {
-        status = xmlParseChunk(ctxt_, nullptr, 0, 1);
-        break;
-      }
-      n = read_some(fd, buffer, sizeof buffer);
+      ssize_t n = read_some(fd, buffer, sizeof buffer);
       if (n < 0) {
         errors_.failed = true;
         errors_.message = "cannot read: " + std::string(std::strerror(errno));
         break;
       }
-      end = n == 0;
-      status = xmlParseChunk(ctxt_, buffer, static_cast<int>(n), 0);
+      status = xmlParseChunk(ctxt_, n > 0 ? buffer : nullptr, static_cast<int>(n), n == 0);
+      if (n == 0) break;
     }
     flush_text();
     if (ctxt_->myDoc) xmlFreeDoc(ctxt_->myDoc);

@@ -1,0 +1,300 @@
+// tessela-batch run as a process in a copy of the fixture working folder:
+// ranges of clusters, the re-ranking mode, a cluster that fails, the working
+// folder option, the order of the operators and a bad command line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_util.h"
+#include "test_util.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace e2e;
+
+const std::string kSynopsis =
+    "usage: tessela-batch [-C DIR] --first N [--last M] [--operator NAME]... [--rate TC] "
+    "[--rerank] [--slots N] [--output DIR] [--fill-budget] [--explain] [--graph] [--jobs N] "
+    "[--max-input SIZE]\n";
+const std::string kTypesC1 = type_warnings("tessela-batch", 1);
+const std::string kTypesC2 = type_warnings("tessela-batch", 2);
+
+void expect_no_cluster_output(const WorkFolder& w, int cluster) {
+  SCOPED_TRACE("cluster " + std::to_string(cluster));
+  const std::string n = std::to_string(cluster);
+  for (const std::string& name :
+       {std::string("Ranque_Inicial.txt"), std::string("Ranque_Final.txt"),
+        "resCluster" + n + "_TC 0.30.txt", "resCluster" + n + "v1._TC0.30.txt"}) {
+    EXPECT_FALSE(test::exists(w.cluster_file(cluster, name))) << name;
+  }
+}
+
+TEST(BatchProgram, RangeOfTwoClustersSumsTheCounts) {
+  WorkFolder w;
+  test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "",
+                                        w.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kPathLineC1 + kPathLineC2);
+  EXPECT_EQ(r.err, kTypesC1 + kTypesC2);
+  expect_cluster_files(w, 1, c1_initial_ranking(), c1_redundancy_ranking(),
+                       kC1RedundancySummary);
+  expect_cluster_files(w, 2, c2_ranking(), c2_ranking(), kC2Summary);
+  EXPECT_EQ(w.read("xrel.txt"),
+            "Elaboration 2\r\nAttribution 0\r\nSubsumption 1\r\nOverlap 2\r\nIdentity 1\r\n"
+            "Equivalence 1\r\nContradiction 1\r\nHistorical-background 1\r\nFollow-up 1\r\n"
+            "Citation 0\r\nIndirect-speech 1\r\nSummary 1\r\nModality 0\r\nTranslation 0\r\n");
+  EXPECT_EQ(w.read("xrel.txt"), xrel(sum(kCountsC1, kCountsC2)));
+  EXPECT_FALSE(test::exists(w.file("resPeloramaCST#1.txt")));
+}
+
+// The same output whatever the number of clusters processed at once.
+TEST(BatchProgram, AnyNumberOfJobsGivesTheSameOutput) {
+  std::vector<std::string> outputs;
+  for (const char* jobs : {"1", "2", "7"}) {
+    WorkFolder w;
+    test::RunResult r = test::run_program(
+        "tessela-batch", {"--first", "0", "--last", "3", "--jobs", jobs, "--operator", "Contexto"},
+        "", w.path());
+    EXPECT_EQ(r.status, 1) << jobs;  // clusters 0 and 3 do not exist
+    outputs.push_back(r.out + "|" + r.err + "|" + w.read("xrel.txt") + "|" +
+                      w.read_cluster(1, kAnnotatedC1) + w.read_cluster(2, kAnnotatedC2));
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_EQ(outputs[0], outputs[2]);
+}
+
+// Debug1.txt (tests/fixtures/e2e) against the final ranking of cluster 1,
+// where D1 S1 scores 3, the other sentences named there 2:
+//   "Antes do marcador."  before any marker: document 0, not found    5
+//   [D1] D1 S1                                                  10 + 3 = 13
+//   D1 S4 over two lines with runs of blanks and a tab, removed     1 + 2 = 3
+//   D1 S2 with the score word "12abc"                          12 + 2 = 14
+//   [D2] D2 S1 with the score word "abc"                        0 + 2 = 2
+//   D2 S2 with the score word "[D3]", which is no marker         0 + 2 = 2
+//   D3 S1's text, still under document 2: not found                   -4
+//   [D3] D3 S1                                                   3 + 2 = 5
+//   "Só", a one-word entry: not found                                   2
+//   "Cortada pelo fim", cut off by the end of the file: dropped
+// Highest first, ties in file order.
+TEST(BatchProgram, RerankWritesTheReRankedSentencesAndNoSummary) {
+  WorkFolder w;
+  test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--rerank"}, "",
+                                        w.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kPathLineC1);
+  EXPECT_EQ(r.err, kTypesC1 +
+                       "tessela-batch: warning: 'Debug1.txt': line 14: entry \"<Cortada\" is cut "
+                       "off by the end of the file; dropped\n");
+  EXPECT_EQ(w.read("resPeloramaCST#1.txt"),
+            crlf({text({1, 1, 2}), text({1, 1, 1}), "Antes do marcador.", text({1, 3, 1}),
+                  text({1, 1, 4}), text({1, 2, 1}), text({1, 2, 2}), "S\xF3",
+                  text({1, 3, 1})}));
+  EXPECT_EQ(w.read_cluster(1, "Ranque_Inicial.txt"), c1_initial_ranking());
+  EXPECT_EQ(w.read_cluster(1, "Ranque_Final.txt"), c1_redundancy_ranking());
+  EXPECT_FALSE(test::exists(w.cluster_file(1, kAnnotatedC1)));
+  EXPECT_FALSE(test::exists(w.cluster_file(1, kPlainC1)));
+  EXPECT_EQ(w.read("xrel.txt"), xrel(kCountsC1));
+}
+
+// Cluster 2's annotation file breaks off after its three relations (their
+// Elaboration was read), cluster 3 is a copy of the original cluster 2.
+TEST(BatchProgram, AClusterThatFailsIsLeftOutAndTheRunGoesOn) {
+  WorkFolder w;
+  const std::string c2 = w.file("corpus/Lumenar 3.0/C2");
+  const std::string c3 = w.file("corpus/Lumenar 3.0/C3");
+  test::copy_tree(c2, c3);
+  fs::rename(c3 + "/CST/Cluster2.xml", c3 + "/CST/Cluster3.xml");
+  std::string xml = test::read_file(c2 + "/CST/Cluster2.xml");
+  const std::string end_tag = "</CSTRelations>\r\n";
+  ASSERT_EQ(xml.substr(xml.size() - end_tag.size()), end_tag);
+  test::write_file(c2 + "/CST/Cluster2.xml", xml.substr(0, xml.size() - end_tag.size()));
+  test::write_file(c2 + "/Ranque_Inicial.txt", "from an earlier run\r\n");
+
+  test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--last", "3"}, "",
+                                        w.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kPathLineC1 + kPathLineC2 + "corpus/Lumenar 3.0/C3/CST/Cluster3.xml\n");
+  std::string types_c3 = kTypesC2;
+  for (size_t at; (at = types_c3.find("C2/CST/Cluster2")) != std::string::npos;) {
+    types_c3.replace(at, 15, "C3/CST/Cluster3");
+  }
+  // The damaged file is told as the pull reader reads it, which stops short
+  // of the last relations before the break.
+  const std::string overlap_only = kTypesC2.substr(0, kTypesC2.find('\n') + 1);
+  EXPECT_EQ(r.err, kTypesC1 + overlap_only +
+                       "tessela-batch: error: 'corpus/Lumenar 3.0/C2/CST/Cluster2.xml': line 21: "
+                       "the file ends before the end tag of \"CSTRelations\"\n" +
+                       types_c3);
+  expect_cluster_files(w, 1, c1_initial_ranking(), c1_redundancy_ranking(),
+                       kC1RedundancySummary);
+  expect_cluster_files(w, 3, c2_ranking(), c2_ranking(), kC2Summary);
+  EXPECT_EQ(w.read_cluster(2, "Ranque_Inicial.txt"), "from an earlier run\r\n");
+  EXPECT_FALSE(test::exists(w.cluster_file(2, "Ranque_Final.txt")));
+  EXPECT_FALSE(test::exists(w.cluster_file(2, kAnnotatedC2)));
+  EXPECT_FALSE(test::exists(w.cluster_file(2, kPlainC2)));
+  EXPECT_EQ(w.read("xrel.txt"), xrel(sum(kCountsC1, kCountsC2)));
+}
+
+TEST(BatchProgram, WorksInTheFolderGivenWithC) {
+  test::TempDir outer(false);
+  const std::string work = outer.path() + "/working folder";
+  test::copy_tree(test::fixture("work"), work);
+  test::copy_tree(test::fixture("e2e"), work);
+  test::RunResult r = test::run_program("tessela-batch", {"-C", "working folder", "--first", "1"},
+                                        "", outer.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, kPathLineC1);
+  EXPECT_EQ(r.err, kTypesC1);
+  EXPECT_EQ(test::read_file(work + "/xrel.txt"), xrel(kCountsC1));
+  EXPECT_EQ(test::read_file(work + "/corpus/Lumenar 3.0/C1/" + kAnnotatedC1),
+            annotated(kC1RedundancySummary));
+  EXPECT_FALSE(test::exists(outer.path() + "/xrel.txt"));
+}
+
+// Operators run in the order given, "General" never, "Redundancy" once and
+// last wherever it is named. See tests/fixtures/e2e/operatorsv.xml.
+TEST(BatchProgram, OperatorsRunInTheOrderGiven) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string final_ranking;
+    std::vector<Tagged> summary;
+  };
+  const Case cases[] = {
+      // D3 S1 comes up below D1 S2, then the two change places.
+      {"Contexto then Resumo",
+       {"--operator", "Contexto", "--operator", "Resumo"},
+       ranking(1, {{1, 1}, {3, 1}, {1, 2}, {2, 2}, {2, 3}, {2, 5}, {2, 4}, {1, 5}, {1, 6},
+                   {3, 3}, {3, 2}}),
+       {{"<S1_D1>", {1, 1, 1}},
+        {"<S1_D3:S2_D1(Summary)>", {1, 3, 1}},
+        {"<S2_D1:S1_D3(Summary)>", {1, 1, 2}}}},
+      // D3 S1 takes D1 S2's place, which leaves Contexto nothing to lift.
+      {"Resumo then Contexto",
+       {"--operator", "Resumo", "--operator", "Contexto"},
+       ranking(1, {{1, 1}, {3, 1}, {2, 2}, {2, 3}, {2, 5}, {2, 4}, {1, 2}, {1, 5}, {1, 6},
+                   {3, 3}, {3, 2}}),
+       {{"<S1_D1>", {1, 1, 1}}, {"<S1_D3>", {1, 3, 1}}}},
+      // Had Redundancy run first, D1 S4 would be gone before Autoria lifts
+      // D2 S3 below it.
+      {"Redundancy named first still runs last",
+       {"--operator", "Redundancy", "--operator", "Autoria"},
+       ranking(1, {{1, 1}, {1, 2}, {2, 3}, {2, 2}, {2, 5}, {2, 4}, {3, 1}, {1, 5}, {1, 6},
+                   {3, 3}, {3, 2}}),
+       kC1RedundancySummary},
+      // A UTF-8 name on the command line finds the operator; General's rule
+      // would remove every sentence.
+      {"Contradição and General",
+       {"--operator", "Contradi\xC3\xA7\xC3\xA3o", "--operator", "General"},
+       ranking(1, {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {2, 5}, {2, 4}, {3, 1}, {1, 5}, {3, 3},
+                   {1, 6}, {3, 2}}),
+       kC1RedundancySummary},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkFolder w;
+    std::vector<std::string> args = {"--first", "1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    test::RunResult r = test::run_program("tessela-batch", args, "", w.path());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kPathLineC1);
+    EXPECT_EQ(r.err, kTypesC1);
+    expect_cluster_files(w, 1, c1_initial_ranking(), c.final_ranking, c.summary);
+  }
+}
+
+TEST(BatchProgram, BadCommandLineIsExitStatus2AndRunsNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--first", "1", "--bogus"}, "tessela-batch: error: unknown option \"--bogus\"\n" + kSynopsis},
+      {{"--first", "um"},
+       "tessela-batch: error: --first: \"um\" is not a whole number of 32 bits\n" + kSynopsis},
+      {{"--last", "2"}, "tessela-batch: error: option --first is required\n" + kSynopsis},
+      {{"--first", "3", "--last", "1"},
+       "tessela-batch: error: --first 3 is greater than --last 1: no cluster would be "
+       "processed\n"},
+      // A name that matches no operator would run nothing.
+      {{"--first", "1", "--operator", "contexto"},
+       "tessela-batch: error: --operator \"contexto\": 'operatorsv.xml' has no operator of "
+       "that name; its operators are \"General\", \"Contexto\", \"Contradi\xE7\xE3o\", "
+       "\"Autoria\", \"Resumo\"; did you mean \"Contexto\"?\n"},
+      {{"--first", "2", "--last", "9", "--rerank"},
+       "tessela-batch: error: --rerank: the working folder holds no Debug<N>.txt for clusters 2 "
+       "to 9; it holds Debug1.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    WorkFolder w;
+    test::RunResult r = test::run_program("tessela-batch", c.args, "", w.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(test::exists(w.file("xrel.txt")));
+    expect_no_cluster_output(w, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace e2e;
+
+TEST(BatchProgram, AnXrelThatCannotBeCreatedIsReportedOnceAndTheClustersRun) {
+  WorkFolder w;
+  fs::create_directories(w.file("xrel.txt"));
+  test::RunResult r = test::run_program("tessela-batch", {"--first", "1"}, "", w.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kPathLineC1);
+  EXPECT_EQ(r.err, kTypesC1 + "tessela-batch: error: cannot create 'xrel.txt': Is a directory\n");
+  EXPECT_TRUE(test::exists(w.cluster_file(1, "resCluster1v1._TC0.30.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace e2e;
+
+// A cluster of the range without its external ranking fails alone: nothing
+// of it is written (its earlier output stays), the others are re-ranked.
+TEST(BatchProgram, RerankWithoutTheExternalRankingOfAClusterFailsThatCluster) {
+  WorkFolder w;
+  test::write_file(w.file("resPeloramaCST#2.txt"), "earlier\r\n");
+  test::RunResult r =
+      test::run_program("tessela-batch", {"--first", "1", "--last", "2", "--rerank"}, "", w.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kPathLineC1 + kPathLineC2);
+  EXPECT_NE(r.err.find("tessela-batch: error: 'Debug2.txt': cannot be read: No such file or "
+                       "directory; nothing is written for cluster 2\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(w.read("resPeloramaCST#1.txt"), "<missing>");
+  EXPECT_EQ(w.read("resPeloramaCST#2.txt"), "earlier\r\n");
+  EXPECT_FALSE(test::exists(w.cluster_file(2, "Ranque_Inicial.txt")));
+}
+
+// --output: every file under the folder, the corpus only read.
+TEST(BatchProgram, OutputPutsEveryFileUnderItsFolder) {
+  WorkFolder w;
+  test::RunResult r = test::run_program(
+      "tessela-batch", {"--first", "1", "--last", "2", "--output", "runs/general"}, "", w.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, kPathLineC1 + kPathLineC2);
+  EXPECT_EQ(w.read("runs/general/C1/Ranque_Inicial.txt"), c1_initial_ranking());
+  EXPECT_EQ(w.read("runs/general/C1/" + std::string(kPlainC1)), plain(kC1RedundancySummary));
+  EXPECT_EQ(w.read("runs/general/C2/" + std::string(kAnnotatedC2)), annotated(kC2Summary));
+  EXPECT_EQ(w.read("runs/general/xrel.txt"), xrel(sum(kCountsC1, kCountsC2)));
+  EXPECT_FALSE(test::exists(w.file("xrel.txt")));
+  EXPECT_FALSE(test::exists(w.cluster_file(1, "Ranque_Inicial.txt")));
+  EXPECT_FALSE(test::exists(w.cluster_file(2, kPlainC2)));
+}
+
+}  // namespace

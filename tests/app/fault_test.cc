@@ -1,0 +1,538 @@
+// Faults of the input and of the file system, met by the programs as
+// processes: each ends with a message that names the file or the value at
+// fault, goes on with what it can still do, and reports failure in its exit
+// status.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e_util.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Cluster 2 of the fixture, run beside each faulty cluster 1, names two
+// relation types that are not counted.
+const std::string kTypesC1 = e2e::type_warnings("tessela-batch", 1);
+const std::string kTypesC2 = e2e::type_warnings("tessela-batch", 2);
+
+const std::string kC1 = "corpus/Lumenar 3.0/C1/";
+const std::string kC2 = "corpus/Lumenar 3.0/C2/";
+const std::string kAnnotation1 = kC1 + "CST/Cluster1.xml";
+const std::string kTexts1 = kC1 + "Textos-fonte segmentados/";
+const std::string kOutputs[] = {"Ranque_Inicial.txt", "Ranque_Final.txt",
+                                "resCluster1_TC 0.30.txt",
+                                "resCluster1v1._TC0.30.txt"};
+
+// One operator besides "General": it removes the lower of two sentences
+// that say the same.
+const char kOperators[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Operators>
+  <OperatorID OID="General">
+  </OperatorID>
+  <OperatorID OID="Redundancy">
+    <Rule RUID="1">
+      <Condition CID="1"><Direction>None</Direction><Relation>Identity</Relation></Condition>
+      <Action AID="1"><Type>SOME</Type><Target>2</Target></Action>
+    </Rule>
+  </OperatorID>
+</Operators>
+)";
+
+// The fixture working folder, copied, with the operator file.
+class Fault : public testing::Test {
+ protected:
+  Fault() {
+    test::copy_tree(test::fixture("work"), dir_.path());
+    put("operatorsv.xml", kOperators);
+  }
+
+  std::string at(const std::string& relative) const {
+    return dir_.path() + "/" + relative;
+  }
+  void put(const std::string& relative, const std::string& bytes) const {
+    test::write_file(at(relative), bytes);
+  }
+  std::string get(const std::string& relative) const {
+    return test::read_file(at(relative));
+  }
+
+  // Clusters 1 and 2 in one run, so that what follows a fault shows.
+  test::RunResult batch() const {
+    return test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "",
+                             dir_.path());
+  }
+
+  // The fixture's own Cluster1.xml, cut just before the first occurrence of
+  // `mark` plus `keep` bytes of it.
+  std::string fixture_cut(const std::string& mark, size_t keep) const {
+    const std::string whole = get(kAnnotation1);
+    size_t at = whole.find(mark);
+    EXPECT_NE(at, std::string::npos) << mark;
+    return whole.substr(0, at + keep);
+  }
+
+  test::TempDir dir_{false};
+};
+
+const char kAnnotationHead[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CSTRelations>\n"
+    "<R SDID=\"D1_C1_Folha.txt\" SSENT=\"1\" TDID=\"D2_C1_Estadao.txt\" TSENT=\"1\" "
+    "TYPE=\"Overlap\"></R>\n";
+
+// An annotation file: one good relation on line 3, then `rest`.
+std::string annotation(const std::string& rest) {
+  return kAnnotationHead + rest + "</CSTRelations>\n";
+}
+
+// The ranking file of a cluster whose one relation is the good one above.
+const char kGoodRanking[] =
+    "D1_S1 Um terremoto de magnitude 7,2 atingiu a regi\xe3o central do Chile "
+    "nesta ter\xe7" "a-feira.\r\n\r\n"
+    "D2_S1 Um tremor de 7,2 graus sacudiu o centro do Chile na ter\xe7" "a.\r\n\r\n";
+
+// The files of cluster 2, which every run below still writes whole.
+void expect_cluster2_written(const std::string& folder) {
+  for (const char* name : {"Ranque_Inicial.txt", "Ranque_Final.txt",
+                           "resCluster2_TC 0.30.txt", "resCluster2v1._TC0.30.txt"}) {
+    EXPECT_TRUE(test::exists(folder + "/" + kC2 + name)) << name;
+  }
+}
+
+TEST_F(Fault, OutputFileThatCannotBeCreatedIsNamedAndTheRunGoesOn) {
+  // A folder where each output file should go: a portable fault, where a
+  // read-only folder stops nobody running as root.
+  for (const std::string& name : kOutputs) fs::create_directory(at(kC1 + name));
+  test::RunResult r = batch();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, kAnnotation1 + "\n" + kC2 + "CST/Cluster2.xml\n");
+  std::string expected;
+  for (const std::string& name : kOutputs) {
+    expected += "tessela-batch: error: cannot create '" + kC1 + name +
+                "': Is a directory\n";
+  }
+  EXPECT_EQ(r.err, kTypesC1 + expected + kTypesC2);
+  expect_cluster2_written(dir_.path());
+  // Both clusters count.
+  EXPECT_NE(get("xrel.txt").find("Elaboration 2\r\n"), std::string::npos) << get("xrel.txt");
+}
+
+TEST_F(Fault, ReadOnlyClusterFolderIsNamedAndTheRunGoesOn) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  ASSERT_EQ(chmod(at(kC1).c_str(), 0555), 0);
+  test::RunResult r = batch();
+  chmod(at(kC1).c_str(), 0755);
+  EXPECT_EQ(r.status, 1);
+  std::string expected;
+  for (const std::string& name : kOutputs) {
+    expected += "tessela-batch: error: cannot create '" + kC1 + name +
+                "': Permission denied\n";
+  }
+  EXPECT_EQ(r.err, kTypesC1 + expected + kTypesC2);
+  expect_cluster2_written(dir_.path());
+}
+
+TEST_F(Fault, MissingCorpusRootMakesEveryPathRelativeToTheWorkingFolder) {
+  fs::remove(at("Corpus_root_folder.txt"));
+  fs::rename(at("corpus/Lumenar 3.0"), at("Lumenar 3.0"));
+  test::RunResult r = test::run_program("tessela", {}, "1\n0\n", dir_.path());
+  EXPECT_EQ(r.status, 0);
+  std::string types = e2e::type_warnings("tessela", 1);
+  for (size_t at; (at = types.find("'corpus/")) != std::string::npos;) types.erase(at + 1, 7);
+  EXPECT_EQ(r.err,
+            "tessela: note: 'Corpus_root_folder.txt' cannot be read, so corpus paths are taken "
+            "relative to the working folder\n" + types);
+  const std::string line = "Lumenar 3.0/C1/CST/Cluster1.xml\n";
+  ASSERT_GE(r.out.size(), line.size());
+  EXPECT_EQ(r.out.substr(r.out.size() - line.size()), line);
+  for (const std::string& name : kOutputs) {
+    EXPECT_TRUE(test::exists(at("Lumenar 3.0/C1/" + name))) << name;
+  }
+}
+
+TEST_F(Fault, TruncatedAnnotationFileIsRefusedWithItsLineAndSkipped) {
+  struct Case {
+    const char* where;
+    std::string bytes;
+    std::string message;
+    std::string warnings;  // before the error: what the reader read before the break
+  };
+  const std::string indirect = kTypesC1.substr(0, kTypesC1.find('\n') + 1);
+  const Case cases[] = {
+      {"inside a start tag", fixture_cut("SSENT=\"6\"", 9),
+       "line 44: attributes construct error", ""},
+      {"inside an element", fixture_cut("JUDGE=\"Bruno\"/>", 15),
+       "line 33: the file ends before the end tag of \"R\"", ""},
+      {"inside an attribute value", fixture_cut("TYPE=\"Identity", 10),
+       "line 55: AttValue: ' expected", indirect},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    put(kAnnotation1, c.bytes);
+    test::RunResult r = batch();
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.warnings + "tessela-batch: error: '" + kAnnotation1 + "': " + c.message +
+                         "\n" + kTypesC2);
+    EXPECT_FALSE(test::exists(at(kC1 + "Ranque_Inicial.txt")));
+    expect_cluster2_written(dir_.path());
+    // Only cluster 2 counts.
+    EXPECT_NE(get("xrel.txt").find("Elaboration 1\r\n"), std::string::npos) << get("xrel.txt");
+  }
+}
+
+// Ten levels of ten references to the level below: a billion "lol"s once
+// expanded.
+std::string billion_laughs(const std::string& use_in_content,
+                           const std::string& use_in_type) {
+  std::string dtd = "<!DOCTYPE CST [\n<!ENTITY lol0 \"lol\">\n";
+  for (int level = 1; level <= 9; ++level) {
+    dtd += "<!ENTITY lol" + std::to_string(level) + " \"";
+    for (int i = 0; i < 10; ++i) dtd += "&lol" + std::to_string(level - 1) + ";";
+    dtd += "\">\n";
+  }
+  dtd += "]>\n";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + dtd +
+         "<CSTRelations>\n"
+         "<R SDID=\"D1_C1_Folha.txt\" SSENT=\"2\" TDID=\"D2_C1_Estadao.txt\" TSENT=\"2\" TYPE=\"" +
+         use_in_type + "\">" + use_in_content + "</R>\n</CSTRelations>\n";
+}
+
+TEST_F(Fault, BillionLaughsIsRefusedByTheParserLimits) {
+  struct Case {
+    const char* where;
+    std::string bytes;
+    std::string message;
+  };
+  // In content libxml2 reports the line inside the entity's own text.
+  const Case cases[] = {
+      {"in content", billion_laughs("&lol9;", "Overlap"),
+       "line 1: Detected an entity reference loop"},
+      {"in an attribute value", billion_laughs("", "&lol9;"),
+       "line 15: Detected an entity reference loop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    put(kAnnotation1, c.bytes);
+    auto start = std::chrono::steady_clock::now();
+    test::RunResult r = batch();
+    std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    RecordProperty(std::string("seconds ") + c.where, std::to_string(took.count()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "tessela-batch: error: '" + kAnnotation1 + "': " + c.message + "\n" +
+                         kTypesC2);
+    expect_cluster2_written(dir_.path());
+  }
+}
+
+TEST_F(Fault, SegmentedTextThatIsAFolderRefusesItsRelation) {
+  fs::create_directory(at(kTexts1 + "D3_C1_Pasta.txt"));
+  put(kAnnotation1,
+      annotation("<R SDID=\"D3_C1_Pasta.txt\" SSENT=\"1\" TDID=\"D1_C1_Folha.txt\" "
+                 "TSENT=\"2\" TYPE=\"Elaboration\"></R>\n"));
+  test::RunResult r = batch();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "tessela-batch: warning: '" + kAnnotation1 + "': line 4: cannot read '" +
+                       kTexts1 + "D3_C1_Pasta.txt': not a regular file; the relation that "
+                       "names \"D3_C1_Pasta.txt\" is refused\n" + kTypesC2);
+  EXPECT_EQ(get(kC1 + "Ranque_Inicial.txt"), kGoodRanking);
+}
+
+TEST_F(Fault, IdentifierThatLeavesTheTextsFolderIsRefused) {
+  // Each target is a good text of document 3, so that a node built from it
+  // would show in the ranking.
+  const std::string bait = "Esta frase esta fora dos textos segmentados.\n";
+  put(kC1 + "D3_fora.txt", bait);
+  put("corpus/D3_fora.txt", bait);
+  put("D3_fora.txt", bait);
+  const std::string ids[] = {
+      "../D3_fora.txt",
+      "..\\D3_fora.txt",
+      "D3/../../D3_fora.txt",
+      "../../../D3_fora.txt",
+      dir_.path() + "/D3_fora.txt",
+      "..",
+  };
+  std::string rest;
+  std::string expected;
+  int line = 4;
+  for (const std::string& id : ids) {
+    rest += "<R SDID=\"D1_C1_Folha.txt\" SSENT=\"3\" TDID=\"" + id +
+            "\" TSENT=\"1\" TYPE=\"Elaboration\"></R>\n";
+    expected += "tessela-batch: warning: '" + kAnnotation1 + "': line " +
+                std::to_string(line++) + ": relation refused: TDID \"" + id +
+                "\" is not a plain file name\n";
+  }
+  put(kAnnotation1, annotation(rest));
+  test::RunResult r = batch();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, expected + kTypesC2);
+  EXPECT_EQ(get(kC1 + "Ranque_Inicial.txt"), kGoodRanking);
+  EXPECT_EQ(get(kC1 + "resCluster1v1._TC0.30.txt").find("fora"), std::string::npos);
+}
+
+TEST_F(Fault, ExternalEntitiesAndDtdAreNeverRead) {
+  // Read, the entity would add a second relation to the graph.
+  put(kC1 + "fora.xml",
+      "<R SDID=\"D1_C1_Folha.txt\" SSENT=\"2\" TDID=\"D2_C1_Estadao.txt\" TSENT=\"2\" "
+      "TYPE=\"Overlap\"></R>\n");
+  put(kAnnotation1,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE CST SYSTEM \"../fora.dtd\" [\n"
+      "<!ENTITY fora SYSTEM \"../fora.xml\">\n]>\n"
+      "<CSTRelations>\n&fora;\n"
+      "<R SDID=\"D1_C1_Folha.txt\" SSENT=\"1\" TDID=\"D2_C1_Estadao.txt\" TSENT=\"1\" "
+      "TYPE=\"Overlap\"></R>\n</CSTRelations>\n");
+  put(kC1 + "fora.dtd", "<!ATTLIST R TYPE CDATA \"Citation\">\n");
+  test::RunResult r = batch();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, kTypesC2);
+  EXPECT_EQ(get(kC1 + "Ranque_Inicial.txt"), kGoodRanking);
+}
+
+// A link planted at an output name must not carry the output elsewhere:
+// the name is refused, the file behind the link untouched, the run a
+// failure, and the other outputs still written.
+TEST_F(Fault, ALinkPlantedAtAnOutputNameIsRefusedAndNothingIsWrittenThroughIt) {
+  const std::string names[] = {kC1 + "Ranque_Inicial.txt", kC1 + "Ranque_Final.txt",
+                               kC1 + "resCluster1_TC 0.30.txt", kC1 + "resCluster1v1._TC0.30.txt",
+                               "xrel.txt", "resPeloramaCST#1.txt"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    test::TempDir fresh(false);
+    test::copy_tree(test::fixture("work"), fresh.path());
+    test::copy_tree(test::fixture("e2e"), fresh.path());
+    const std::string victim = fresh.path() + "/victim";
+    test::write_file(victim, "precious");
+    ASSERT_EQ(::symlink(victim.c_str(), (fresh.path() + "/" + name).c_str()), 0);
+    const bool rerank = name.rfind("resPelorama", 0) == 0;
+    std::vector<std::string> args = {"--first", "1"};
+    if (rerank) args.push_back("--rerank");
+    test::RunResult r = test::run_program("tessela-batch", args, "", fresh.path());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("tessela-batch: error: cannot create '" + name +
+                         "': it is a symbolic link\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(test::read_file(victim), "precious");
+    if (!rerank && name != kC1 + "resCluster1v1._TC0.30.txt") {
+      EXPECT_TRUE(test::exists(fresh.path() + "/" + kC1 + "resCluster1v1._TC0.30.txt"));
+    }
+  }
+}
+
+// A small file system of its own, unmounted when the object goes; empty
+// when the machine does not allow the mount.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const std::string& size) {
+    const std::string command =
+        "mount -t tmpfs -o size=" + size + " tmpfs '" + dir_.path() + "' 2>/dev/null";
+    mounted_ = std::system(command.c_str()) == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) {
+      int ignored = std::system(("umount '" + dir_.path() + "'").c_str());
+      (void)ignored;
+    }
+  }
+  bool mounted() const { return mounted_; }
+  const std::string& path() const { return dir_.path(); }
+
+ private:
+  test::TempDir dir_{false};
+  bool mounted_ = false;
+};
+
+// The disk fills up during a rerun: each file that no longer fits is an error
+// with its path, the earlier file of that name is left whole, and no
+// temporary file is left behind. Where a mount is not allowed, a file size
+// limit (whose signal the program ignores) stands in for the full disk.
+TEST_F(Fault, AFullDiskLeavesEveryEarlierOutputIntact) {
+  SmallDisk disk("512k");
+  std::string work = dir_.path();
+  std::string prefix = "ulimit -f 1";
+  if (disk.mounted()) {
+    test::copy_tree(dir_.path(), disk.path());
+    work = disk.path();
+    prefix.clear();
+  } else {
+    // Long enough that the ranking and summary files pass the limit.
+    put(kTexts1 + "D1_C1_Folha.txt",
+        get(kTexts1 + "D1_C1_Folha.txt").insert(0, std::string(3000, 'a')));
+  }
+  ASSERT_EQ(test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "", work).status, 0);
+  std::vector<std::string> paths;
+  for (const std::string& name : kOutputs) paths.push_back(kC1 + name);
+  if (disk.mounted()) paths.push_back("xrel.txt");
+  std::vector<std::string> earlier;
+  for (const std::string& path : paths) earlier.push_back(test::read_file(work + "/" + path));
+  if (disk.mounted()) {
+    // Fill the disk to the last byte.
+    int ignored = std::system(("dd if=/dev/zero of='" + work + "/filler' bs=4k 2>/dev/null").c_str());
+    (void)ignored;
+  }
+  test::RunResult r =
+      test::run_program("tessela-batch", {"--first", "1", "--last", "2", "--operator", "Redundancy"},
+                        "", work, prefix);
+  EXPECT_EQ(r.status, 1);
+  const std::string why = disk.mounted() ? "No space left on device" : "File too large";
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_NE(r.err.find("'" + paths[i] + "': " + why), std::string::npos) << r.err;
+    EXPECT_EQ(test::read_file(work + "/" + paths[i]), earlier[i]);
+  }
+  for (const auto& e : fs::recursive_directory_iterator(work)) {
+    EXPECT_EQ(e.path().filename().string().find(".tessela"), std::string::npos) << e.path();
+  }
+}
+
+// A NUL in the root file would cut every path there, and the annotation
+// file would be read as a text and overwritten by the outputs.
+TEST_F(Fault, AControlCharacterInTheCorpusRootIsRefused) {
+  const std::string annotation = get(kAnnotation1);
+  put("Corpus_root_folder.txt", std::string("corpus/\0Lumenar 3.0/C1/CST/Cluster1.xml\n", 41));
+  test::RunResult r = batch();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "tessela-batch: error: 'Corpus_root_folder.txt': the corpus root holds a control "
+            "character (shown as '?'): \"corpus/?Lumenar 3.0/C1/CST/Cluster1.xml\"\n");
+  EXPECT_EQ(get(kAnnotation1), annotation);
+}
+
+TEST_F(Fault, InputsLargerThanTheLimitAreRefusedWithTheirSize) {
+  test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--max-input", "100"},
+                                        "", dir_.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("cannot read '" + kTexts1 + "D1_C1_Folha.txt': it has "), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("bytes, more than the limit of 100; the "), std::string::npos) << r.err;
+}
+
+// A rerun killed at any moment leaves every cluster folder with either all
+// of its earlier files or all of its new ones, and the next run leaves no
+// temporary file behind.
+TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
+  test::TempDir dir(false);
+  const std::string work = dir.path();
+  ASSERT_EQ(std::system(("python3 '" + std::string(TESSELA_SOURCE_DIR) +
+                         "/scripts/gen-corpus' '" + work +
+                         "' --clusters 100 --sentences 60 --relations 400 --seed 3 >/dev/null")
+                            .c_str()),
+            0);
+  test::write_file(work + "/operatorsv.xml",
+                   test::read_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml"));
+  auto files_of = [&](int n) {
+    const std::string c = work + "/corpus/Lumenar 3.0/C" + std::to_string(n) + "/";
+    std::string all;
+    for (const std::string& name :
+         {std::string("Ranque_Inicial.txt"), std::string("Ranque_Final.txt"),
+          "resCluster" + std::to_string(n) + "_TC 0.30.txt",
+          "resCluster" + std::to_string(n) + "v1._TC0.30.txt"}) {
+      all += test::read_file(c + name) + "|";
+    }
+    return all;
+  };
+  // The old state (General), and what a whole run with Contexto makes.
+  ASSERT_EQ(test::run_program("tessela-batch", {"--first", "1", "--last", "100", "--jobs", "2"},
+                              "", work)
+                .status,
+            0);
+  std::vector<std::string> old_files, new_files;
+  for (int n = 1; n <= 100; ++n) old_files.push_back(files_of(n));
+  test::TempDir whole(false);
+  test::copy_tree(work, whole.path());
+  ASSERT_EQ(test::run_program("tessela-batch",
+                              {"--first", "1", "--last", "100", "--operator", "Contexto"}, "",
+                              whole.path())
+                .status,
+            0);
+  for (int n = 1; n <= 100; ++n) {
+    const std::string c = whole.path() + "/corpus/Lumenar 3.0/C" + std::to_string(n) + "/";
+    std::string all;
+    for (const std::string& name :
+         {std::string("Ranque_Inicial.txt"), std::string("Ranque_Final.txt"),
+          "resCluster" + std::to_string(n) + "_TC 0.30.txt",
+          "resCluster" + std::to_string(n) + "v1._TC0.30.txt"}) {
+      all += test::read_file(c + name) + "|";
+    }
+    new_files.push_back(all);
+  }
+  // Killed in the middle of the rerun.
+  test::Background run("tessela-batch",
+                       {"--first", "1", "--last", "100", "--operator", "Contexto", "--jobs", "4"},
+                       work);
+  ASSERT_TRUE(run.wait_for_lines(30, 60));
+  test::RunResult killed = run.kill(SIGKILL);
+  int old_count = 0, new_count = 0;
+  for (int n = 1; n <= 100; ++n) {
+    SCOPED_TRACE(n);
+    const std::string now = files_of(n);
+    const bool is_old = now == old_files[static_cast<size_t>(n - 1)];
+    const bool is_new = now == new_files[static_cast<size_t>(n - 1)];
+    // A journal left by the kill is finished by the next commit there.
+    const bool journal = test::exists(work + "/corpus/Lumenar 3.0/C" + std::to_string(n) +
+                                      "/.tessela-commit");
+    EXPECT_TRUE(is_old || is_new || journal);
+    old_count += is_old;
+    new_count += is_new;
+  }
+  EXPECT_GT(new_count, 0);
+  EXPECT_GT(old_count, 0);
+  // The next run finishes what is left and leaves nothing of its own.
+  ASSERT_EQ(test::run_program("tessela-batch",
+                              {"--first", "1", "--last", "100", "--operator", "Contexto"}, "",
+                              work)
+                .status,
+            0);
+  for (int n = 1; n <= 100; ++n) EXPECT_EQ(files_of(n), new_files[static_cast<size_t>(n - 1)]);
+  for (const auto& e : fs::recursive_directory_iterator(work)) {
+    EXPECT_EQ(e.path().filename().string().find(".tessela"), std::string::npos) << e.path();
+  }
+}
+
+// Two runs on one folder at once would mix their files; the second fails at
+// once. The first, interrupted, finishes the clusters in progress and stops,
+// leaving no temporary file.
+TEST(Interruption, ASecondRunOnTheSameFolderFailsAtOnce) {
+  test::TempDir dir(false);
+  const std::string work = dir.path();
+  ASSERT_EQ(std::system(("python3 '" + std::string(TESSELA_SOURCE_DIR) +
+                         "/scripts/gen-corpus' '" + work +
+                         "' --clusters 400 --sentences 60 --relations 600 --seed 5 >/dev/null")
+                            .c_str()),
+            0);
+  test::write_file(work + "/operatorsv.xml",
+                   test::read_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml"));
+  test::Background first("tessela-batch", {"--first", "1", "--last", "400", "--jobs", "1"}, work);
+  ASSERT_TRUE(first.wait_for_lines(5, 60));
+  test::RunResult second = test::run_program("tessela-batch", {"--first", "1"}, "", work);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err,
+            "tessela-batch: error: another run is writing into '.'; wait for it to end, or work "
+            "in another folder\n");
+  test::RunResult stopped = first.kill(SIGTERM);
+  EXPECT_EQ(stopped.status, 130);
+  EXPECT_NE(stopped.err.find("tessela-batch: error: the run was interrupted; 'xrel.txt' and the "
+                             "clusters not reached are left as they were\n"),
+            std::string::npos)
+      << stopped.err;
+  EXPECT_FALSE(test::exists(work + "/xrel.txt"));
+  for (const auto& e : fs::recursive_directory_iterator(work)) {
+    EXPECT_EQ(e.path().filename().string().find(".tessela"), std::string::npos) << e.path();
+  }
+}
+
+}  // namespace
