@@ -361,7 +361,8 @@ class SmallDisk {
 TEST_F(Fault, AFullDiskLeavesEveryEarlierOutputIntact) {
   SmallDisk disk("512k");
   std::string work = dir_.path();
-  std::string prefix = "ulimit -f 1";
+  // 8 KiB: room for the messages on stderr, which goes to a file too.
+  std::string prefix = "ulimit -f 8";
   if (disk.mounted()) {
     test::copy_tree(dir_.path(), disk.path());
     work = disk.path();
@@ -369,7 +370,7 @@ TEST_F(Fault, AFullDiskLeavesEveryEarlierOutputIntact) {
   } else {
     // Long enough that the ranking and summary files pass the limit.
     put(kTexts1 + "D1_C1_Folha.txt",
-        get(kTexts1 + "D1_C1_Folha.txt").insert(0, std::string(3000, 'a')));
+        get(kTexts1 + "D1_C1_Folha.txt").insert(0, std::string(20000, 'a')));
   }
   ASSERT_EQ(test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "", work).status, 0);
   std::vector<std::string> paths;
