@@ -15,6 +15,8 @@
 #include "graph/graph.h"
 #include "ranking/preferences.h"
 #include "ranking/rerank.h"
+#include "report/dot.h"
+#include "report/explain.h"
 #include "summary/summary.h"
 
 namespace tessela {
@@ -93,11 +95,17 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   }
   bool ok = true;
   OutputSet files;
-  Status applied = ApplyCSmethods(grafo, setup.OPUSL, folder, files, r.diagnostics);
+  const PipelineOptions& options = *setup.options;
+  std::vector<OperatorRun> runs;
+  Ranking initial;
+  Status applied = ApplyCSmethods(grafo, setup.OPUSL, folder, files, r.diagnostics,
+                                  options.explain ? &runs : nullptr,
+                                  options.explain ? &initial : nullptr);
   if (!applied.ok()) {
     r.diagnostics.error(applied.message());
     ok = false;
   }
+  std::optional<Summary> summary;
   if (setup.flag == 1) {
     std::vector<RerankedSentence> reranked;
     Status s = reranquearPelorama(N, grafo, grafo.ranque, setup.options->max_input_bytes,
@@ -110,8 +118,14 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
     files.add(setup.top + "resPeloramaCST#" + std::to_string(N) + ".txt",
               reranked_file(reranked));
   } else {
-    grafo.resumir(setup.TC, folder, files, SummaryOptions{setup.options->fill_budget});
+    summary = grafo.resumir(setup.TC, folder, files, SummaryOptions{options.fill_budget});
   }
+  if (options.explain) {
+    ExplanationInput in{&grafo, &initial, &runs, summary ? &*summary : nullptr, setup.TC,
+                        options.fill_budget};
+    files.add(folder + kExplanationFile, explanation(in));
+  }
+  if (options.graph) files.add(folder + kGraphFile, graph_dot(grafo, summary ? &*summary : nullptr));
   ok = files.commit(r.diagnostics) && ok;
   r.ok = ok;
 }

@@ -1,0 +1,279 @@
+#include "report/explain.h"
+
+#include <cstdio>
+#include <map>
+
+#include "base/strings.h"
+#include "base/text_file.h"
+#include "corpus/annotation.h"
+
+namespace tessela {
+
+namespace {
+
+// Left-aligned in width, or as long as it is.
+std::string padded(std::string s, size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string right(std::string s, size_t width) {
+  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  return s;
+}
+
+std::string rate_text(float rate) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%0.2f", static_cast<double>(rate));
+  return text;
+}
+
+// The opening words of a sentence, to recognise it by.
+std::string opening(std::string_view text, int words = 8) {
+  size_t end = 0;
+  for (int w = 0; w < words && end != std::string_view::npos; ++w) {
+    end = text.find(' ', end == 0 ? 0 : end + 1);
+  }
+  std::string out(end == std::string_view::npos ? text : text.substr(0, end));
+  if (end != std::string_view::npos) out += " ...";
+  return printable(out);
+}
+
+// "Overlap 2, Identity 1": the relations of a node by type, the counted
+// types in the order of the counts, then the others by name.
+std::string by_type(const GrafoCST& g, NodeId id) {
+  std::map<std::pair<size_t, std::string>, int> counts;
+  for (const Link& link : g.links(id)) {
+    const std::string_view type = g.type_name(link.type);
+    size_t rank = kCountedRelationTypes.size();
+    for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
+      if (type == kCountedRelationTypes[i]) rank = i;
+    }
+    ++counts[{rank, std::string(type)}];
+  }
+  std::string out;
+  for (const auto& [key, n] : counts) {
+    if (!out.empty()) out += ", ";
+    out += printable(key.second) + " " + std::to_string(n);
+  }
+  return out.empty() ? "-" : out;
+}
+
+class Writer {
+ public:
+  explicit Writer(const ExplanationInput& in) : in_(in), g_(*in.graph) {}
+
+  std::string write() {
+    line("Tessela explanation: cluster " + std::to_string(g_.nro_colecao));
+    preferences();
+    budget();
+    initial_ranking();
+    operator_runs();
+    removed();
+    final_ranking();
+    return out_;
+  }
+
+ private:
+  void line(const std::string& text = "") { append_line(out_, text); }
+
+  std::string name(NodeId id) const { return sentence_name(g_.node(id)); }
+
+  void preferences() {
+    std::string names;
+    for (const OperatorRun& run : *in_.runs) {
+      if (!names.empty()) names += ", then ";
+      names += in_quotes(printable(run.op->name));
+    }
+    line("Operators run: " + (names.empty() ? std::string("none") : names));
+  }
+
+  void budget() {
+    if (in_.summary == nullptr) {
+      line("No summary: the ranking was re-ranked with an external ranking");
+      return;
+    }
+    const Budget& b = in_.summary->budget;
+    std::string longest = b.longest_document == 0 ? "no document"
+                                                  : "D" + std::to_string(b.longest_document);
+    line("Budget: " + std::to_string(b.words) + " words = the " +
+         std::to_string(b.longest_document_words) + " words of the longest document (" + longest +
+         ") x the rate " + rate_text(in_.rate) + ", cut to a whole number");
+    line("The window runs down the final ranking to the first entry whose words take the total "
+         "past " +
+         std::to_string(in_.summary->threshold) + " (the budget + 10); " +
+         (in_.fill_budget ? "removed entries do not count toward it (--fill-budget)"
+                          : "removed entries count toward it"));
+  }
+
+  void initial_ranking() {
+    const Ranking& r = *in_.initial;
+    line();
+    line("Initial ranking: " + std::to_string(r.size()) +
+         " entries, highest relation count first (in: the other sentence is the source; "
+         "out: the target; un: undirected)");
+    line("  pos  sentence    score   in  out   un  relations by type  |  opening words");
+    for (size_t pos = 0; pos < r.size(); ++pos) {
+      const NoSENCST& no = g_.node(r[pos]);
+      line(right(std::to_string(pos), 5) + "  " + padded(name(r[pos]), 10) + " " +
+           right(std::to_string(no.pontuacao), 6) + " " +
+           right(std::to_string(g_.count(r[pos], kIncoming)), 4) + " " +
+           right(std::to_string(g_.count(r[pos], kOutgoing)), 4) + " " +
+           right(std::to_string(g_.count(r[pos], kUndirected)), 4) + "  " + by_type(g_, r[pos]) +
+           "  |  " + opening(no.sentenca));
+    }
+  }
+
+  void operator_runs() {
+    for (const OperatorRun& run : *in_.runs) {
+      line();
+      line("Operator " + in_quotes(printable(run.op->name)) + " (line " +
+           std::to_string(run.op->line) + " of the operator file): " +
+           count_of(run.firings.size(), "firing"));
+      for (const Firing& f : run.firings) {
+        const OperatorRule& rule = *run.op->rules[f.rule];
+        std::string actions;
+        for (const std::string& a : f.actions) actions += (actions.empty() ? "" : ", ") + a;
+        line("  rule " + std::to_string(f.rule + 1) + " (line " + std::to_string(rule.line) +
+             "): anchor " + name(f.anchor) + ", partner " + name(f.partner) + ": " +
+             (actions.empty() ? std::string("no action") : actions) + "; positions s1 " +
+             std::to_string(f.s1_before) + " s2 " + std::to_string(f.s2_before) + " px " +
+             std::to_string(f.px_before) + " -> s1 " + std::to_string(f.s1_after) + " s2 " +
+             std::to_string(f.s2_after) + " px " + std::to_string(f.px_after));
+      }
+    }
+  }
+
+  void removed() {
+    std::vector<std::string> lines;
+    for (const OperatorRun& run : *in_.runs) {
+      for (const Firing& f : run.firings) {
+        for (NodeId id : f.marked) {
+          lines.push_back("  " + name(id) + " by " + in_quotes(printable(run.op->name)) +
+                          " rule " + std::to_string(f.rule + 1) + " (line " +
+                          std::to_string(run.op->rules[f.rule]->line) + "), with anchor " +
+                          name(f.anchor) + " and partner " + name(f.partner));
+        }
+      }
+    }
+    line();
+    line("Removed: " + std::to_string(lines.size()) + (lines.size() == 1 ? " entry" : " entries"));
+    for (const std::string& l : lines) line(l);
+  }
+
+  void final_ranking() {
+    const Ranking& r = g_.ranque;
+    const Summary* s = in_.summary;
+    line();
+    line("Final ranking: " + std::to_string(r.size()) + " entries" +
+         (s ? "; the window is positions 0 to " + std::to_string(s->window_end) +
+                  " (exclusive), " + std::to_string(s->sentences.size()) + " of them in the summary"
+            : ""));
+    line("  pos  sentence    words   total  summary");
+    int64_t total = 0;
+    for (size_t pos = 0; pos < r.size(); ++pos) {
+      const NoSENCST& no = g_.node(r[pos]);
+      const bool removed = r.marcada(pos);
+      std::string words = std::to_string(no.words());
+      std::string running = "";
+      std::string verdict;
+      if (s && pos < s->window_end) {
+        if (!(in_.fill_budget && removed)) total += no.words();
+        running = std::to_string(total);
+        verdict = removed ? "removed" : "taken";
+        if (pos + 1 == s->window_end && total > s->threshold) {
+          verdict += "; the total passes " + std::to_string(s->threshold) + ": the window ends";
+        }
+      } else {
+        verdict = removed ? "removed" : "-";
+      }
+      line(right(std::to_string(pos), 5) + "  " + padded(name(r[pos]), 10) + " " +
+           right(words, 6) + " " + right(running, 7) + "  " + verdict);
+    }
+  }
+
+  const ExplanationInput& in_;
+  const GrafoCST& g_;
+  std::string out_;
+};
+
+}  // namespace
+
+std::string sentence_name(const NoSENCST& node) {
+  return "D" + std::to_string(node.nro_documento) + "_S" + std::to_string(node.nro_sentenca);
+}
+
+std::string explanation(const ExplanationInput& input) { return Writer(input).write(); }
+
+namespace {
+
+// "  12  D3_S4 ..." -> ("D3_S4", rest of the line)
+bool ranking_line(std::string_view line, std::string& sentence, std::string_view& rest) {
+  size_t i = 0;
+  while (i < line.size() && line[i] == ' ') ++i;
+  size_t digits = i;
+  while (i < line.size() && line[i] >= '0' && line[i] <= '9') ++i;
+  if (i == digits || i >= line.size() || line[i] != ' ') return false;
+  while (i < line.size() && line[i] == ' ') ++i;
+  size_t start = i;
+  while (i < line.size() && line[i] != ' ') ++i;
+  sentence = std::string(line.substr(start, i - start));
+  rest = line.substr(i);
+  return sentence.size() > 3 && sentence[0] == 'D';
+}
+
+}  // namespace
+
+Status read_explanation(const std::string& path, ExplainedRanking& out) {
+  out = ExplainedRanking();
+  TextLines lines;
+  if (Status s = read_lines(path, kDefaultMaxInputBytes, lines); !s.ok()) {
+    return s.context("cannot read " + quoted(path));
+  }
+  enum { kNone, kInitial, kFinal } section = kNone;
+  for (size_t k = 0; k < lines.count(); ++k) {
+    std::string_view line = lines.line(k);
+    if (line.rfind("Initial ranking", 0) == 0) {
+      section = kInitial;
+      continue;
+    }
+    if (line.rfind("Final ranking", 0) == 0) {
+      section = kFinal;
+      continue;
+    }
+    if (line.empty() || line[0] != ' ') {
+      if (!line.empty()) section = kNone;
+      continue;
+    }
+    std::string sentence;
+    std::string_view rest;
+    if (section == kNone || !ranking_line(line, sentence, rest)) continue;
+    ExplainedRanking::Entry e;
+    e.sentence = sentence;
+    if (section == kInitial) {
+      out.initial.push_back(e);
+      continue;
+    }
+    // words, then the running total inside the window, then the verdict.
+    std::vector<std::string_view> tokens;
+    for (size_t i = 0; i < rest.size();) {
+      while (i < rest.size() && rest[i] == ' ') ++i;
+      size_t start = i;
+      while (i < rest.size() && rest[i] != ' ') ++i;
+      if (i > start) tokens.push_back(rest.substr(start, i - start));
+    }
+    const bool in_window =
+        tokens.size() >= 3 && tokens[1].find_first_not_of("0123456789") == std::string_view::npos;
+    const std::string_view verdict = tokens.size() >= 2 ? tokens[in_window ? 2 : 1] : "";
+    e.removed = verdict.rfind("removed", 0) == 0;
+    e.in_summary = verdict.rfind("taken", 0) == 0;
+    out.final_ranking.push_back(e);
+    if (in_window) out.window_end = out.final_ranking.size();
+  }
+  if (out.initial.empty() && out.final_ranking.empty()) {
+    return Status::Error(quoted(path) + ": no ranking in it");
+  }
+  return Status();
+}
+
+}  // namespace tessela

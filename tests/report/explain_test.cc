@@ -1,0 +1,101 @@
+// The explanation and the graph of a small cluster, against files written
+// by hand (tests/fixtures/explain/expected), and the promise that asking
+// for them changes no other output.
+#include "report/explain.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "report/dot.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace tessela;
+namespace fs = std::filesystem;
+
+// Every file under folder, by its path there.
+std::map<std::string, std::string> files_under(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = test::read_file(e.path());
+  }
+  return files;
+}
+
+class SmallCluster : public testing::Test {
+ protected:
+  SmallCluster() { test::copy_tree(test::fixture("explain"), dir_.path()); }
+
+  test::RunResult batch(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"--first", "1", "--operator", "Contexto", "--output", "run"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return test::run_program("tessela-batch", args, "", dir_.path());
+  }
+  std::string run_file(const std::string& name) const {
+    return test::read_file(dir_.path() + "/run/C1/" + name);
+  }
+  std::string expected(const std::string& name) const {
+    return test::read_file(test::fixture("explain/expected/" + name));
+  }
+
+  test::TempDir dir_{false};
+};
+
+TEST_F(SmallCluster, ExplanationAndGraphAreTheFilesWrittenByHand) {
+  test::RunResult r = batch({"--explain", "--graph"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(run_file(kExplanationFile), expected(kExplanationFile));
+  EXPECT_EQ(run_file(kGraphFile), expected(kGraphFile));
+}
+
+TEST_F(SmallCluster, GraphvizRendersTheGraph) {
+  ASSERT_EQ(batch({"--graph"}).status, 0);
+  const std::string svg = dir_.path() + "/graph.svg";
+  const std::string command = "dot -Tsvg '" + dir_.path() + "/run/C1/" + kGraphFile + "' -o '" +
+                              svg + "' 2>'" + dir_.path() + "/dot.err'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << test::read_file(dir_.path() + "/dot.err");
+  EXPECT_EQ(test::read_file(dir_.path() + "/dot.err"), "");
+  const std::string picture = test::read_file(svg);
+  for (const char* id : {"D1_S1", "D1_S2", "D2_S1", "D2_S2", "D2_S3"}) {
+    EXPECT_NE(picture.find(std::string("id=\"") + id + "\""), std::string::npos) << id;
+  }
+  EXPECT_NE(picture.find("inunda\xC3\xA7\xC3\xA3o"), std::string::npos);
+}
+
+// Asking for the explanation and the graph adds two files and changes no
+// byte of the others, nor of what the program prints.
+TEST_F(SmallCluster, TheOtherOutputsAreTheSameWithAndWithout) {
+  test::RunResult plain = batch({});
+  auto without = files_under(dir_.path() + "/run");
+  fs::remove_all(dir_.path() + "/run");
+  test::RunResult explained = batch({"--explain", "--graph"});
+  auto with = files_under(dir_.path() + "/run");
+  EXPECT_EQ(plain.out, explained.out);
+  EXPECT_EQ(plain.err, explained.err);
+  EXPECT_EQ(plain.status, explained.status);
+  EXPECT_EQ(with.size(), without.size() + 2);
+  for (const auto& [path, content] : without) EXPECT_EQ(with[path], content) << path;
+}
+
+TEST_F(SmallCluster, TheExplanationReadsBackIntoItsRankings) {
+  ASSERT_EQ(batch({"--explain"}).status, 0);
+  ExplainedRanking r;
+  ASSERT_TRUE(read_explanation(dir_.path() + "/run/C1/" + kExplanationFile, r).ok());
+  std::vector<std::string> initial, final_ranking;
+  for (const auto& e : r.initial) initial.push_back(e.sentence);
+  for (const auto& e : r.final_ranking) {
+    final_ranking.push_back(e.sentence + (e.removed ? "x" : "") + (e.in_summary ? "+" : ""));
+  }
+  EXPECT_EQ(initial, (std::vector<std::string>{"D1_S1", "D1_S2", "D2_S1", "D2_S2", "D2_S3"}));
+  EXPECT_EQ(final_ranking,
+            (std::vector<std::string>{"D1_S1+", "D1_S2+", "D2_S2+", "D2_S1x", "D2_S3"}));
+  EXPECT_EQ(r.window_end, 4u);
+  EXPECT_FALSE(read_explanation(dir_.path() + "/none.txt", r).ok());
+}
+
+}  // namespace
