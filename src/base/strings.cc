@@ -83,8 +83,9 @@ std::optional<std::string> nearest(std::string_view word,
                                    std::span<const std::string_view> candidates) {
   // Words longer than any keyword are not typos of one; this also keeps
   // the table small whatever a file holds.
-  if (word.empty() || word.size() > 64) return std::nullopt;
-  const size_t allowed = std::max<size_t>(1, word.size() / 3);
+  // One edit in a word of two letters is half of it: no likely typo.
+  if (word.size() < 3 || word.size() > 64) return std::nullopt;
+  const size_t allowed = word.size() / 3;
   std::optional<std::string> best;
   size_t best_distance = allowed + 1;
   for (std::string_view candidate : candidates) {

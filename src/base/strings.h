@@ -34,8 +34,8 @@ bool has_control_characters(std::string_view text);
 std::optional<int32_t> parse_int32(std::string_view text);
 
 // The candidate closest to word by edit distance, when it is close enough
-// to be a likely typo (at most a third of the word's letters, and at least
-// one, differ); nullopt otherwise.
+// to be a likely typo (at most a third of the word's letters differ; words
+// shorter than three letters have none); nullopt otherwise.
 std::optional<std::string> nearest(std::string_view word,
                                    std::span<const std::string_view> candidates);
 
