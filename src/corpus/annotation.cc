@@ -135,7 +135,9 @@ class Pass {
     for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
       if (type == kCountedRelationTypes[i]) ++counts_[i];
     }
-    if (!is_counted(type) && unknown_types_.insert(type).second) {
+    // A type with a control character is refused with its relation.
+    if (!is_counted(type) && !has_control_characters(type) &&
+        unknown_types_.insert(type).second) {
       diagnostics_.warn(quoted(path_) + ": line " + std::to_string(line) + ": TYPE " +
                         shown(type) +
                         " is none of the 14 counted relation types; its relations are "
@@ -164,6 +166,12 @@ class Pass {
                std::to_string(kMaxAttributeBytes) + " bytes once its entities are expanded");
         return;
       }
+    }
+    // A line end in a type would split the tag lines of the summary file
+    // (numbers and file names are checked below).
+    if (has_control_characters(*relation_.values[kType])) {
+      refuse("TYPE " + shown(*relation_.values[kType]) + " holds a control character");
+      return;
     }
     End source, target;
     if (!resolve(kSdid, kSsent, source) || !resolve(kTdid, kTsent, target)) return;

@@ -241,6 +241,9 @@ TEST(LoadAnnotations, RefusesBadRelationsWholeAndSaysWhy) {
        refused(5, "SSENT \"9\" is past the end of 'texts/D1_a.txt' (3 lines)") +
            unreadable(3, "D2_none.txt", "No such file or directory", 3),
        4},
+      {"a line end in the type",
+       {"<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D2_b.txt\" TSENT=\"1\" TYPE=\"Over&#10;lap\"></R>"},
+       refused(3, "TYPE \"Over?lap\" holds a control character"), 0},
       {"a text larger than the limit", {rel(ok, "1", "D2_big.txt", "1")},
        unreadable(3, "D2_big.txt", "it has 2000 bytes, more than the limit of 1000", 1), 1},
   };
