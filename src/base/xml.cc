@@ -145,7 +145,7 @@ class Streaming {
     xmlFreeParserCtxt(ctxt_);
     ctxt_ = nullptr;
     if (errors_.failed) return Status::Error(errors_.message);
-    if (status != 0 || !well_formed) return Status::Error("line 0: malformed XML");
+    if (status != 0 || !well_formed) return Status::Error(kUnexplainedXmlFailure);
     return Status();
   }
 
@@ -297,7 +297,7 @@ class Reader {
     for (;;) {
       int status = xmlTextReaderRead(r);
       if (errors_.failed) return Status::Error(errors_.message);
-      if (status < 0) return Status::Error("line 0: malformed XML");
+      if (status < 0) return Status::Error(kUnexplainedXmlFailure);
       if (status == 0) return Status();
       const long line = xmlGetLineNo(xmlTextReaderCurrentNode(r));
       switch (xmlTextReaderNodeType(r)) {

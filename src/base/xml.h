@@ -91,6 +91,11 @@ enum class XmlParser {
 Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler,
                 bool* parse_failed = nullptr);
 
+// The message of a failure libxml2 gave no reason for (the pull reader can
+// fail so before its error handler is in place); a caller with another
+// account of the file prefers that one.
+inline constexpr char kUnexplainedXmlFailure[] = "line 0: malformed XML";
+
 // Readies libxml2 for use from several threads: call once before starting
 // them.
 void init_xml();

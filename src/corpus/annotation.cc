@@ -304,7 +304,8 @@ Status load_annotations(const std::string& path, const std::string& texts_folder
   RelationCounts ignored{};
   Status again = run_pass(XmlParser::kReader, path, texts_folder, graph, ignored, texts, second,
                           options, parse_failed);
-  if (again.ok()) {
+  const bool explained = again.message().find(kUnexplainedXmlFailure) == std::string::npos;
+  if (again.ok() || !explained) {
     diagnostics.replay(first);
     return s;
   }

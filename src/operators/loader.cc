@@ -251,7 +251,7 @@ Status load_operator_file(const std::string& path, OperatorList& list,
     OperatorList second;
     OperatorFileReport second_report;
     Status again = run_pass(XmlParser::kReader, path, second, second_report, parse_failed);
-    if (!again.ok()) {
+    if (!again.ok() && again.message().find(kUnexplainedXmlFailure) == std::string::npos) {
       s = again;
       first = std::move(second);
       first_report = std::move(second_report);
