@@ -70,7 +70,8 @@ struct ErrorState {
   bool failed = false;
   std::string message;
 
-  void take(XmlErrorArg e, const std::vector<std::string>& open, bool seen_element) {
+  // innermost: the element open when the error came, empty if none.
+  void take(XmlErrorArg e, const std::string& innermost, bool seen_element) {
     if (e->level == XML_ERR_WARNING || e->level == XML_ERR_NONE) return;
     if (e->level == XML_ERR_ERROR) {
       if (handler->problem) handler->problem(handler->self, e->line, trimmed(e->message));
@@ -82,8 +83,8 @@ struct ErrorState {
     // What the parser calls "Extra content at the end of the document" is a
     // file cut off inside an element, or one without any element.
     if (e->code == XML_ERR_DOCUMENT_END) {
-      if (!open.empty()) {
-        what = "the file ends before the end tag of " + in_quotes(open.back());
+      if (!innermost.empty()) {
+        what = "the file ends before the end tag of " + in_quotes(innermost);
       } else if (!seen_element) {
         what = "Document is empty";
       }
@@ -182,32 +183,45 @@ class Streaming {
     const xmlChar* cur = self.ctxt_->input ? self.ctxt_->input->cur : nullptr;
     const bool empty = cur != nullptr && cur[0] == '/';
     // Attributes a DTD would default are passed last; a document's own
-    // attributes are the ones read.
-    const int own = nb_attributes - nb_defaulted;
+    // attributes are the ones read. Names and values are views into the
+    // parser's own strings unless they must be built (a prefix, an entity
+    // reference), then into storage kept from element to element.
+    const size_t own = static_cast<size_t>(nb_attributes - nb_defaulted);
+    if (self.names_.size() < own) {
+      self.names_.resize(own);
+      self.values_.resize(own);
+    }
     self.attributes_.clear();
-    self.names_.resize(static_cast<size_t>(own));
-    self.values_.resize(static_cast<size_t>(own));
-    std::vector<bool> cut(static_cast<size_t>(own), false);
-    for (int i = 0; i < own; ++i) {
+    for (size_t i = 0; i < own; ++i) {
       const xmlChar** a = attributes + 5 * i;
-      self.names_[i] = qualified(a[1], a[0]);
-      self.values_[i] = self.decoded(a[3], a[4]);
-      if (self.values_[i].size() > kMaxAttributeBytes) {
-        self.values_[i].clear();
-        cut[static_cast<size_t>(i)] = true;
+      XmlAttribute attribute;
+      if (a[1] == nullptr) {
+        attribute.name = view(a[0]);
+      } else {
+        self.names_[i] = qualified(a[1], a[0]);
+        attribute.name = self.names_[i];
       }
+      std::string_view raw = view(a[3], a[4]);
+      if (raw.find('&') == std::string_view::npos) {
+        attribute.value = raw;
+      } else {
+        self.values_[i] = self.decoded(a[3], a[4]);
+        if (self.values_[i].size() > kMaxAttributeBytes) {
+          self.values_[i].clear();
+          attribute.cut = true;
+        }
+        attribute.value = self.values_[i];
+      }
+      self.attributes_.push_back(attribute);
     }
-    for (int i = 0; i < own; ++i) {
-      self.attributes_.push_back({self.names_[i], self.values_[i], cut[static_cast<size_t>(i)]});
-    }
-    const std::string name = qualified(prefix, local);
     if (empty) {
       self.pending_empty_end_ = true;
     } else {
-      self.open_.push_back(name);
-      self.start_lines_.push_back(line);
+      self.open_.push_back({prefix, local, line});
     }
     if (self.handler_.start) {
+      const std::string_view name = prefix ? std::string_view(self.scratch_ = qualified(prefix, local))
+                                           : view(local);
       self.handler_.start(self.handler_.self, name, self.attributes_, line, empty);
     }
   }
@@ -215,8 +229,6 @@ class Streaming {
   // An attribute value with the references to the document's entities
   // expanded, as libxml2's tree builder expands them.
   std::string decoded(const xmlChar* begin, const xmlChar* end) {
-    std::string_view raw = view(begin, end);
-    if (raw.find('&') == std::string_view::npos) return std::string(raw);
     ctxt_->depth++;
     xmlChar* value = xmlStringLenDecodeEntities(ctxt_, begin, static_cast<int>(end - begin),
                                                 XML_SUBSTITUTE_REF, 0, 0, 0);
@@ -235,11 +247,14 @@ class Streaming {
     }
     long line = 0;
     if (!self.open_.empty()) {
-      line = self.start_lines_.back();
+      line = self.open_.back().line;
       self.open_.pop_back();
-      self.start_lines_.pop_back();
     }
-    if (self.handler_.end) self.handler_.end(self.handler_.self, qualified(prefix, local), line);
+    if (self.handler_.end) {
+      const std::string_view name = prefix ? std::string_view(self.scratch_ = qualified(prefix, local))
+                                           : view(local);
+      self.handler_.end(self.handler_.self, name, line);
+    }
   }
 
   static void on_characters(void* ctx, const xmlChar* chars, int length) {
@@ -256,15 +271,26 @@ class Streaming {
 
   static void on_error(void* ctx, XmlErrorArg e) {
     Streaming& self = of(ctx);
-    self.errors_.take(e, self.open_, self.seen_element_);
+    const std::string innermost =
+        self.open_.empty() ? std::string()
+                           : qualified(self.open_.back().prefix, self.open_.back().local);
+    self.errors_.take(e, innermost, self.seen_element_);
     if (self.errors_.failed) xmlStopParser(self.ctxt_);
   }
+
+  // An element whose end tag is still to come; the names are the parser's
+  // own, which live as long as the parse.
+  struct Open {
+    const xmlChar* prefix;
+    const xmlChar* local;
+    long line;
+  };
 
   const XmlHandler& handler_;
   xmlParserCtxtPtr ctxt_ = nullptr;
   ErrorState errors_;
-  std::vector<std::string> open_;
-  std::vector<long> start_lines_;
+  std::vector<Open> open_;
+  std::string scratch_;
   bool pending_empty_end_ = false;
   bool seen_element_ = false;
   std::string text_;
@@ -342,7 +368,8 @@ class Reader {
 
   static void on_error(void* self, XmlErrorArg e) {
     auto* reader = static_cast<Reader*>(self);
-    reader->errors_.take(e, reader->open_, reader->seen_element_);
+    reader->errors_.take(e, reader->open_.empty() ? std::string() : reader->open_.back(),
+                         reader->seen_element_);
   }
 
   const XmlHandler& handler_;

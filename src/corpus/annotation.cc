@@ -24,6 +24,10 @@ enum Field { kSdid, kSsent, kTdid, kTsent, kType, kFieldCount };
 constexpr const char* kFieldNames[kFieldCount] = {"SDID", "SSENT", "TDID", "TSENT", "TYPE"};
 
 std::optional<Field> field_named(std::string_view name) {
+  // Every element of a file has attributes; most are none of the five.
+  if (name.size() < 4 || name.size() > 5 || (name[0] != 'S' && name[0] != 'T')) {
+    return std::nullopt;
+  }
   for (int f = 0; f < kFieldCount; ++f) {
     if (name == kFieldNames[f]) return static_cast<Field>(f);
   }
@@ -35,11 +39,11 @@ struct Relation {
   bool cut[kFieldCount] = {};
 };
 
-// One end of a relation, checked and with its sentence found.
+// One end of a relation, checked: its sentence is a line of text.
 struct End {
   int32_t document = 0;
   int32_t sentence = 0;
-  std::string_view text;  // into a text the graph keeps
+  const TextLines* text = nullptr;  // kept by the graph
 };
 
 // A segmented text as read once for this cluster, or why it could not be,
@@ -53,18 +57,14 @@ struct SegmentedText {
 };
 
 bool plain_file_name(const std::string& id) {
-  return !id.empty() && id != "." && id != ".." &&
-         id.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
+  if (id.empty() || id == "." || id == "..") return false;
+  for (char c : id) {
+    if (c == '/' || c == '\\' || c == '\0') return false;
+  }
+  return true;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool is_counted(std::string_view type) {
-  for (std::string_view counted : kCountedRelationTypes) {
-    if (type == counted) return true;
-  }
-  return false;
-}
 
 // The texts a load has read, shared by both passes over a file.
 using TextTable = std::unordered_map<std::string, SegmentedText>;
@@ -132,12 +132,21 @@ class Pass {
 
  private:
   void count(const std::string& type, long line) {
-    for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
-      if (type == kCountedRelationTypes[i]) ++counts_[i];
+    // Files name a handful of types over and over: the last one is the
+    // likeliest.
+    if (type != last_type_) {
+      last_type_ = type;
+      last_counted_ = kCountedRelationTypes.size();
+      for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
+        if (type == kCountedRelationTypes[i]) last_counted_ = i;
+      }
+    }
+    if (last_counted_ < kCountedRelationTypes.size()) {
+      ++counts_[last_counted_];
+      return;
     }
     // A type with a control character is refused with its relation.
-    if (!is_counted(type) && !has_control_characters(type) &&
-        unknown_types_.insert(type).second) {
+    if (!has_control_characters(type) && unknown_types_.insert(type).second) {
       diagnostics_.warn(quoted(path_) + ": line " + std::to_string(line) + ": TYPE " +
                         shown(type) +
                         " is none of the 14 counted relation types; its relations are "
@@ -175,38 +184,43 @@ class Pass {
     }
     End source, target;
     if (!resolve(kSdid, kSsent, source) || !resolve(kTdid, kTsent, target)) return;
-    NodeId a = graph_.add_node_with_kept_text(source.sentence, source.document, source.text);
-    NodeId b = graph_.add_node_with_kept_text(target.sentence, target.document, target.text);
+    NodeId a = graph_.add_node_with_kept_text(source.sentence, source.document, *source.text,
+                                              static_cast<size_t>(source.sentence) - 1);
+    NodeId b = graph_.add_node_with_kept_text(target.sentence, target.document, *target.text,
+                                              static_cast<size_t>(target.sentence) - 1);
     graph_.adicionar_aresta(a, b, *relation_.values[kType]);
+  }
+
+  // "SDID "D1_a.txt"": an attribute and its value, for a message.
+  std::string label(Field field) const {
+    return std::string(kFieldNames[field]) + " " + shown(*relation_.values[field]);
   }
 
   bool resolve(Field id_field, Field sentence_field, End& end) {
     const std::string& id = *relation_.values[id_field];
     const std::string& number = *relation_.values[sentence_field];
-    std::string id_label = std::string(kFieldNames[id_field]) + " " + shown(id);
-    std::string number_label = std::string(kFieldNames[sentence_field]) + " " + shown(number);
-    if (!plain_file_name(id)) return refuse(id_label + " is not a plain file name");
-    if (!document_number(id, id_label, end.document)) return false;
-    if (!sentence_number(number, number_label, end.sentence)) return false;
+    if (!plain_file_name(id)) return refuse(label(id_field) + " is not a plain file name");
+    if (!document_number(id, id_field, end.document)) return false;
+    if (!sentence_number(number, sentence_field, end.sentence)) return false;
     SegmentedText& text = segmented_text(id);
     if (text.lines == nullptr) {
       if (text.refused++ == 0) text.first_line = line_;
       return false;
     }
     if (static_cast<size_t>(end.sentence) > text.lines->count()) {
-      return refuse(number_label + " is past the end of " + quoted(text.path) + " (" +
+      return refuse(label(sentence_field) + " is past the end of " + quoted(text.path) + " (" +
                     std::to_string(text.lines->count()) + " lines)");
     }
-    end.text = text.lines->line(static_cast<size_t>(end.sentence) - 1);
+    end.text = text.lines;
     return true;
   }
 
   // The run of digits from the identifier's second character.
-  bool document_number(const std::string& id, const std::string& label, int32_t& document) {
+  bool document_number(const std::string& id, Field field, int32_t& document) {
     size_t stop = 1;
     while (stop < id.size() && is_digit(id[stop])) ++stop;
-    if (stop == 1) return refuse(label + " has no document number");
-    std::string digits = id.substr(1, stop - 1);
+    if (stop == 1) return refuse(label(field) + " has no document number");
+    const std::string_view digits = std::string_view(id).substr(1, stop - 1);
     size_t slots = graph_.slots();
     size_t value = 0;
     for (char c : digits) {
@@ -214,23 +228,22 @@ class Pass {
       if (value > slots) break;  // also keeps the value from overflowing
     }
     if (value < 1 || value > slots) {
-      return refuse(label + " names document " + abridged(digits) + ", outside 1.." +
+      return refuse(label(field) + " names document " + abridged(digits) + ", outside 1.." +
                     std::to_string(slots));
     }
     document = static_cast<int32_t>(value);
     return true;
   }
 
-  bool sentence_number(const std::string& number, const std::string& label,
-                       int32_t& sentence) {
-    if (number.empty()) return refuse(label + " is not a number");
+  bool sentence_number(const std::string& number, Field field, int32_t& sentence) {
+    if (number.empty()) return refuse(label(field) + " is not a number");
     int64_t value = 0;
     for (char c : number) {
-      if (!is_digit(c)) return refuse(label + " is not a number");
+      if (!is_digit(c)) return refuse(label(field) + " is not a number");
       if (value <= INT32_MAX) value = value * 10 + (c - '0');
     }
-    if (value > INT32_MAX) return refuse(label + " is too large");
-    if (value < 1) return refuse(label + " is below 1");
+    if (value > INT32_MAX) return refuse(label(field) + " is too large");
+    if (value < 1) return refuse(label(field) + " is below 1");
     sentence = static_cast<int32_t>(value);
     return true;
   }
@@ -266,6 +279,8 @@ class Pass {
   const AnnotationOptions& options_;
   Relation relation_;
   std::set<std::string, std::less<>> unknown_types_;
+  std::string last_type_ = std::string(1, '\0');
+  size_t last_counted_ = kCountedRelationTypes.size();
   long line_ = 0;
 };
 

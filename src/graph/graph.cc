@@ -13,6 +13,10 @@ uint64_t sentence_key(int32_t document, int32_t sentence) {
   return key_of(static_cast<uint32_t>(document), static_cast<uint32_t>(sentence));
 }
 
+// Sentence numbers up to here are found by indexing an array, which costs
+// no hashing and at most 4 MiB per document.
+constexpr int32_t kDenseSentences = 1 << 20;
+
 }  // namespace
 
 bool is_undirected_type(std::string_view name) {
@@ -22,14 +26,16 @@ bool is_undirected_type(std::string_view name) {
 
 GrafoCST::GrafoCST(int32_t Nro_coleção, int32_t nmaxdocs)
     : documentos(nmaxdocs > 0 ? static_cast<size_t>(nmaxdocs) : 0),
-      nro_colecao(Nro_coleção) {}
+      nro_colecao(Nro_coleção),
+      dense_index_(documentos.size()) {}
 
 NodeId GrafoCST::adicionar_no(int32_t NSEN, int32_t NDOC, std::string_view SEN) {
-  return add_node(NSEN, NDOC, SEN, true);
+  return add_node(NSEN, NDOC, SEN, nullptr, 0);
 }
 
-NodeId GrafoCST::add_node_with_kept_text(int32_t NSEN, int32_t NDOC, std::string_view text) {
-  return add_node(NSEN, NDOC, text, false);
+NodeId GrafoCST::add_node_with_kept_text(int32_t NSEN, int32_t NDOC, const TextLines& text,
+                                         size_t line) {
+  return add_node(NSEN, NDOC, {}, &text, line);
 }
 
 const TextLines& GrafoCST::keep_text(std::unique_ptr<TextLines> text) {
@@ -37,16 +43,30 @@ const TextLines& GrafoCST::keep_text(std::unique_ptr<TextLines> text) {
   return *kept_texts_.back();
 }
 
-NodeId GrafoCST::add_node(int32_t NSEN, int32_t NDOC, std::string_view text, bool copy) {
+// A large cluster names each sentence many times: only a new node reads its
+// line, which is then the first time the text itself is touched.
+NodeId GrafoCST::add_node(int32_t NSEN, int32_t NDOC, std::string_view copied,
+                          const TextLines* kept, size_t line) {
   if (NDOC < 1 || static_cast<size_t>(NDOC) > documentos.size()) return kNoNode;
   const NodeId next = static_cast<NodeId>(nodes_.size());
-  auto [id, added] = node_index_.insert(sentence_key(NDOC, NSEN), next);
-  if (!added) return id;
+  NodeId id = next;
+  if (NSEN >= 0 && NSEN < kDenseSentences) {
+    std::vector<NodeId>& dense = dense_index_[static_cast<size_t>(NDOC - 1)];
+    if (static_cast<size_t>(NSEN) >= dense.size()) {
+      dense.resize(std::max<size_t>(static_cast<size_t>(NSEN) + 1, dense.size() * 2), kNoNode);
+    }
+    NodeId& slot = dense[static_cast<size_t>(NSEN)];
+    if (slot != kNoNode) return slot;
+    slot = next;
+  } else {
+    auto [found, added] = node_index_.insert(sentence_key(NDOC, NSEN), next);
+    if (!added) return found;
+  }
   NoSENCST& node = nodes_.emplace_back();
   node.nro_sentenca = NSEN;
   node.nro_documento = NDOC;
   node.nro_colecao = nro_colecao;
-  node.sentenca = copy ? std::string_view(copied_texts_.emplace_back(text)) : text;
+  node.sentenca = kept ? kept->line(line) : std::string_view(copied_texts_.emplace_back(copied));
   node.graph_ = this;
   node.id_ = id;
   node.words_ = WordsinString(node.sentenca);
@@ -57,6 +77,11 @@ NodeId GrafoCST::add_node(int32_t NSEN, int32_t NDOC, std::string_view text, boo
 }
 
 NodeId GrafoCST::find_node(int32_t d, int32_t s) const {
+  if (d < 1 || static_cast<size_t>(d) > dense_index_.size()) return kNoNode;
+  if (s >= 0 && s < kDenseSentences) {
+    const std::vector<NodeId>& dense = dense_index_[static_cast<size_t>(d - 1)];
+    return static_cast<size_t>(s) < dense.size() ? dense[static_cast<size_t>(s)] : kNoNode;
+  }
   const uint32_t* id = node_index_.find(sentence_key(d, s));
   return id ? *id : kNoNode;
 }
@@ -113,13 +138,13 @@ void GrafoCST::index_links() const {
     ++list_counts_[e.target][at_target];
   }
   pair_index_.clear();
-  pair_index_.reserve(links_.size());
   for (size_t i = 0; i < n; ++i) {
     auto begin = links_.begin() + link_start_[i];
     auto end = links_.begin() + link_start_[i + 1];
     std::stable_sort(begin, end, [](const Link& x, const Link& y) {
       return x.partner != y.partner ? x.partner < y.partner : x.list < y.list;
     });
+    if (link_start_[i + 1] - link_start_[i] <= 64) continue;  // searched in place
     for (uint32_t k = link_start_[i]; k < link_start_[i + 1]; ++k) {
       if (k == link_start_[i] || links_[k].partner != links_[k - 1].partner) {
         pair_index_.insert(key_of(static_cast<uint32_t>(i), links_[k].partner), k);
@@ -135,13 +160,27 @@ std::span<const Link> GrafoCST::links(NodeId id) const {
                                link_start_[id + 1] - link_start_[id]);
 }
 
+// A node's links are sorted by partner: a node of few links is searched in
+// place, where its links lie together in memory; the index of the pairs
+// answers for the others, a hub among them, in constant time all the same.
 std::span<const Link> GrafoCST::links_between(NodeId a, NodeId b) const {
   if (!indexed_) index_links();
-  const uint32_t* first = pair_index_.find(key_of(a, b));
-  if (first == nullptr) return {};
-  uint32_t end = *first;
-  while (end < link_start_[a + 1] && links_[end].partner == b) ++end;
-  return std::span<const Link>(links_.data() + *first, end - *first);
+  constexpr uint32_t kSearchedInPlace = 64;
+  const uint32_t begin = link_start_[a];
+  const uint32_t stop = link_start_[a + 1];
+  uint32_t first;
+  if (stop - begin <= kSearchedInPlace) {
+    first = begin;
+    while (first < stop && links_[first].partner < b) ++first;
+    if (first == stop || links_[first].partner != b) return {};
+  } else {
+    const uint32_t* found = pair_index_.find(key_of(a, b));
+    if (found == nullptr) return {};
+    first = *found;
+  }
+  uint32_t end = first;
+  while (end < stop && links_[end].partner == b) ++end;
+  return std::span<const Link>(links_.data() + first, end - first);
 }
 
 int32_t GrafoCST::count(NodeId id, LinkList list) const {

@@ -71,9 +71,10 @@ class GrafoCST {
   // holds it already (then SEN is ignored), and returns its id; kNoNode,
   // storing nothing, when NDOC lies outside 1..number of slots.
   NodeId adicionar_no(int32_t NSEN, int32_t NDOC, std::string_view SEN);
-  // The same without a copy: text must point into a text given to
-  // keep_text().
-  NodeId add_node_with_kept_text(int32_t NSEN, int32_t NDOC, std::string_view text);
+  // The same without a copy, the text being line `line` (from 0) of text,
+  // which was given to keep_text(); the line is only read for a new node.
+  NodeId add_node_with_kept_text(int32_t NSEN, int32_t NDOC, const TextLines& text,
+                                 size_t line);
   // Keeps a text for as long as the graph lives; views into it stay valid.
   const TextLines& keep_text(std::unique_ptr<TextLines> text);
 
@@ -139,12 +140,16 @@ class GrafoCST {
   int32_t nro_colecao;
 
  private:
-  NodeId add_node(int32_t NSEN, int32_t NDOC, std::string_view text, bool copy);
+  NodeId add_node(int32_t NSEN, int32_t NDOC, std::string_view copied, const TextLines* kept,
+                  size_t line);
   RelationType intern_type(std::string_view name);
   void index_links() const;
 
   std::vector<NoSENCST> nodes_;
-  FlatMap node_index_;  // (document, sentence) -> node
+  // (document, sentence) -> node: an array per document for the sentence
+  // numbers a text can have, a hash for the rest.
+  std::vector<std::vector<NodeId>> dense_index_;
+  FlatMap node_index_;
   std::deque<std::string> copied_texts_;
   std::vector<std::unique_ptr<TextLines>> kept_texts_;
 

@@ -32,8 +32,9 @@ class Ranking {
 
   bool marcada(size_t pos) const { return node_marked(entries[pos]); }
   bool node_marked(NodeId id) const { return id < marked_.size() && marked_[id] != 0; }
-  void mark(size_t pos) {
-    const NodeId id = entries[pos];
+  void mark(size_t pos) { mark_node(entries[pos]); }
+  // The same by the node: for one who holds the order elsewhere for a time.
+  void mark_node(NodeId id) {
     if (id >= marked_.size()) marked_.resize(id + 1, 0);
     marked_[id] = 1;
   }

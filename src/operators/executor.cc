@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace tessela {
@@ -99,7 +100,153 @@ CompiledRule compile(const OperatorRule& rule, size_t index, const GrafoCST& G) 
   return c;
 }
 
-// --- Where each node stands, and which entries are the anchor's partners --
+// --- The order of the ranking, as the scans hold it ---------------------
+
+// The ranking's own vector: moving an entry up shifts every entry in
+// between. What one rule on one pair, and the plain scan, work on.
+class VectorOrder {
+ public:
+  explicit VectorOrder(Ranking& r) : r_(r) {}
+  int32_t size() const { return static_cast<int32_t>(r_.size()); }
+  NodeId at(int32_t pos) const { return r_[static_cast<size_t>(pos)]; }
+  bool marked(int32_t pos) const { return r_.marcada(static_cast<size_t>(pos)); }
+  void mark(int32_t pos) { r_.mark(static_cast<size_t>(pos)); }
+
+  // A rotation by one place: one move per entry, where std::rotate would
+  // swap each.
+  void move_up(int32_t w, int32_t px) {
+    std::vector<NodeId>& e = r_.entries;
+    NodeId rising = e[static_cast<size_t>(w)];
+    std::move_backward(e.begin() + px, e.begin() + w, e.begin() + w + 1);
+    e[static_cast<size_t>(px)] = rising;
+  }
+  void exchange(int32_t i, int32_t j) {
+    std::swap(r_.entries[static_cast<size_t>(i)], r_.entries[static_cast<size_t>(j)]);
+  }
+
+ private:
+  Ranking& r_;
+};
+
+// The same order held in chunks of a few hundred entries, with where each
+// node stands: moving an entry up far shifts the entries of one or two
+// chunks, not every entry in between, which is what a long ranking's moves
+// would otherwise spend most of their time on. A chunk that has grown to
+// twice its size makes the whole order be cut into chunks afresh.
+class ChunkedOrder {
+ public:
+  ChunkedOrder(Ranking& r, size_t node_count)
+      : r_(r), chunk_of_(node_count, 0), offset_(node_count, 0) {
+    rebuild(r.entries);
+  }
+  ChunkedOrder(const ChunkedOrder&) = delete;
+  ChunkedOrder& operator=(const ChunkedOrder&) = delete;
+  ~ChunkedOrder() { r_.entries = flatten(); }
+
+  int32_t size() const { return static_cast<int32_t>(size_); }
+  NodeId at(int32_t pos) const {
+    const size_t c = chunk_at(static_cast<size_t>(pos));
+    return chunks_[c][static_cast<size_t>(pos) - starts_[c]];
+  }
+  bool marked(int32_t pos) const { return r_.node_marked(at(pos)); }
+  // A mark belongs to the node: the ranking keeps it whatever its order.
+  void mark(int32_t pos) { r_.mark_node(at(pos)); }
+  int32_t position(NodeId id) const {
+    return static_cast<int32_t>(starts_[chunk_of_[id]] + offset_[id]);
+  }
+
+  void move_up(int32_t w, int32_t px) {
+    const size_t cw = chunk_at(static_cast<size_t>(w));
+    const size_t cp = chunk_at(static_cast<size_t>(px));
+    const size_t ow = static_cast<size_t>(w) - starts_[cw];
+    const size_t op = static_cast<size_t>(px) - starts_[cp];
+    if (cw == cp) {
+      std::vector<NodeId>& c = chunks_[cw];
+      NodeId rising = c[ow];
+      std::move_backward(c.begin() + static_cast<long>(op), c.begin() + static_cast<long>(ow),
+                         c.begin() + static_cast<long>(ow) + 1);
+      c[op] = rising;
+      renumber(cw, op, ow + 1);
+      return;
+    }
+    std::vector<NodeId>& from = chunks_[cw];
+    const NodeId rising = from[ow];
+    from.erase(from.begin() + static_cast<long>(ow));
+    renumber(cw, ow, from.size());
+    std::vector<NodeId>& to = chunks_[cp];
+    to.insert(to.begin() + static_cast<long>(op), rising);
+    chunk_of_[rising] = static_cast<uint32_t>(cp);
+    renumber(cp, op, to.size());
+    for (size_t c = cp + 1; c <= cw; ++c) ++starts_[c];
+    if (to.size() >= 2 * kChunk) rebuild(flatten());
+  }
+
+  void exchange(int32_t i, int32_t j) {
+    const size_t ci = chunk_at(static_cast<size_t>(i)), cj = chunk_at(static_cast<size_t>(j));
+    const size_t oi = static_cast<size_t>(i) - starts_[ci];
+    const size_t oj = static_cast<size_t>(j) - starts_[cj];
+    std::swap(chunks_[ci][oi], chunks_[cj][oj]);
+    place(chunks_[ci][oi], ci, oi);
+    place(chunks_[cj][oj], cj, oj);
+  }
+
+ private:
+  static constexpr size_t kChunk = 256;
+
+  size_t chunk_at(size_t pos) const {
+    // Positions are mostly asked for near the last one.
+    if (pos >= starts_[last_] && pos < starts_[last_ + 1]) return last_;
+    size_t c = static_cast<size_t>(std::upper_bound(starts_.begin(), starts_.end(), pos) -
+                                   starts_.begin()) - 1;
+    // An empty chunk shares its start with the next one.
+    while (c + 1 < chunks_.size() && starts_[c + 1] <= pos) ++c;
+    last_ = c;
+    return c;
+  }
+
+  void place(NodeId id, size_t chunk, size_t offset) {
+    chunk_of_[id] = static_cast<uint32_t>(chunk);
+    offset_[id] = static_cast<uint32_t>(offset);
+  }
+
+  void renumber(size_t chunk, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) offset_[chunks_[chunk][k]] = static_cast<uint32_t>(k);
+  }
+
+  std::vector<NodeId> flatten() const {
+    std::vector<NodeId> all;
+    all.reserve(size_);
+    for (const auto& c : chunks_) all.insert(all.end(), c.begin(), c.end());
+    return all;
+  }
+
+  void rebuild(const std::vector<NodeId>& all) {
+    size_ = all.size();
+    chunks_.clear();
+    starts_.clear();
+    for (size_t at = 0; at < all.size(); at += kChunk) {
+      starts_.push_back(at);
+      chunks_.emplace_back(all.begin() + static_cast<long>(at),
+                           all.begin() + static_cast<long>(std::min(all.size(), at + kChunk)));
+      for (size_t k = 0; k < chunks_.back().size(); ++k) place(chunks_.back()[k], chunks_.size() - 1, k);
+    }
+    if (chunks_.empty()) {
+      chunks_.emplace_back();
+      starts_.push_back(0);
+    }
+    starts_.push_back(size_);
+    last_ = 0;
+  }
+
+  Ranking& r_;  // its marks are used as they are; its order is written back at the end
+  std::vector<std::vector<NodeId>> chunks_;
+  std::vector<size_t> starts_;  // of each chunk, and the size at the end
+  std::vector<uint32_t> chunk_of_, offset_;  // by node
+  size_t size_ = 0;
+  mutable size_t last_ = 0;
+};
+
+// --- Which entries are the anchor's partners ------------------------------
 
 // A set of positions of the ranking, as bits.
 class PositionBits {
@@ -151,37 +298,40 @@ class PositionBits {
   std::vector<uint64_t> words_;
 };
 
-// The scan over linked pairs keeps, beside the ranking, where each node
-// stands and the set of positions that hold a partner of the current
-// anchor; every move of the ranking moves both along.
-class LinkIndex {
+// The order of the scan over linked pairs: the chunked order, and the set
+// of positions that hold a partner of the current anchor, moved along with
+// every move.
+class LinkedOrder {
  public:
-  LinkIndex(const GrafoCST& G, const Ranking& R) : G_(G), position_(G.node_count(), -1) {
-    for (size_t p = 0; p < R.size(); ++p) position_[R[p]] = static_cast<int32_t>(p);
+  LinkedOrder(const GrafoCST& G, Ranking& R) : G_(G), order_(R, G.node_count()) {
     partners_.resize(R.size());
   }
 
-  void moved_up(const Ranking& R, int32_t px, int32_t w) {
-    for (int32_t k = px; k <= w; ++k) position_[R[static_cast<size_t>(k)]] = k;
+  int32_t size() const { return order_.size(); }
+  NodeId at(int32_t pos) const { return order_.at(pos); }
+  bool marked(int32_t pos) const { return order_.marked(pos); }
+  void mark(int32_t pos) { order_.mark(pos); }
+  void move_up(int32_t w, int32_t px) {
+    order_.move_up(w, px);
     partners_.rotate_up(static_cast<size_t>(px), static_cast<size_t>(w));
   }
-
-  void exchanged(const Ranking& R, int32_t i, int32_t j) {
-    position_[R[static_cast<size_t>(i)]] = i;
-    position_[R[static_cast<size_t>(j)]] = j;
+  void exchange(int32_t i, int32_t j) {
+    order_.exchange(i, j);
     partners_.exchange(static_cast<size_t>(i), static_cast<size_t>(j));
   }
 
   // The first position at or after from that holds an unmarked partner of
   // the node at pos_s1, or n.
-  int32_t next_partner(const Ranking& R, int32_t pos_s1, int32_t from) {
-    const int32_t n = static_cast<int32_t>(R.size());
+  int32_t next_partner(int32_t pos_s1, int32_t from) {
+    const int32_t n = size();
     if (pos_s1 >= n) return n;  // the rules have removed every anchor left
-    follow_anchor(R[static_cast<size_t>(pos_s1)]);
+    follow_anchor(at(pos_s1));
     size_t p = static_cast<size_t>(std::max(from, 0));
     for (;;) {
       p = partners_.next(p, static_cast<size_t>(n));
-      if (p >= static_cast<size_t>(n) || !R.marcada(p)) return static_cast<int32_t>(p);
+      if (p >= static_cast<size_t>(n) || !marked(static_cast<int32_t>(p))) {
+        return static_cast<int32_t>(p);
+      }
       ++p;
     }
   }
@@ -199,30 +349,21 @@ class LinkIndex {
     for (const Link& link : G_.links(node)) {
       if (link.partner == last) continue;
       last = link.partner;
-      const int32_t p = position_[link.partner];
-      if (p >= 0) partners_.assign(static_cast<size_t>(p), value);
+      partners_.assign(static_cast<size_t>(order_.position(link.partner)), value);
     }
   }
 
   const GrafoCST& G_;
-  std::vector<int32_t> position_;  // node -> position; -1 when not in the ranking
+  ChunkedOrder order_;
   PositionBits partners_;
   NodeId anchor_ = kNoNode;
 };
 
 // --- Moves ----------------------------------------------------------------
 
-// A rotation by one place: one move per entry, where std::rotate would swap
-// each.
-void rotate_entry_up(Ranking& R, int32_t w, int32_t px) {
-  std::vector<NodeId>& e = R.entries;
-  NodeId rising = e[static_cast<size_t>(w)];
-  std::move_backward(e.begin() + px, e.begin() + w, e.begin() + w + 1);
-  e[static_cast<size_t>(px)] = rising;
-}
-
-void move_up(Ranking& R, int32_t& w, int32_t& px, LinkIndex* index) {
-  const int32_t n = static_cast<int32_t>(R.size());
+template <class Order>
+void move_up(Order& R, int32_t& w, int32_t& px) {
+  const int32_t n = R.size();
   if (w < 0 || w >= n || px < 0) return;
   // Only reached after the anchor itself was removed while px stood on the
   // partner: moving would lose an entry, so the partner stays and the scan
@@ -231,19 +372,15 @@ void move_up(Ranking& R, int32_t& w, int32_t& px, LinkIndex* index) {
     w = px;
     return;
   }
-  if (px < w) {
-    rotate_entry_up(R, w, px);
-    if (index) index->moved_up(R, px, w);
-  }
+  if (px < w) R.move_up(w, px);
   ++px;
   w = px;
 }
 
 // --- One rule on one pair -------------------------------------------------
 
-bool conditions_hold(const CompiledRule& rule, const GrafoCST& G, NodeId s1, NodeId s2) {
-  if (rule.conditions.empty()) return true;
-  std::span<const Link> between = G.links_between(s1, s2);
+// between: the links of s1 to s2.
+bool conditions_hold(const CompiledRule& rule, std::span<const Link> between) {
   for (const Condition& c : rule.conditions) {
     if (!c.possible) return false;
     int32_t found = kNoLink;
@@ -258,14 +395,19 @@ bool conditions_hold(const CompiledRule& rule, const GrafoCST& G, NodeId s1, Nod
   return true;
 }
 
-int32_t execute(const CompiledRule& rule, const GrafoCST& G, Ranking& R, int32_t& pos_s1,
-                int32_t& pos_s2, int32_t& px, int32_t& flag, LinkIndex* index,
-                std::vector<Firing>* log) {
-  const int32_t n = static_cast<int32_t>(R.size());
+// between, when given, holds the links of the pair as it stands.
+template <class Order>
+int32_t execute(const CompiledRule& rule, const GrafoCST& G, Order& R, int32_t& pos_s1,
+                int32_t& pos_s2, int32_t& px, int32_t& flag, std::vector<Firing>* log,
+                const std::span<const Link>* between = nullptr) {
+  const int32_t n = R.size();
   if (!inside(pos_s1, n) || !inside(pos_s2, n)) return 0;
-  const NodeId s1 = R[static_cast<size_t>(pos_s1)];
-  const NodeId s2 = R[static_cast<size_t>(pos_s2)];
-  if (!conditions_hold(rule, G, s1, s2)) return 0;
+  const NodeId s1 = R.at(pos_s1);
+  const NodeId s2 = R.at(pos_s2);
+  if (!rule.conditions.empty() &&
+      !conditions_hold(rule, between ? *between : G.links_between(s1, s2))) {
+    return 0;
+  }
   const int32_t w1 = G.node(s1).words();
   const int32_t w2 = G.node(s2).words();
   for (Comparison c : rule.comparisons) {
@@ -289,16 +431,13 @@ int32_t execute(const CompiledRule& rule, const GrafoCST& G, Ranking& R, int32_t
     switch (action.kind) {
       case ActionKind::kMoveUp:
         if (!inside(pos_s2, n) || !inside(px, n)) continue;
-        move_up(R, pos_s2, px, index);
+        move_up(R, pos_s2, px);
         flag = 1;
         if (firing) firing->actions.push_back("SOBE");
         break;
       case ActionKind::kExchange:
         if (!inside(pos_s1, n) || !inside(pos_s2, n)) continue;
-        if (pos_s1 != pos_s2) {
-          std::swap(R.entries[static_cast<size_t>(pos_s1)], R.entries[static_cast<size_t>(pos_s2)]);
-          if (index) index->exchanged(R, pos_s1, pos_s2);
-        }
+        if (pos_s1 != pos_s2) R.exchange(pos_s1, pos_s2);
         exchanged = true;
         if (firing) firing->actions.push_back("TROCA");
         break;
@@ -308,16 +447,16 @@ int32_t execute(const CompiledRule& rule, const GrafoCST& G, Ranking& R, int32_t
         const bool first = exchanged ? target == "2" : target == "1";
         const bool second = exchanged ? target == "1" : target == "2";
         if (second && inside(pos_s2, n)) {
-          R.mark(static_cast<size_t>(pos_s2));
-          if (firing) firing->marked.push_back(R[static_cast<size_t>(pos_s2)]);
+          R.mark(pos_s2);
+          if (firing) firing->marked.push_back(R.at(pos_s2));
           if (px == pos_s2) {
             ++px;
             flag = 1;
           }
           ++pos_s2;
         } else if (first && inside(pos_s1, n)) {
-          R.mark(static_cast<size_t>(pos_s1));
-          if (firing) firing->marked.push_back(R[static_cast<size_t>(pos_s1)]);
+          R.mark(pos_s1);
+          if (firing) firing->marked.push_back(R.at(pos_s1));
           ++pos_s1;
           ++px;
           flag = 1;
@@ -341,47 +480,45 @@ int32_t execute(const CompiledRule& rule, const GrafoCST& G, Ranking& R, int32_t
 
 // --- The scan -------------------------------------------------------------
 
-void scan(const Operator_CST& OP, const GrafoCST& G, Ranking& R, bool linked_only,
+template <class Order>
+void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
           std::vector<Firing>* log) {
-  const int32_t n = static_cast<int32_t>(R.size());
-  if (n == 0) return;
-  std::vector<CompiledRule> rules;
-  rules.reserve(OP.rules.size());
-  for (size_t k = 0; k < OP.rules.size(); ++k) rules.push_back(compile(*OP.rules[k], k, G));
-  std::optional<LinkIndex> index;
-  if (linked_only) index.emplace(G, R);
-  LinkIndex* moves = index ? &*index : nullptr;
-
+  constexpr bool kLinkedOnly = std::is_same_v<Order, LinkedOrder>;
+  const int32_t n = R.size();
   int32_t pos_s1 = 0;
   int32_t px = 1;
   int32_t pos_s2 = 1;
   int32_t flag = 0;
   while (pos_s1 < n) {
-    if (R.marcada(static_cast<size_t>(pos_s1))) {
+    if (R.marked(pos_s1)) {
       ++pos_s1;
       px = pos_s1 + 1;
       pos_s2 = px;
       continue;
     }
     while (pos_s2 < n) {
-      if (linked_only) {
-        pos_s2 = index->next_partner(R, pos_s1, pos_s2);
+      if constexpr (kLinkedOnly) {
+        pos_s2 = R.next_partner(pos_s1, pos_s2);
         if (pos_s2 >= n) break;
-      } else if (R.marcada(static_cast<size_t>(pos_s2))) {
+      } else if (R.marked(pos_s2)) {
         ++pos_s2;
         continue;
       }
+      // The links of the pair, looked up again only after a rule fired: it
+      // may have moved either sentence, and the next rule looks at the pair
+      // as it then stands.
+      std::span<const Link> between;
+      bool known = false;
       for (const CompiledRule& rule : rules) {
         if (pos_s2 >= n || pos_s1 >= n || px >= n) break;
-        // A rule that names a relation fails untouched on a pair with no
-        // link at all; a rule that fired may have moved either sentence,
-        // so the next rule looks at the pair as it now stands.
-        if (rule.names_relation &&
-            G.links_between(R[static_cast<size_t>(pos_s1)], R[static_cast<size_t>(pos_s2)])
-                .empty()) {
-          continue;
+        if (!known) {
+          between = G.links_between(R.at(pos_s1), R.at(pos_s2));
+          known = true;
         }
-        execute(rule, G, R, pos_s1, pos_s2, px, flag, moves, log);
+        // A rule that names a relation fails untouched on a pair with no
+        // link at all.
+        if (rule.names_relation && between.empty()) continue;
+        if (execute(rule, G, R, pos_s1, pos_s2, px, flag, log, &between) == 1) known = false;
       }
       ++pos_s2;
     }
@@ -398,26 +535,46 @@ void scan(const Operator_CST& OP, const GrafoCST& G, Ranking& R, bool linked_onl
   }
 }
 
+std::vector<CompiledRule> compile_all(const Operator_CST& OP, const GrafoCST& G) {
+  std::vector<CompiledRule> rules;
+  rules.reserve(OP.rules.size());
+  for (size_t k = 0; k < OP.rules.size(); ++k) rules.push_back(compile(*OP.rules[k], k, G));
+  return rules;
+}
+
 }  // namespace
 
-void deslocar(Ranking& R, int32_t& /*z*/, int32_t& w, int32_t& px) { move_up(R, w, px, nullptr); }
+void deslocar(Ranking& R, int32_t& /*z*/, int32_t& w, int32_t& px) {
+  VectorOrder order(R);
+  move_up(order, w, px);
+}
 
 int32_t OperatorRule::ExecuteRule(const GrafoCST& G, Ranking& VecR, int32_t& pos_s1,
                                   int32_t& pos_s2, int32_t& px, int32_t& flag) const {
-  return execute(compile(*this, 0, G), G, VecR, pos_s1, pos_s2, px, flag, nullptr, nullptr);
+  VectorOrder order(VecR);
+  return execute(compile(*this, 0, G), G, order, pos_s1, pos_s2, px, flag, nullptr);
 }
 
 void OperatorExecutor(const Operator_CST* OP, const GrafoCST& G, Ranking& VecR,
                       std::vector<Firing>* log) {
-  if (OP == nullptr) return;
+  if (OP == nullptr || VecR.empty()) return;
   const bool every_rule_names_a_relation = std::all_of(
       OP->rules.begin(), OP->rules.end(), [](const auto& r) { return !r->relations.empty(); });
-  scan(*OP, G, VecR, every_rule_names_a_relation, log);
+  const std::vector<CompiledRule> rules = compile_all(*OP, G);
+  if (every_rule_names_a_relation) {
+    LinkedOrder order(G, VecR);
+    scan(rules, G, order, log);
+  } else {
+    VectorOrder order(VecR);
+    scan(rules, G, order, log);
+  }
 }
 
 void run_plain_scan(const Operator_CST& OP, const GrafoCST& G, Ranking& VecR,
                     std::vector<Firing>* log) {
-  scan(OP, G, VecR, false, log);
+  if (VecR.empty()) return;
+  VectorOrder order(VecR);
+  scan(compile_all(OP, G), G, order, log);
 }
 
 }  // namespace tessela

@@ -497,8 +497,8 @@ struct RandomScene {
   Ranking r;
 };
 
-void fill(std::mt19937& rng, RandomScene& s) {
-  const int n = 2 + static_cast<int>(rng() % 80);
+void fill(std::mt19937& rng, RandomScene& s, int max_entries = 80) {
+  const int n = 2 + static_cast<int>(rng() % static_cast<unsigned>(max_entries));
   std::vector<NodeId> order;
   for (int i = 0; i < n; ++i) {
     order.push_back(s.g.adicionar_no(i + 1, 1, std::string(1 + rng() % 4 * 2, 'w')));
@@ -557,6 +557,25 @@ TEST(OperatorExecutor, LeavesWhatThePlainScanLeaves) {
     for (int k = static_cast<int>(rng() % 3) + 1; k > 0; --k) {
       const Operator_CST op = random_operator(rng);
       plain_scan(op, s.g, expected);
+      OperatorExecutor(&op, s.g, s.r);
+      ASSERT_EQ(state(s.r), state(expected)) << "round " << round << ", operator " << k;
+    }
+  }
+}
+
+// Long rankings, where entries move up across hundreds of places and the
+// ranking is held in many pieces while it is scanned; against the library's
+// own plain scan, which keeps the ranking as one vector (the plain scan
+// written out above is too slow for rankings this long).
+TEST(OperatorExecutor, LeavesWhatThePlainScanLeavesOnLongRankings) {
+  std::mt19937 rng(1812);
+  for (int round = 0; round < 40; ++round) {
+    RandomScene s;
+    fill(rng, s, 3000);
+    Ranking expected = s.r;
+    for (int k = static_cast<int>(rng() % 3) + 1; k > 0; --k) {
+      const Operator_CST op = random_operator(rng);
+      run_plain_scan(op, s.g, expected);
       OperatorExecutor(&op, s.g, s.r);
       ASSERT_EQ(state(s.r), state(expected)) << "round " << round << ", operator " << k;
     }
