@@ -1,0 +1,187 @@
+#include "report/workers.h"
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <exception>
+#include <string_view>
+#include <thread>
+
+namespace tessela {
+
+namespace {
+
+// How a child ends: 0 with its output written, kTaskFailed with the task's
+// message written instead, kWriteFailed when the pipe took neither.
+constexpr int kTaskFailed = 1;
+constexpr int kWriteFailed = 3;
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+[[noreturn]] void run_child(int fd, size_t index, const Task& task) {
+  std::string output;
+  Status status;
+  try {
+    status = task(index, output);
+  } catch (const std::exception& e) {
+    status = Status::Error(std::string("the task failed: ") + e.what());
+  } catch (...) {
+    status = Status::Error("the task failed");
+  }
+  const bool written = write_all(fd, status.ok() ? output : status.message());
+  // _exit: the caller's buffered output and its objects belong to the
+  // caller, and must be flushed or destroyed there only.
+  ::_exit(!written ? kWriteFailed : status.ok() ? 0 : kTaskFailed);
+}
+
+std::string how_it_ended(int raw) {
+  if (WIFSIGNALED(raw)) {
+    return "the worker process was killed by signal " + std::to_string(WTERMSIG(raw)) + " (" +
+           ::strsignal(WTERMSIG(raw)) + ")";
+  }
+  if (WIFEXITED(raw) && WEXITSTATUS(raw) == kWriteFailed) {
+    return "the worker process could not hand its result back";
+  }
+  return "the worker process ended with status " +
+         std::to_string(WIFEXITED(raw) ? WEXITSTATUS(raw) : raw) + " and no result";
+}
+
+struct Child {
+  pid_t pid = -1;
+  int fd = -1;  // the read end of its pipe
+  size_t index = 0;
+  std::string bytes;
+};
+
+int wait_for(pid_t pid) {
+  int raw = 0;
+  while (::waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+  }
+  return raw;
+}
+
+// The children running; on the way out (an exception included) none is
+// left behind: a child whose pipe is closed dies of SIGPIPE at its write.
+class Pool {
+ public:
+  Pool() = default;
+  Pool(const Pool&) = delete;
+  Pool& operator=(const Pool&) = delete;
+  ~Pool() {
+    for (Child& c : running_) {
+      ::close(c.fd);
+      wait_for(c.pid);
+    }
+  }
+
+  std::vector<Child>& running() { return running_; }
+
+  // Forks the child of task index; false, with errno set, when no process
+  // or pipe could be made.
+  bool start(size_t index, const Task& task) {
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    pid_t pid = ::fork();
+    if (pid < 0) {
+      int saved = errno;
+      ::close(fds[0]);
+      ::close(fds[1]);
+      errno = saved;
+      return false;
+    }
+    if (pid == 0) {
+      ::close(fds[0]);
+      run_child(fds[1], index, task);
+    }
+    ::close(fds[1]);
+    Child c;
+    c.pid = pid;
+    c.fd = fds[0];
+    c.index = index;
+    running_.push_back(std::move(c));
+    return true;
+  }
+
+  // Reads what the children have written, and returns the position of one
+  // that has finished, its pipe at its end, or running().size() for none.
+  size_t read_some() {
+    std::vector<pollfd> polled;
+    for (const Child& c : running_) polled.push_back(pollfd{c.fd, POLLIN, 0});
+    if (::poll(polled.data(), polled.size(), -1) < 0) return running_.size();  // EINTR: again
+    char buffer[1 << 16];
+    for (size_t k = 0; k < polled.size(); ++k) {
+      if (polled[k].revents == 0) continue;
+      ssize_t n = ::read(running_[k].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return k;
+      running_[k].bytes.append(buffer, static_cast<size_t>(n));
+    }
+    return running_.size();
+  }
+
+  // Reaps the child at position k and takes it out of running().
+  TaskResult finish(size_t k) {
+    Child c = std::move(running_[k]);
+    running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(k));
+    ::close(c.fd);
+    const int raw = wait_for(c.pid);
+    TaskResult result;
+    if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
+      result.output = std::move(c.bytes);
+    } else if (WIFEXITED(raw) && WEXITSTATUS(raw) == kTaskFailed) {
+      result.status = Status::Error(c.bytes);
+    } else {
+      result.status = Status::Error(how_it_ended(raw));
+    }
+    return result;
+  }
+
+ private:
+  std::vector<Child> running_;
+};
+
+}  // namespace
+
+int default_workers() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+std::vector<TaskResult> run_in_workers(size_t count, int workers, const Task& task) {
+  std::vector<TaskResult> results(count);
+  const size_t bound = static_cast<size_t>(std::max(1, workers));
+  Pool pool;
+  size_t next = 0;
+  while (next < count || !pool.running().empty()) {
+    while (next < count && pool.running().size() < bound) {
+      if (pool.start(next, task)) {
+        ++next;
+        continue;
+      }
+      // Out of processes: wait for a running child to make room, or fail
+      // this task when none runs.
+      if (!pool.running().empty()) break;
+      results[next++].status = Status::Error(std::string("cannot start a worker process: ") +
+                                             std::strerror(errno));
+    }
+    if (pool.running().empty()) continue;
+    const size_t done = pool.read_some();
+    if (done < pool.running().size()) {
+      const size_t index = pool.running()[done].index;
+      results[index] = pool.finish(done);
+    }
+  }
+  return results;
+}
+
+}  // namespace tessela

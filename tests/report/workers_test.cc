@@ -1,0 +1,76 @@
+// Tasks in worker processes: results in order, failures and crashes kept
+// to their own task, large outputs, and the bound on processes at once.
+#include "report/workers.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "test_util.h"
+
+namespace {
+
+using namespace tessela;
+namespace fs = std::filesystem;
+
+TEST(Workers, EachTaskHasItsOwnResultInIndexOrder) {
+  // Task k fails when k is 3, dies when k is 5 (killed, as by a crash, but
+  // leaving no core file), gives 200 KB when k is 7 (more than a pipe
+  // holds), and otherwise its number.
+  const Task task = [](size_t k, std::string& out) -> Status {
+    if (k == 3) return Status::Error("task 3 refused");
+    if (k == 5) std::raise(SIGKILL);
+    out = k == 7 ? std::string(200000, 'x') : "task " + std::to_string(k);
+    return Status();
+  };
+  for (int workers : {1, 3, 64}) {
+    std::vector<TaskResult> results = run_in_workers(9, workers, task);
+    ASSERT_EQ(results.size(), 9u);
+    for (size_t k = 0; k < results.size(); ++k) {
+      SCOPED_TRACE("task " + std::to_string(k) + ", " + std::to_string(workers) + " workers");
+      if (k == 3) {
+        EXPECT_EQ(results[k].status.message(), "task 3 refused");
+      } else if (k == 5) {
+        EXPECT_NE(results[k].status.message().find("killed by signal 9"), std::string::npos)
+            << results[k].status.message();
+      } else {
+        ASSERT_TRUE(results[k].status.ok()) << results[k].status.message();
+        EXPECT_EQ(results[k].output,
+                  k == 7 ? std::string(200000, 'x') : "task " + std::to_string(k));
+      }
+    }
+  }
+}
+
+TEST(Workers, NoTaskNoProcess) { EXPECT_TRUE(run_in_workers(0, 4, nullptr).empty()); }
+
+TEST(Workers, NeverMoreProcessesAtOnceThanAllowed) {
+  test::TempDir dir(false);
+  // Each task marks itself running in the folder, waits a little for the
+  // others to start, and tells how many it saw running.
+  const Task task = [&dir](size_t k, std::string& out) {
+    const std::string mark = dir.path() + "/" + std::to_string(k);
+    test::write_file(mark, "");
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    size_t running = 0;
+    for (const auto& entry : fs::directory_iterator(dir.path())) running += entry.exists();
+    fs::remove(mark);
+    out = std::to_string(running);
+    return Status();
+  };
+  for (int workers : {1, 3}) {
+    size_t most = 0;
+    for (const TaskResult& r : run_in_workers(12, workers, task)) {
+      ASSERT_TRUE(r.status.ok()) << r.status.message();
+      most = std::max<size_t>(most, std::stoul(r.output));
+    }
+    EXPECT_GE(most, 1u);
+    EXPECT_LE(most, static_cast<size_t>(workers));
+  }
+}
+
+}  // namespace
