@@ -1,0 +1,243 @@
+#include "report/experiment.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+
+#include "base/strings.h"
+#include "corpus/annotation.h"
+#include "corpus/corpus.h"
+#include "graph/graph.h"
+#include "report/dot.h"
+#include "report/layout.h"
+#include "summary/summary.h"
+
+namespace tessela {
+
+namespace {
+
+std::string without_trailing_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string system_folder(const ExperimentRequest& request, size_t system, int32_t cluster) {
+  if (request.runs.empty()) return cluster_folder(request.root, cluster);
+  return without_trailing_slashes(request.runs[system]) + "/C" + std::to_string(cluster);
+}
+
+bool exists(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+RunCluster read_run(const ExperimentRequest& request, size_t system, int32_t cluster,
+                    Diagnostics& diagnostics) {
+  RunCluster run;
+  run.folder = system_folder(request, system, cluster);
+  const std::string summary = run.folder + "/" + annotated_summary_name(cluster, request.rate);
+  if (Status s = read_annotated_summary(summary, request.max_input_bytes, run.summary); s.ok()) {
+    run.summary_read = true;
+  } else {
+    diagnostics.error(s.message());
+  }
+  run.explanation_path = run.folder + "/" + kExplanationFile;
+  // A run made without --explain has none, and says nothing of its
+  // rankings; one that is there must be readable.
+  if (exists(run.explanation_path)) {
+    Status s = read_explanation(run.explanation_path, run.ranking);
+    run.explanation_read = s.ok();
+    if (!s.ok()) diagnostics.error(s.message());
+  }
+  return run;
+}
+
+std::vector<RelationTypeCount> type_counts(const GrafoCST& g) {
+  std::map<std::pair<size_t, std::string>, int32_t> counts;
+  for (const Edge& e : g.edges()) {
+    const std::string_view type = g.type_name(e.type);
+    auto counted = std::find(kCountedRelationTypes.begin(), kCountedRelationTypes.end(), type);
+    ++counts[{static_cast<size_t>(counted - kCountedRelationTypes.begin()), std::string(type)}];
+  }
+  std::vector<RelationTypeCount> types;
+  for (const auto& [key, n] : counts) types.push_back({key.second, n});
+  return types;
+}
+
+// The first system's summary, as a Summary of g that graph_dot can draw.
+Summary summary_in_graph(const GrafoCST& g, const RunCluster& run, Diagnostics& diagnostics) {
+  Summary summary;
+  for (size_t k = 0; k < run.summary.size(); ++k) {
+    const SentenceRef ref = run.summary[k].ref;
+    NodeId id = g.find_node(ref.document, ref.sentence);
+    if (id == kNoNode) {
+      diagnostics.warn(quoted(run.folder) + ": summary sentence " + sentence_name(ref) +
+                       " is not in the graph of cluster " + std::to_string(g.nro_colecao));
+      continue;
+    }
+    summary.sentences.push_back(SummarySentence{id, k, {}});
+  }
+  return summary;
+}
+
+// The final ranking of an explanation, with its removals marked.
+Ranking ranking_in_graph(const GrafoCST& g, const ExplainedRanking& explained) {
+  std::vector<NodeId> order;
+  std::vector<bool> removed;
+  std::vector<bool> seen(g.node_count(), false);
+  for (const ExplainedRanking::Entry& e : explained.final_ranking) {
+    SentenceRef ref;
+    if (!parse_sentence_name(e.sentence, ref)) continue;
+    NodeId id = g.find_node(ref.document, ref.sentence);
+    if (id == kNoNode || seen[id]) continue;
+    seen[id] = true;
+    order.push_back(id);
+    removed.push_back(e.removed);
+  }
+  Ranking ranking(std::move(order), g.node_count());
+  for (size_t pos = 0; pos < removed.size(); ++pos) {
+    if (removed[pos]) ranking.mark(pos);
+  }
+  return ranking;
+}
+
+void read_graph(const ExperimentRequest& request, ClusterView& view, Diagnostics& diagnostics) {
+  const int32_t n = view.cluster;
+  GrafoCST g(n, request.slots);
+  RelationCounts counts{};
+  Status s = load_annotations(annotation_path(request.root, n),
+                              segmented_texts_folder(request.root, n), g, counts, diagnostics,
+                              {request.max_input_bytes});
+  if (!s.ok()) {
+    diagnostics.error(s.message() + "; the cluster has no graph");
+    return;
+  }
+  view.graph_loaded = true;
+  view.nodes = g.node_count();
+  view.relations = g.edges().size();
+  view.types = type_counts(g);
+  const RunCluster& first = view.runs.front();
+  Summary summary;
+  if (first.summary_read) {
+    summary = summary_in_graph(g, first, diagnostics);
+    view.marks_summary = true;
+  }
+  if (first.explanation_read) {
+    g.ranque = ranking_in_graph(g, first.ranking);
+    view.marks_removals = true;
+  }
+  view.dot = without_subgraph(graph_dot(g, view.marks_summary ? &summary : nullptr),
+                              "cluster_legend");
+}
+
+ClusterView read_cluster(const ExperimentRequest& request, int32_t cluster, size_t systems,
+                         Tokenizer& tokenizer, Diagnostics& diagnostics) {
+  ClusterView view;
+  view.cluster = cluster;
+  for (size_t k = 0; k < systems; ++k) {
+    view.runs.push_back(read_run(request, k, cluster, diagnostics));
+  }
+  read_graph(request, view, diagnostics);
+  EvaluationRequest scoring;
+  scoring.root = request.root;
+  scoring.first = scoring.last = cluster;
+  scoring.rate = request.rate;
+  scoring.runs = request.runs;
+  scoring.references = request.references;
+  scoring.max_input_bytes = request.max_input_bytes;
+  Evaluation scored = evaluate(scoring, tokenizer, diagnostics);
+  if (!scored.clusters.empty()) view.scores = std::move(scored.clusters.front());
+  return view;
+}
+
+// The position just past the '}' that closes the block opening at dot[open].
+size_t block_end(const std::string& dot, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < dot.size(); ++i) {
+    if (dot[i] == '"') {
+      for (++i; i < dot.size() && dot[i] != '"'; ++i) {
+        if (dot[i] == '\\') ++i;
+      }
+    } else if (dot[i] == '{') {
+      ++depth;
+    } else if (dot[i] == '}' && --depth == 0) {
+      return i + 1;
+    }
+  }
+  return dot.size();
+}
+
+}  // namespace
+
+bool ClusterView::complete() const {
+  return std::none_of(problems.begin(), problems.end(),
+                      [](const Diagnostic& d) { return d.severity == Severity::kError; });
+}
+
+std::string without_subgraph(const std::string& dot, std::string_view name) {
+  const std::string opening = "subgraph \"" + std::string(name) + "\"";
+  size_t at = dot.find(opening);
+  if (at == std::string::npos) return dot;
+  size_t open = dot.find('{', at + opening.size());
+  if (open == std::string::npos) return dot;
+  size_t start = dot.rfind('\n', at);
+  start = start == std::string::npos ? 0 : start + 1;
+  size_t end = block_end(dot, open);
+  if (end < dot.size() && dot[end] == '\n') ++end;
+  return dot.substr(0, start) + dot.substr(end);
+}
+
+Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics) {
+  Experiment e;
+  e.first = request.first;
+  e.last = request.last;
+  e.rate = request.rate;
+  e.systems = request.runs;
+  if (e.systems.empty()) e.systems.push_back(kCorpusSystem);
+  e.references = request.references;
+  e.evaluation.first = request.first;
+  e.evaluation.last = request.last;
+  e.evaluation.rate = request.rate;
+  e.evaluation.systems = e.systems;
+  Tokenizer tokenizer;
+  for (int64_t n = request.first; n <= request.last; ++n) {
+    const int32_t cluster = static_cast<int32_t>(n);
+    // Its messages are kept for its part of the page, and told as they come.
+    Diagnostics messages;
+    ClusterView view = read_cluster(request, cluster, e.systems.size(), tokenizer, messages);
+    view.problems = messages.messages();
+    diagnostics.replay(messages);
+    if (view.scores) {
+      e.evaluation.clusters.push_back(*view.scores);
+    } else {
+      e.evaluation.left_out.push_back(cluster);
+    }
+    e.clusters.push_back(std::move(view));
+  }
+  e.statistics = summarize(e.evaluation, request.resamples);
+  return e;
+}
+
+void lay_out_graphs(Experiment& experiment, int workers, Diagnostics& diagnostics) {
+  std::vector<ClusterView*> drawn;
+  std::vector<std::string> dots;
+  for (ClusterView& view : experiment.clusters) {
+    if (view.dot.empty()) continue;
+    drawn.push_back(&view);
+    dots.push_back(view.dot);
+  }
+  std::vector<Layout> layouts = layout_graphs(dots, workers);
+  for (size_t k = 0; k < drawn.size(); ++k) {
+    if (layouts[k].status.ok()) {
+      drawn[k]->svg = std::move(layouts[k].svg);
+      continue;
+    }
+    const std::string message = "cluster " + std::to_string(drawn[k]->cluster) +
+                                ": the graph cannot be drawn: " + layouts[k].status.message();
+    diagnostics.error(message);
+    drawn[k]->problems.push_back(Diagnostic{Severity::kError, message, false});
+  }
+}
+
+}  // namespace tessela

@@ -1,0 +1,104 @@
+// What the report of an experiment shows, read from the corpus and from
+// the folders of one or more runs: per cluster its CST graph (as DOT text,
+// then as SVG), each run's summary and rankings, and the ROUGE scores; over
+// the clusters the means with their intervals and the paired comparisons.
+//
+// A system is a run folder of tessela-batch --output (cluster N's files in
+// RUN/C<N>/) or, with no run, the corpus itself ("corpus": the files in
+// each cluster folder), as tessela-eval takes them. Every file that cannot
+// be read is an error on the run's Diagnostics, naming the path, and among
+// its cluster's problems; the cluster keeps what could be read. Only a
+// missing explanation is no error: a run made without --explain has none.
+#ifndef TESSELA_REPORT_EXPERIMENT_H_
+#define TESSELA_REPORT_EXPERIMENT_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/diagnostics.h"
+#include "base/text_file.h"
+#include "evaluation/evaluate.h"
+#include "report/explain.h"
+#include "report/summary_file.h"
+
+namespace tessela {
+
+struct ExperimentRequest {
+  std::string root;  // the corpus root (read_corpus_root)
+  int32_t first = 0;
+  int32_t last = 0;
+  float rate = 0.3f;              // names the summary files
+  std::vector<std::string> runs;  // run folders, as given; none: the corpus
+  std::string references;         // DIR holding C<N>/; empty: each cluster's Sumarios/
+  int32_t slots = 5;              // document slots of the graph, as the runs had
+  int32_t resamples = 1000;       // bootstrap resamples of the intervals
+  uint64_t max_input_bytes = kDefaultMaxInputBytes;
+};
+
+// One system's files for one cluster.
+struct RunCluster {
+  std::string folder;  // where they are, without the final '/'
+  bool summary_read = false;
+  std::vector<TaggedSentence> summary;
+  bool explanation_read = false;
+  std::string explanation_path;
+  ExplainedRanking ranking;  // when explanation_read
+};
+
+struct RelationTypeCount {
+  std::string type;  // Windows-1252
+  int32_t relations = 0;
+};
+
+struct ClusterView {
+  int32_t cluster = 0;
+  bool graph_loaded = false;
+  size_t nodes = 0;
+  size_t relations = 0;
+  // The types of its relations, the counted types first in their order,
+  // then the others by name.
+  std::vector<RelationTypeCount> types;
+  // Whether the graph marks the first system's summary, and its removals.
+  bool marks_summary = false;
+  bool marks_removals = false;
+  // The graph for Graphviz (UTF-8, no legend: the page draws its own), and
+  // its drawing once laid out (lay_out_graphs).
+  std::string dot;
+  std::string svg;
+  std::vector<RunCluster> runs;         // in the order of Experiment::systems
+  std::optional<ClusterScores> scores;  // none when a file it needs is missing
+  std::vector<Diagnostic> problems;     // its errors and warnings, in order
+  bool complete() const;                // no error among the problems
+};
+
+struct Experiment {
+  int32_t first = 0;
+  int32_t last = 0;
+  float rate = 0;
+  std::vector<std::string> systems;  // the runs as given, or "corpus"
+  std::string references;             // as given; empty: each cluster's Sumarios/
+  std::vector<ClusterView> clusters;  // first to last
+  Evaluation evaluation;              // as tessela-eval scores it
+  Statistics statistics;
+};
+
+// Reads everything but the drawings. The graph of each cluster is loaded
+// from the corpus and drawn by graph_dot() with the first system's summary
+// in bold and the entries its preferences removed in grey (as its
+// explanation tells them).
+Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics);
+
+// Lays out every graph, at most workers at a time in worker processes;
+// a graph that cannot be laid out is an error of its cluster. Call from a
+// process that runs no other thread at the time.
+void lay_out_graphs(Experiment& experiment, int workers, Diagnostics& diagnostics);
+
+// The DOT text without the subgraph of the given name (and its nodes).
+std::string without_subgraph(const std::string& dot, std::string_view name);
+
+}  // namespace tessela
+
+#endif  // TESSELA_REPORT_EXPERIMENT_H_

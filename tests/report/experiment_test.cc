@@ -1,0 +1,211 @@
+// Reading an experiment: the graph drawn from the corpus with the first
+// run's summary and removals, each run's files, the scores, and what a
+// missing or damaged file costs.
+#include "report/experiment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "report/dot.h"
+#include "summary/summary.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace tessela;
+
+constexpr char kRunA[] = "runs/a";
+constexpr char kRunB[] = "runs/b";
+
+// The small cluster of tests/fixtures/explain with a reference summary,
+// run by tessela-batch twice: without preferences, and with "Contexto".
+class SmallExperiment : public testing::Test {
+ protected:
+  SmallExperiment() {
+    test::copy_tree(test::fixture("explain"), dir_.path());
+    test::write_file(cluster("Sumarios/ref.txt"),
+                     "O rio subiu e alagou a cidade.\r\nA chuva parou na noite.\r\n");
+    batch({"--output", kRunA});
+    batch({"--operator", "Contexto", "--output", kRunB});
+  }
+
+  void batch(std::vector<std::string> args) {
+    args.insert(args.end(), {"--first", "1", "--explain", "--graph"});
+    test::RunResult r = test::run_program("tessela-batch", args, "", dir_.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+
+  static std::string cluster(const std::string& name) {
+    return "corpus/Lumenar 3.0/C1/" + name;
+  }
+
+  ExperimentRequest request() const {
+    ExperimentRequest r;
+    r.root = "corpus/";
+    r.first = r.last = 1;
+    r.runs = {kRunA, kRunB};
+    r.resamples = 10;
+    return r;
+  }
+
+  Experiment read() { return read_experiment(request(), diagnostics_); }
+
+  test::TempDir dir_;  // the process works in it
+  Diagnostics diagnostics_;
+};
+
+TEST_F(SmallExperiment, GraphIsTheFirstRunsOwnDrawingWithoutItsLegend) {
+  Experiment e = read();
+  ASSERT_EQ(e.clusters.size(), 1u);
+  const ClusterView& c = e.clusters[0];
+  EXPECT_EQ(diagnostics_.text(), "");
+  EXPECT_TRUE(c.complete());
+  ASSERT_TRUE(c.graph_loaded);
+  EXPECT_EQ(c.nodes, 5u);
+  EXPECT_EQ(c.relations, 4u);
+  EXPECT_TRUE(c.marks_summary && c.marks_removals);
+  // The summary in bold and the removals in grey, as the run drew them.
+  const std::string own = test::read_file(std::string(kRunA) + "/C1/" + kGraphFile);
+  ASSERT_NE(own.find("cluster_legend"), std::string::npos);
+  EXPECT_EQ(c.dot, without_subgraph(own, "cluster_legend"));
+  EXPECT_EQ(c.dot.find("legend"), std::string::npos);
+  // Counted types first, in the order of the counts.
+  std::vector<std::string> types;
+  for (const RelationTypeCount& t : c.types) types.push_back(t.type + " " + std::to_string(t.relations));
+  EXPECT_EQ(types, (std::vector<std::string>{"Elaboration 1", "Overlap 1",
+                                             "Historical-background 1", "Follow-up 1"}));
+}
+
+TEST_F(SmallExperiment, EachRunsFilesAndScores) {
+  Experiment e = read();
+  EXPECT_EQ(e.systems, (std::vector<std::string>{kRunA, kRunB}));
+  const ClusterView& c = e.clusters[0];
+  ASSERT_EQ(c.runs.size(), 2u);
+  for (const RunCluster& run : c.runs) {
+    EXPECT_TRUE(run.summary_read);
+    EXPECT_TRUE(run.explanation_read);
+    EXPECT_FALSE(run.summary.empty());
+    EXPECT_EQ(run.ranking.initial.size(), 5u);
+  }
+  EXPECT_EQ(c.runs[1].folder, "runs/b/C1");
+  // The scores are tessela-eval's.
+  EvaluationRequest scoring;
+  scoring.root = "corpus/";
+  scoring.first = scoring.last = 1;
+  scoring.runs = {kRunA, kRunB};
+  Tokenizer tokenizer;
+  Diagnostics quiet;
+  Evaluation direct = evaluate(scoring, tokenizer, quiet);
+  ASSERT_TRUE(c.scores.has_value());
+  ASSERT_EQ(direct.clusters.size(), 1u);
+  for (size_t k = 0; k < 2; ++k) {
+    for (size_t m = 0; m < kMeasures.size(); ++m) {
+      EXPECT_EQ(c.scores->systems[k][m].f, direct.clusters[0].systems[k][m].f);
+    }
+  }
+  ASSERT_EQ(e.statistics.means.size(), 2u);
+  EXPECT_EQ(e.statistics.differences.size(), 1u);
+}
+
+TEST_F(SmallExperiment, WithoutRunsTheCorpusIsTheOneSystem) {
+  test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--explain"}, "",
+                                        dir_.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  ExperimentRequest req = request();
+  req.runs.clear();
+  Experiment e = read_experiment(req, diagnostics_);
+  EXPECT_EQ(e.systems, (std::vector<std::string>{"corpus"}));
+  EXPECT_EQ(diagnostics_.text(), "");
+  EXPECT_EQ(e.clusters[0].runs[0].folder, "corpus/Lumenar 3.0/C1");
+  EXPECT_TRUE(e.clusters[0].runs[0].explanation_read);
+  EXPECT_TRUE(e.clusters[0].scores.has_value());
+}
+
+TEST_F(SmallExperiment, MissingAndDamagedFiles) {
+  const std::string annotated = std::string("/C1/") + annotated_summary_name(1, 0.3f);
+  const std::string plain = std::string("/C1/") + plain_summary_name(1, 0.3f);
+  const std::string explanation = std::string("/C1/") + kExplanationFile;
+  struct Case {
+    std::string path;
+    const char* content;  // nullptr: the file is removed
+    std::string error;    // what the messages must hold; empty: no error
+    bool scored;
+    bool graph;
+  } cases[] = {
+      {kRunB + annotated, nullptr, "'runs/b" + annotated + "': cannot read the annotated summary",
+       true, true},
+      {kRunA + plain, nullptr, "'runs/a" + plain + "': cannot read the summary", false, true},
+      {kRunA + annotated, "<S1_D1>\r\n", "'runs/a" + annotated + "': line 1: the tag line has no",
+       true, true},
+      {kRunB + explanation, "nothing to read\r\n", "'runs/b" + explanation + "': no ranking in it",
+       true, true},
+      // Made without --explain: nothing wrong, only no charts and no greys.
+      {kRunA + explanation, nullptr, "", true, true},
+      {cluster("CST/Cluster1.xml"), nullptr, "Cluster1.xml", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const std::string saved = test::read_file(c.path);
+    std::remove(c.path.c_str());
+    if (c.content) test::write_file(c.path, c.content);
+    Diagnostics diagnostics;
+    Experiment e = read_experiment(request(), diagnostics);
+    test::write_file(c.path, saved);
+    const ClusterView& view = e.clusters[0];
+    EXPECT_EQ(view.complete(), c.error.empty());
+    EXPECT_EQ(diagnostics.errors() > 0, !c.error.empty()) << diagnostics.text();
+    EXPECT_NE(diagnostics.text().find(c.error), std::string::npos) << diagnostics.text();
+    // The cluster keeps what could be read, and its page part says why.
+    EXPECT_EQ(view.problems.size(), diagnostics.messages().size());
+    EXPECT_EQ(view.scores.has_value(), c.scored);
+    EXPECT_EQ(view.graph_loaded, c.graph);
+    EXPECT_EQ(e.evaluation.left_out.size(), c.scored ? 0u : 1u);
+    EXPECT_EQ(view.runs.size(), 2u);
+    if (c.path == kRunA + explanation) {
+      EXPECT_FALSE(view.runs[0].explanation_read);
+      EXPECT_TRUE(view.runs[1].explanation_read);
+      EXPECT_TRUE(view.marks_summary);
+      EXPECT_FALSE(view.marks_removals);
+      EXPECT_EQ(view.dot.find("dashed"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(SmallExperiment, GraphsAreLaidOutAndAFailureMarksItsCluster) {
+  ExperimentRequest req = request();
+  req.last = 2;  // cluster 2 does not exist: no graph to draw
+  Experiment e = read_experiment(req, diagnostics_);
+  ASSERT_EQ(e.clusters.size(), 2u);
+  const std::string dot = e.clusters[0].dot;
+  e.clusters[0].dot = "digraph { broken";
+  Diagnostics layout;
+  lay_out_graphs(e, 2, layout);
+  EXPECT_EQ(e.clusters[0].svg, "");
+  EXPECT_FALSE(e.clusters[0].complete());
+  EXPECT_NE(layout.text().find("cluster 1: the graph cannot be drawn: Graphviz cannot read"),
+            std::string::npos)
+      << layout.text();
+  e.clusters[0].dot = dot;
+  lay_out_graphs(e, 2, layout);
+  EXPECT_EQ(e.clusters[0].svg.rfind("<svg", 0), 0u);
+  EXPECT_EQ(e.clusters[1].svg, "");
+}
+
+TEST(WithoutSubgraph, TakesTheBlockOutWhateverItsLabelsHold) {
+  const std::string dot =
+      "digraph \"G\" {\n"
+      "  subgraph \"cluster_D1\" {\n    \"a\" [label=\"{ not a block\"];\n  }\n"
+      "  subgraph \"cluster_legend\" {\n    label=\"Rel } ations\";\n"
+      "    \"legend x\" [label=\"\\\"}\"];\n    subgraph \"inner\" { \"legend y\"; }\n  }\n"
+      "  \"a\" -> \"b\";\n}\n";
+  EXPECT_EQ(without_subgraph(dot, "cluster_legend"),
+            "digraph \"G\" {\n"
+            "  subgraph \"cluster_D1\" {\n    \"a\" [label=\"{ not a block\"];\n  }\n"
+            "  \"a\" -> \"b\";\n}\n");
+  EXPECT_EQ(without_subgraph(dot, "cluster_none"), dot);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The page of a small experiment made by hand: text escaped and in UTF-8,
+// nothing fetched from elsewhere, every link landing on an anchor, and the
+// marks of what is missing.
+#include "report/html.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "report/markup.h"
+
+namespace {
+
+using namespace tessela;
+
+// Windows-1252: "Ação & <b>"itálico"</b> 'ok'" with curly quotes (0x93
+// and 0x94) around "itálico".
+constexpr char kSentence[] = "A\xE7\xE3o & <b>\x93it\xE1lico\x94</b> 'ok'";
+constexpr char kSentenceInPage[] =
+    "A\xC3\xA7\xC3\xA3o &amp; &lt;b&gt;\xE2\x80\x9Cit\xC3\xA1lico\xE2\x80\x9D&lt;/b&gt; &#39;ok&#39;";
+
+TaggedSentence sentence(int d, int s, const char* text,
+                        std::vector<TaggedSentence::Note> notes = {}) {
+  TaggedSentence t;
+  t.ref = {d, s};
+  t.tag_line = "<S" + std::to_string(s) + "_D" + std::to_string(d) + ">";
+  t.text = text;
+  t.notes = std::move(notes);
+  return t;
+}
+
+Scores scores(double base) {
+  Scores s;
+  for (size_t m = 0; m < s.size(); ++m) s[m] = {base + 0.1 * m, base + 0.05, base + 0.01};
+  return s;
+}
+
+// Two systems over clusters 1 and 2. Cluster 1 is whole; cluster 2 lacks
+// the second system's summary and the first one's explanation.
+Experiment small_experiment() {
+  Experiment e;
+  e.first = 1;
+  e.last = 2;
+  e.rate = 0.3f;
+  e.systems = {"runs/\"a\"&b", "runs/b\xE9"};  // the second is no UTF-8
+  ClusterView c1;
+  c1.cluster = 1;
+  c1.graph_loaded = true;
+  c1.nodes = 2;
+  c1.relations = 1;
+  c1.types = {{"Overlap", 1}};
+  c1.marks_summary = c1.marks_removals = true;
+  c1.svg = "<svg width=\"300pt\" height=\"100pt\" viewBox=\"0 0 300 100\"><g id=\"graph0\">"
+           "<g id=\"D1_S1\" class=\"node\"><title>D1_S1</title></g>"
+           "<g id=\"D2_S1\" class=\"node\"><title>D2_S1</title></g></g></svg>";
+  RunCluster r0;
+  r0.folder = "runs/a/C1";
+  r0.summary_read = r0.explanation_read = true;
+  r0.summary = {sentence(1, 1, kSentence, {{{2, 1}, "Overlap"}}),
+                sentence(2, 1, "Outra frase.", {{{1, 1}, "Overlap"}, {{3, 9}, "Elaboration"}})};
+  r0.ranking.initial = {{"D1_S1", false, false}, {"D2_S1", false, false}, {"D3_S1", false, false}};
+  r0.ranking.final_ranking = {{"D2_S1", false, true}, {"D1_S1", false, true}, {"D3_S1", true, false}};
+  r0.ranking.window_end = 3;
+  RunCluster r1 = r0;
+  r1.folder = "runs/b/C1";
+  c1.runs = {r0, r1};
+  c1.scores = ClusterScores{1, 2, {scores(0.4), scores(0.3)}};
+  ClusterView c2;
+  c2.cluster = 2;
+  c2.graph_loaded = false;
+  RunCluster r2;
+  r2.folder = "runs/a/C2";
+  r2.summary_read = true;
+  r2.summary = {sentence(1, 4, "Frase <4>.")};
+  r2.explanation_path = "runs/a/C2/Explicacao.txt";
+  RunCluster r3;
+  r3.folder = "runs/b/C2";
+  r3.explanation_path = "runs/b/C2/Explicacao.txt";
+  c2.runs = {r2, r3};
+  c2.problems = {{Severity::kError, "'runs/b/C2/resCluster2_TC 0.30.txt': cannot read <it>", false}};
+  e.clusters = {c1, c2};
+  e.evaluation.clusters = {*c1.scores};
+  e.evaluation.left_out = {2};
+  e.evaluation.systems = e.systems;
+  e.statistics = summarize(e.evaluation, 10);
+  return e;
+}
+
+std::string page() { return report_page(small_experiment(), "tessela-report <1.1.0>"); }
+
+bool valid_utf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    for (size_t k = 1; k < n; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += n;
+  }
+  return true;
+}
+
+std::string section(const std::string& html, int cluster) {
+  const std::string start = "<section class=\"cluster\" id=\"c" + std::to_string(cluster) + "\"";
+  size_t at = html.find(start);
+  if (at == std::string::npos) return "";
+  return html.substr(at, html.find("</section>", at) - at);
+}
+
+TEST(Html, TextIsEscapedUtf8) {
+  const std::string html = page();
+  EXPECT_TRUE(valid_utf8(html));
+  EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+  EXPECT_NE(html.find(kSentenceInPage), std::string::npos);
+  EXPECT_EQ(html.find("<b>"), std::string::npos);
+  EXPECT_NE(html.find("runs/&quot;a&quot;&amp;b"), std::string::npos);
+  // A name that is no UTF-8 is read as Windows-1252.
+  EXPECT_NE(html.find("runs/b\xC3\xA9"), std::string::npos);
+  EXPECT_NE(html.find("Frase &lt;4&gt;."), std::string::npos);
+  EXPECT_NE(html.find("cannot read &lt;it&gt;"), std::string::npos);
+  EXPECT_NE(html.find("Made by tessela-report &lt;1.1.0&gt;."), std::string::npos);
+}
+
+TEST(Html, NothingIsFetchedFromElsewhere) {
+  const std::string html = page();
+  for (const char* outside : {"src=\"http", "src=\"//", "href=\"http", "<link", "@import",
+                              "url(http", "<iframe", "<img"}) {
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+  }
+  // Only the namespaces of SVG name an address, and nothing loads them.
+  std::regex address("https?://[^\"' )]+");
+  for (std::sregex_iterator it(html.begin(), html.end(), address), end; it != end; ++it) {
+    EXPECT_EQ(it->str(), "http://www.w3.org/2000/svg");
+  }
+}
+
+TEST(Html, EveryIdOnceAndEveryLinkLandsOnOne) {
+  const std::string html = page();
+  std::map<std::string, int> ids;
+  std::regex id(" id=\"([^\"]+)\"");
+  for (std::sregex_iterator it(html.begin(), html.end(), id), end; it != end; ++it) {
+    ++ids[(*it)[1]];
+  }
+  for (const auto& [name, n] : ids) EXPECT_EQ(n, 1) << name;
+  std::regex link("href=\"#([^\"]+)\"");
+  std::set<std::string> targets;
+  for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it) {
+    targets.insert((*it)[1]);
+  }
+  for (const std::string& t : targets) EXPECT_EQ(ids.count(t), 1u) << t;
+  // The relation notes link the two sentences of each summary both ways;
+  // a partner outside the summary (D3_S9) is named without a link.
+  for (const char* t : {"c1-r0-D1_S1", "c1-r0-D2_S1", "c1-r1-D1_S1", "c1-r1-D2_S1", "c1", "c2",
+                        "c1-g-D1_S1", "c1-g-graph0"}) {
+    EXPECT_TRUE(ids.count(t)) << t;
+  }
+  EXPECT_TRUE(targets.count("c1-r0-D2_S1"));
+  EXPECT_TRUE(targets.count("c1-r1-D1_S1"));
+  EXPECT_EQ(html.find("#c1-r0-D3_S9"), std::string::npos);
+  EXPECT_NE(section(html, 1).find("Elaboration with D3_S9"), std::string::npos);
+}
+
+TEST(Html, WhatIsMissingIsSaidWhereItWouldBe) {
+  const std::string html = page();
+  const std::string c1 = section(html, 1), c2 = section(html, 2);
+  EXPECT_EQ(c1.find("incomplete"), std::string::npos);
+  EXPECT_NE(c2.find("<span class=\"badge\">incomplete</span>"), std::string::npos);
+  EXPECT_NE(html.find("<a href=\"#c2\" class=\"incomplete\""), std::string::npos);
+  EXPECT_NE(c2.find("error: &#39;runs/b/C2/resCluster2_TC 0.30.txt&#39;"), std::string::npos);
+  EXPECT_NE(c2.find("No graph"), std::string::npos);
+  EXPECT_NE(c2.find("No summary"), std::string::npos);
+  EXPECT_NE(c2.find("No scores"), std::string::npos);
+  EXPECT_NE(c2.find("&#39;runs/a/C2/Explicacao.txt&#39; is not there"), std::string::npos);
+  EXPECT_EQ(c2.find("class=\"ranking-chart\""), std::string::npos);
+  // Cluster 1 has everything: the graph, two bump charts, the scores.
+  EXPECT_NE(c1.find("class=\"cst-graph\""), std::string::npos);
+  EXPECT_NE(c1.find("id=\"c1-rouge\""), std::string::npos);
+  size_t charts = 0;
+  for (size_t at = c1.find("class=\"ranking-chart\""); at != std::string::npos;
+       at = c1.find("class=\"ranking-chart\"", at + 1)) {
+    ++charts;
+  }
+  EXPECT_EQ(charts, 2u);
+  EXPECT_NE(html.find("left out, a file they need being missing: 2"), std::string::npos);
+}
+
+TEST(Html, RougeTablesHoldTheScoresWithSixDecimals) {
+  const std::string c1 = section(page(), 1);
+  // Recall, precision and F of ROUGE-1, ROUGE-2 and ROUGE-L of the second
+  // system: 0.3 + 0.1 m, 0.35, 0.31.
+  EXPECT_NE(c1.find("<td class=\"first-of-group\">0.300000</td><td>0.350000</td><td>0.310000</td>"
+                    "<td class=\"first-of-group\">0.400000</td><td>0.350000</td><td>0.310000</td>"
+                    "<td class=\"first-of-group\">0.500000</td><td>0.350000</td><td>0.310000</td>"),
+            std::string::npos);
+}
+
+TEST(Html, GraphsGetTheirOwnIdsAndAReadableSize) {
+  struct Case {
+    const char* size;
+    const char* shown;
+  } cases[] = {
+      {"width=\"300pt\" height=\"90pt\"", "width=\"400px\" height=\"120px\""},
+      // Brought down to the page's width...
+      {"width=\"1143pt\" height=\"300pt\"", "width=\"1270px\" height=\"333px\""},
+      // ...but never below 70%: the box scrolls instead.
+      {"width=\"6000pt\" height=\"600pt\"", "width=\"5600px\" height=\"560px\""},
+  };
+  for (const Case& c : cases) {
+    const std::string svg = std::string("<svg ") + c.size +
+                            " viewBox=\"0 0 1 1\"><g id=\"graph0\"><a href=\"#node1\" "
+                            "fill=\"url(#grad)\"/></g></svg>";
+    const std::string out = embedded_graph(svg, "c7-g-");
+    EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+    EXPECT_NE(out.find("id=\"c7-g-graph0\""), std::string::npos);
+    EXPECT_NE(out.find("href=\"#c7-g-node1\""), std::string::npos);
+    EXPECT_NE(out.find("url(#c7-g-grad)"), std::string::npos);
+  }
+}
+
+TEST(Markup, NamesAreUtf8WhereTheyCanBe) {
+  struct Case {
+    const char* bytes;
+    const char* text;
+  } cases[] = {
+      {"plain", "plain"},
+      {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7\xC3\xA3o"},           // UTF-8 stays
+      {"a\xE7\xE3o", "a\xC3\xA7\xC3\xA3o"},                   // Windows-1252 is read as such
+      {"\x80 \x93x\x94", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                       // an overlong '/' is no UTF-8
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},       // nor a surrogate
+      {"a\nb<\x01>", "a?b&lt;?&gt;"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(name_text(c.bytes), c.text) << c.bytes;
+  EXPECT_EQ(corpus_text("\xC3\xA7"), "\xC3\x83\xC2\xA7");  // the corpus is Windows-1252 always
+}
+
+}  // namespace
