@@ -1,0 +1,213 @@
+#include "app/report.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+#include "app/batch.h"
+#include "app/cli.h"
+#include "base/diagnostics.h"
+#include "base/output.h"
+#include "base/strings.h"
+#include "corpus/corpus.h"
+#include "report/experiment.h"
+#include "report/html.h"
+#include "report/workers.h"
+
+namespace tessela {
+
+namespace {
+
+constexpr char kProgram[] = "tessela-report";
+
+struct ReportOptions {
+  std::string folder;  // -C; empty for the current one
+  std::string output;  // -o
+  ExperimentRequest request;
+  int workers = 1;
+  bool help = false;
+  bool version = false;
+};
+
+std::vector<OptionSpec> report_specs() {
+  OptionSpec output = option("--output", "FILE", "write the page to FILE (required)");
+  output.alias = "-o";
+  return {
+      option("-C", "DIR", "work in folder DIR (default: the current folder); the\n"
+                          "paths of the other options are then taken from there"),
+      option("--first", "N", "first cluster number (required)"),
+      option("--last", "M", "last cluster number, inclusive (default: N)"),
+      option("--run", "DIR", "report the run tessela-batch --output DIR made (cluster\n"
+                             "N's files in DIR/C<N>/); repeat to compare runs, each\n"
+                             "with the first (default: the files in the corpus's\n"
+                             "cluster folders)",
+             true),
+      option("--references", "DIR", "read cluster N's reference summaries from DIR/C<N>/\n"
+                                    "(default: Sumarios/ in the cluster's folder)"),
+      option("--rate", "TC", "the compression rate the summaries were made with, which\n"
+                             "names their files (default: 0.3)"),
+      option("--slots", "N", "document slots of each cluster's graph, as the runs had\n"
+                             "them, 1 to " + std::to_string(kMaxSlots) + " (default: 5)"),
+      option("--jobs", "N", "graphs laid out at once, each in a process of its own\n"
+                            "(default: the number of cores); the page is the same\n"
+                            "for any N"),
+      output,
+  };
+}
+
+// As tessela-batch reads it: the whole argument, a number in (0, 1].
+Status parse_rate(const std::string& value, float& rate) {
+  Status not_a_number = Status::Error("--rate: " + in_quotes(value) + " is not a number");
+  if (value.empty() || std::isspace(static_cast<unsigned char>(value[0]))) return not_a_number;
+  char* end = nullptr;
+  errno = 0;
+  float r = std::strtof(value.c_str(), &end);
+  if (*end != '\0' || std::isnan(r)) return not_a_number;
+  if (errno == ERANGE || !(r > 0.0f && r <= 1.0f)) {
+    return Status::Error("--rate: " + in_quotes(value) + " must be greater than 0 and at most 1");
+  }
+  rate = r;
+  return Status();
+}
+
+Status parse_bounded(const CommandLine& cli, const char* name, int32_t low, int32_t high,
+                     int32_t& out) {
+  std::optional<std::string> v = cli.value(name);
+  if (!v) return Status();
+  std::optional<int32_t> n = parse_int32(*v);
+  if (!n || *n < low || *n > high) {
+    return Status::Error(std::string(name) + ": " + in_quotes(*v) + " must be a whole number from " +
+                         std::to_string(low) + " to " + std::to_string(high));
+  }
+  out = *n;
+  return Status();
+}
+
+Status parse_name(const CommandLine& cli, const char* name, std::string& out) {
+  if (std::optional<std::string> v = cli.value(name)) {
+    if (v->empty()) return Status::Error(std::string(name) + ": the name is empty");
+    out = *v;
+  }
+  return Status();
+}
+
+Status parse_report_options(const std::vector<std::string>& args, ReportOptions& options) {
+  CommandLine cli(report_specs());
+  if (Status s = cli.parse(args); !s.ok()) return s;
+  options.help = cli.help();
+  options.version = cli.version();
+  if (options.help || options.version) return Status();
+  ExperimentRequest& r = options.request;
+  if (Status s = parse_name(cli, "-C", options.folder); !s.ok()) return s;
+  std::optional<std::string> first = cli.value("--first");
+  if (!first) return Status::Error("option --first is required");
+  if (Status s = parse_int_option("--first", *first, r.first); !s.ok()) return s;
+  r.last = r.first;
+  if (std::optional<std::string> v = cli.value("--last")) {
+    if (Status s = parse_int_option("--last", *v, r.last); !s.ok()) return s;
+  }
+  if (r.first > r.last) {
+    return Status::Error("--first " + std::to_string(r.first) + " is greater than --last " +
+                         std::to_string(r.last) + ": no cluster would be reported");
+  }
+  for (const std::string& run : cli.values("--run")) {
+    if (run.empty()) return Status::Error("--run: the folder name is empty");
+    r.runs.push_back(run);
+  }
+  if (Status s = parse_name(cli, "--references", r.references); !s.ok()) return s;
+  if (std::optional<std::string> v = cli.value("--rate")) {
+    if (Status s = parse_rate(*v, r.rate); !s.ok()) return s;
+  }
+  if (Status s = parse_bounded(cli, "--slots", 1, kMaxSlots, r.slots); !s.ok()) return s;
+  int32_t workers = default_workers();
+  if (Status s = parse_bounded(cli, "--jobs", 1, 1024, workers); !s.ok()) return s;
+  options.workers = workers;
+  if (Status s = parse_name(cli, "--output", options.output); !s.ok()) return s;
+  if (options.output.empty()) return Status::Error("option -o (--output) is required");
+  return Status();
+}
+
+std::string report_synopsis() {
+  return "usage: tessela-report [-C DIR] --first N [--last M] [--run DIR]... "
+         "[--references DIR] [--rate TC] [--slots N] [--jobs N] -o FILE";
+}
+
+std::string report_usage() {
+  return report_synopsis() + "\n"
+         "\n"
+         "Writes one HTML page of an experiment over clusters N to M: the mean ROUGE\n"
+         "F of every run with its 95% interval (a chart and a table) and each later\n"
+         "run against the first; then per cluster its CST graph, laid out by Graphviz\n"
+         "(the first run's summary in bold, its removals in grey), each run's summary\n"
+         "with the relations between its sentences as links, each run's ranking\n"
+         "before and after the preferences (from Explicacao.txt, when the run was\n"
+         "made with --explain), and the ROUGE scores. The page needs nothing else to\n"
+         "be viewed, not even JavaScript.\n"
+         "\n" +
+         CommandLine(report_specs()).options_text() +
+         "\n"
+         "Examples:\n"
+         "  tessela-report -C demo --first 1 --last 4 -o report.html\n"
+         "      the summaries in the demo corpus, written to demo/report.html\n"
+         "  tessela-report -C demo --first 1 --last 4 --run runs/general --run runs/contexto \\\n"
+         "      -o runs/report.html\n"
+         "      two runs of tessela-batch --explain --graph --output, the second compared\n"
+         "      with the first\n"
+         "  tessela-report --first 7 --run runs/a --references refs --jobs 2 -o c7.html\n"
+         "      one cluster, its references in refs/C7/, two layouts at a time\n"
+         "\n"
+         "Exit status: 0 when every file was read and the page written, 1 when a\n"
+         "file was missing (its cluster is reported with what there is, marked\n"
+         "incomplete) or the page could not be written, 2 for a bad command line or\n"
+         "folder.\n";
+}
+
+}  // namespace
+
+int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Diagnostics diagnostics(kProgram, err);
+  ReportOptions options;
+  if (Status s = parse_report_options(args, options); !s.ok()) {
+    diagnostics.error(s.message());
+    err << report_synopsis() << std::endl;
+    return kExitUsage;
+  }
+  if (options.help) {
+    out << report_usage() << std::flush;
+    return kExitOk;
+  }
+  if (options.version) {
+    out << version_text(kProgram) << std::flush;
+    return kExitOk;
+  }
+  if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
+    diagnostics.error("cannot enter folder " + quoted(options.folder) + ": " +
+                      std::strerror(errno));
+    return kExitUsage;
+  }
+  CorpusRoot corpus;
+  if (Status s = read_corpus_root(corpus); !s.ok()) {
+    diagnostics.error(s.message());
+    return kExitFailed;
+  }
+  if (!corpus.file_found) {
+    diagnostics.note(quoted(kCorpusRootFile) +
+                     " cannot be read, so corpus paths are taken relative to the working folder");
+  }
+  options.request.root = corpus.root;
+  Experiment experiment = read_experiment(options.request, diagnostics);
+  lay_out_graphs(experiment, options.workers, diagnostics);
+  std::string program = version_text(kProgram);
+  while (!program.empty() && program.back() == '\n') program.pop_back();
+  OutputSet page;
+  page.add(options.output, report_page(experiment, program));
+  const bool written = page.commit(diagnostics);
+  return written && diagnostics.errors() == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace tessela

@@ -1,0 +1,24 @@
+// tessela-report: one self-contained HTML page of an experiment, one or
+// more runs of tessela-batch over a range of clusters (report/html.h).
+#ifndef TESSELA_APP_REPORT_H_
+#define TESSELA_APP_REPORT_H_
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tessela {
+
+// The whole program: parses args (those after the program name), prints
+// the usage for --help, refuses a bad command line (status 2, with the
+// synopsis), enters the working folder, reads the corpus and the runs,
+// lays the graphs out in worker processes and writes the page. Exit
+// status: 0 when every file was read and the page written, 1 when a file
+// was missing (the page still shows what there is, the cluster marked) or
+// the page could not be written, 2 for a bad command line or folder. Call
+// from a process that runs no other thread.
+int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tessela
+
+#endif  // TESSELA_APP_REPORT_H_
