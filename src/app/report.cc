@@ -38,24 +38,31 @@ std::vector<OptionSpec> report_specs() {
   OptionSpec output = option("--output", "FILE", "write the page to FILE (required)");
   output.alias = "-o";
   return {
-      option("-C", "DIR", "work in folder DIR (default: the current folder); the\n"
-                          "paths of the other options are then taken from there"),
+      option("-C", "DIR",
+             "work in folder DIR (default: the current folder); the\n"
+             "paths of the other options are then taken from there"),
       option("--first", "N", "first cluster number (required)"),
       option("--last", "M", "last cluster number, inclusive (default: N)"),
-      option("--run", "DIR", "report the run tessela-batch --output DIR made (cluster\n"
-                             "N's files in DIR/C<N>/); repeat to compare runs, each\n"
-                             "with the first (default: the files in the corpus's\n"
-                             "cluster folders)",
+      option("--run", "DIR",
+             "report the run tessela-batch --output DIR made (cluster\n"
+             "N's files in DIR/C<N>/); repeat to compare runs, each\n"
+             "with the first (default: the files in the corpus's\n"
+             "cluster folders)",
              true),
-      option("--references", "DIR", "read cluster N's reference summaries from DIR/C<N>/\n"
-                                    "(default: Sumarios/ in the cluster's folder)"),
-      option("--rate", "TC", "the compression rate the summaries were made with, which\n"
-                             "names their files (default: 0.3)"),
-      option("--slots", "N", "document slots of each cluster's graph, as the runs had\n"
-                             "them, 1 to " + std::to_string(kMaxSlots) + " (default: 5)"),
-      option("--jobs", "N", "graphs laid out at once, each in a process of its own\n"
-                            "(default: the number of cores); the page is the same\n"
-                            "for any N"),
+      option("--references", "DIR",
+             "read cluster N's reference summaries from DIR/C<N>/\n"
+             "(default: Sumarios/ in the cluster's folder)"),
+      option("--rate", "TC",
+             "the compression rate the summaries were made with, which\n"
+             "names their files (default: 0.3)"),
+      option("--slots", "N",
+             "document slots of each cluster's graph, as the runs had\n"
+             "them, 1 to " +
+                 std::to_string(kMaxSlots) + " (default: 5)"),
+      option("--jobs", "N",
+             "graphs laid out at once, each in a process of its own\n"
+             "(default: the number of cores); the page is the same\n"
+             "for any N"),
       output,
   };
 }
@@ -81,8 +88,9 @@ Status parse_bounded(const CommandLine& cli, const char* name, int32_t low, int3
   if (!v) return Status();
   std::optional<int32_t> n = parse_int32(*v);
   if (!n || *n < low || *n > high) {
-    return Status::Error(std::string(name) + ": " + in_quotes(*v) + " must be a whole number from " +
-                         std::to_string(low) + " to " + std::to_string(high));
+    return Status::Error(std::string(name) + ": " + in_quotes(*v) +
+                         " must be a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high));
   }
   out = *n;
   return Status();
@@ -138,7 +146,8 @@ std::string report_synopsis() {
 }
 
 std::string report_usage() {
-  return report_synopsis() + "\n"
+  return report_synopsis() +
+         "\n"
          "\n"
          "Writes one HTML page of an experiment over clusters N to M: the mean ROUGE\n"
          "F of every run with its 95% interval (a chart and a table) and each later\n"

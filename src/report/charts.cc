@@ -79,7 +79,7 @@ constexpr double kRow = 15;
 constexpr double kLegendTop = 14;
 constexpr double kHeaderY = 54;
 constexpr double kFirstRow = 72;
-constexpr double kLeftAxis = 96;   // the initial ranking's lines start here
+constexpr double kLeftAxis = 96;    // the initial ranking's lines start here
 constexpr double kRightAxis = 420;  // the final ranking's end here
 constexpr double kStub = 16;        // what a removed entry's line stops short by
 constexpr double kBumpWidth = 530;
@@ -97,8 +97,8 @@ std::string move_legend() {
     const MoveStyle& s = style_of(order[k]);
     const double x = 4 + slot * static_cast<double>(k % 3);
     const double y = kLegendTop + 18 * static_cast<double>(k / 3);
-    out += line(x, y - 4, x + 22, y - 4,
-                "stroke=\"" + std::string(s.stroke) + "\" " + s.attributes);
+    out +=
+        line(x, y - 4, x + 22, y - 4, "stroke=\"" + std::string(s.stroke) + "\" " + s.attributes);
     if (order[k] == Move::kRemoved) {
       out += line(x + 22, y - 4, x + 30, y - 4, "stroke=\"#a0a0a0\" stroke-width=\"5\"");
     }
@@ -107,8 +107,8 @@ std::string move_legend() {
   const double x = 4 + slot * 2, y = kLegendTop + 18;
   out += "<rect x=\"" + num(x) + "\" y=\"" + num(y - 10) + "\" width=\"30\" height=\"10\" fill=\"" +
          kWindowFill + "\"/>\n";
-  out += line(x, y, x + 30, y,
-              "stroke=\"" + std::string(kWindowEdge) + "\" stroke-dasharray=\"4 3\"");
+  out +=
+      line(x, y, x + 30, y, "stroke=\"" + std::string(kWindowEdge) + "\" stroke-dasharray=\"4 3\"");
   out += text(x + 36, y, "the summary window");
   return out;
 }
@@ -125,8 +125,8 @@ std::string ranking_chart(const ExplainedRanking& ranking, std::string_view capt
   std::string out = svg_open(kBumpWidth, height, caption, "ranking-chart");
   out += move_legend();
   out += text(4, kHeaderY, "initial ranking", "font-weight=\"bold\"");
-  out += text(kBumpWidth - 4, kHeaderY, "final ranking",
-              "font-weight=\"bold\" text-anchor=\"end\"");
+  out +=
+      text(kBumpWidth - 4, kHeaderY, "final ranking", "font-weight=\"bold\" text-anchor=\"end\"");
   // The summary window, shaded behind the final ranking's labels.
   if (ranking.window_end > 0) {
     const double top = row_y(0) - kRow * 0.7;
@@ -175,9 +175,9 @@ std::string ranking_chart(const ExplainedRanking& ranking, std::string_view capt
     const double end = e.removed ? kRightAxis - kStub : kRightAxis;
     const MoveStyle& s = style_of(move);
     std::string svg = "<path d=\"M" + num(kLeftAxis) + "," + num(y1) + " C" + num(middle) + "," +
-                      num(y1) + " " + num(middle) + "," + num(y2) + " " + num(end) + "," +
-                      num(y2) + "\" fill=\"none\" stroke=\"" + s.stroke + "\" " + s.attributes +
-                      "><title>" + escaped(initial[from].sentence) + ": " + std::to_string(from) +
+                      num(y1) + " " + num(middle) + "," + num(y2) + " " + num(end) + "," + num(y2) +
+                      "\" fill=\"none\" stroke=\"" + s.stroke + "\" " + s.attributes + "><title>" +
+                      escaped(initial[from].sentence) + ": " + std::to_string(from) +
                       " \xE2\x86\x92 " + std::to_string(to) + (e.removed ? ", removed" : "") +
                       "</title></path>\n";
     if (e.removed) {
@@ -212,8 +212,8 @@ std::string score_chart(const std::vector<std::string>& systems,
       x = kLeft;
       y += 18;
     }
-    legend += "<rect x=\"" + num(x) + "\" y=\"" + num(y - 10) + "\" width=\"12\" height=\"12\" fill=\"" +
-              system_colour(k) + "\"/>\n";
+    legend += "<rect x=\"" + num(x) + "\" y=\"" + num(y - 10) +
+              "\" width=\"12\" height=\"12\" fill=\"" + system_colour(k) + "\"/>\n";
     legend += text(x + 18, y, name);
     x += item;
   }
@@ -227,21 +227,23 @@ std::string score_chart(const std::vector<std::string>& systems,
   const double axis_max = std::max(0.1, std::ceil(high * 10 - 1e-9) / 10);
   const double step = axis_max <= 0.3 ? 0.05 : 0.1;
   auto y_of = [&](double v) { return top + kPlotHeight * (1 - v / axis_max); };
-  std::string out = svg_open(width, height, "Mean ROUGE F of each run with 95% intervals",
-                             "score-chart");
+  std::string out =
+      svg_open(width, height, "Mean ROUGE F of each run with 95% intervals", "score-chart");
   out += legend;
   for (double v = 0; v <= axis_max + 1e-9; v += step) {
     out += line(kLeft, y_of(v), kLeft + plot_width, y_of(v),
                 v == 0 ? "stroke=\"#444\"" : "stroke=\"#e2e2e2\"");
     out += text(kLeft - 6, y_of(v) + 4, fixed(v, 2), "text-anchor=\"end\" fill=\"#555\"");
   }
-  out += text(14, top + kPlotHeight / 2, "mean F",
-              "text-anchor=\"middle\" transform=\"rotate(-90 14 " + num(top + kPlotHeight / 2) +
-                  ")\"");
+  out += text(
+      14, top + kPlotHeight / 2, "mean F",
+      "text-anchor=\"middle\" transform=\"rotate(-90 14 " + num(top + kPlotHeight / 2) + ")\"");
   for (size_t g = 0; g < groups; ++g) {
-    const double left = kLeft + kGroupGap / 2 + static_cast<double>(g) * (group_width + kGroupGap / 2);
+    const double left =
+        kLeft + kGroupGap / 2 + static_cast<double>(g) * (group_width + kGroupGap / 2);
     out += text(left + group_width / 2, top + kPlotHeight + 18,
-                std::string(measure_title(kMeasures[g])), "text-anchor=\"middle\" font-weight=\"bold\"");
+                std::string(measure_title(kMeasures[g])),
+                "text-anchor=\"middle\" font-weight=\"bold\"");
     for (size_t k = 0; k < systems.size() && k < means.size(); ++k) {
       const Estimate& f = means[k][g].f;
       const double bx = left + static_cast<double>(k) * (kBar + kBarGap);

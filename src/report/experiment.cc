@@ -106,9 +106,9 @@ void read_graph(const ExperimentRequest& request, ClusterView& view, Diagnostics
   const int32_t n = view.cluster;
   GrafoCST g(n, request.slots);
   RelationCounts counts{};
-  Status s = load_annotations(annotation_path(request.root, n),
-                              segmented_texts_folder(request.root, n), g, counts, diagnostics,
-                              {request.max_input_bytes});
+  Status s =
+      load_annotations(annotation_path(request.root, n), segmented_texts_folder(request.root, n), g,
+                       counts, diagnostics, {request.max_input_bytes});
   if (!s.ok()) {
     diagnostics.error(s.message() + "; the cluster has no graph");
     return;
@@ -127,8 +127,8 @@ void read_graph(const ExperimentRequest& request, ClusterView& view, Diagnostics
     g.ranque = ranking_in_graph(g, first.ranking);
     view.marks_removals = true;
   }
-  view.dot = without_subgraph(graph_dot(g, view.marks_summary ? &summary : nullptr),
-                              "cluster_legend");
+  view.dot =
+      without_subgraph(graph_dot(g, view.marks_summary ? &summary : nullptr), "cluster_legend");
 }
 
 ClusterView read_cluster(const ExperimentRequest& request, int32_t cluster, size_t systems,

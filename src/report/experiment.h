@@ -78,7 +78,7 @@ struct Experiment {
   int32_t first = 0;
   int32_t last = 0;
   float rate = 0;
-  std::vector<std::string> systems;  // the runs as given, or "corpus"
+  std::vector<std::string> systems;   // the runs as given, or "corpus"
   std::string references;             // as given; empty: each cluster's Sumarios/
   std::vector<ClusterView> clusters;  // first to last
   Evaluation evaluation;              // as tessela-eval scores it

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <set>
 
@@ -74,6 +75,7 @@ table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: 6
 th, td { padding: 3px 10px; border-bottom: 1px solid #e6e6e6; text-align: right; }
 th { background: #f3f4f6; font-weight: 600; }
 th[scope=row], td.text { text-align: left; font-weight: normal; background: none; }
+th.text { text-align: left; }
 th.group { text-align: center; border-left: 1px solid #d6d6d6; }
 td.first-of-group, th.first-of-group { border-left: 1px solid #d6d6d6; }
 table.sortable thead th { cursor: pointer; }
@@ -118,7 +120,9 @@ std::string six(double v) { return fixed(v, 6); }
 
 std::string signed_four(double v) { return (v >= 0 ? "+" : "") + fixed(v, 4); }
 
-std::string interval(const Estimate& e) { return fixed(e.low, 4) + " \xE2\x80\x93 " + fixed(e.high, 4); }
+std::string interval(const Estimate& e) {
+  return fixed(e.low, 4) + " \xE2\x80\x93 " + fixed(e.high, 4);
+}
 
 std::string cluster_id(int32_t n) { return "c" + std::to_string(n); }
 
@@ -171,11 +175,22 @@ std::string scored_clusters_text(const Experiment& e) {
          "<code>tessela-eval --format csv</code>.";
 }
 
+// A sortable table up to the start of its body; its first text_columns
+// columns hold text.
+std::string sortable_table(const char* id, std::initializer_list<const char*> headings,
+                           size_t text_columns) {
+  std::string out = "<table id=\"" + std::string(id) + "\" class=\"sortable\">\n<thead><tr>";
+  size_t column = 0;
+  for (const char* h : headings) {
+    out += std::string("<th scope=\"col\"") + (column++ < text_columns ? " class=\"text\"" : "") +
+           ">" + h + "</th>";
+  }
+  return out + "</tr></thead>\n<tbody>\n";
+}
+
 std::string means_table(const Experiment& e) {
-  std::string out =
-      "<table id=\"means\" class=\"sortable\">\n<thead><tr><th scope=\"col\">System</th>"
-      "<th scope=\"col\">Measure</th><th scope=\"col\">Recall</th><th scope=\"col\">Precision</th>"
-      "<th scope=\"col\">F</th><th scope=\"col\">F: 95% interval</th></tr></thead>\n<tbody>\n";
+  std::string out = sortable_table(
+      "means", {"System", "Measure", "Recall", "Precision", "F", "F: 95% interval"}, 2);
   for (size_t k = 0; k < e.statistics.means.size(); ++k) {
     for (size_t m = 0; m < kMeasures.size(); ++m) {
       const MeanScore& s = e.statistics.means[k][m];
@@ -189,11 +204,10 @@ std::string means_table(const Experiment& e) {
 }
 
 std::string comparisons_table(const Experiment& e) {
-  std::string out =
-      "<table id=\"comparisons\" class=\"sortable\">\n<thead><tr><th scope=\"col\">System</th>"
-      "<th scope=\"col\">Measure</th><th scope=\"col\">F minus the first&#39;s</th>"
-      "<th scope=\"col\">Paired 95% interval</th><th scope=\"col\">Resamples above 0</th></tr>"
-      "</thead>\n<tbody>\n";
+  std::string out = sortable_table(
+      "comparisons",
+      {"System", "Measure", "F minus the first&#39;s", "Paired 95% interval", "Resamples above 0"},
+      2);
   for (size_t d = 0; d < e.statistics.differences.size(); ++d) {
     for (size_t m = 0; m < kMeasures.size(); ++m) {
       const Estimate& x = e.statistics.differences[d][m];
@@ -212,8 +226,9 @@ std::string comparisons_table(const Experiment& e) {
 std::string overview(const Experiment& e) {
   std::string out = "<section id=\"overview\">\n<h2>ROUGE over the clusters</h2>\n";
   if (e.statistics.means.empty()) {
-    return out + "<p class=\"missing\">No cluster could be scored: every one lacks a file its "
-                 "scores need (see the clusters below).</p>\n</section>\n";
+    return out +
+           "<p class=\"missing\">No cluster could be scored: every one lacks a file its "
+           "scores need (see the clusters below).</p>\n</section>\n";
   }
   out += "<p>" + scored_clusters_text(e) + "</p>\n";
   out += "<div class=\"side-by-side\">\n<figure>\n<div>" +
@@ -222,12 +237,13 @@ std::string overview(const Experiment& e) {
          "95% intervals.</figcaption>\n</figure>\n";
   out += means_table(e) + "</div>\n";
   if (!e.statistics.differences.empty()) {
-    out += "<h3>Each system against the first</h3>\n<p>The F of each later system minus the F "
-           "of " +
-           system_label(e, 0) +
-           ", cluster by cluster: the mean difference, its paired 95% interval from the same "
-           "resamples, and the share of resamples above 0. Green or red: the whole interval lies "
-           "above or below 0.</p>\n";
+    out +=
+        "<h3>Each system against the first</h3>\n<p>The F of each later system minus the F "
+        "of " +
+        system_label(e, 0) +
+        ", cluster by cluster: the mean difference, its paired 95% interval from the same "
+        "resamples, and the share of resamples above 0. Green or red: the whole interval lies "
+        "above or below 0.</p>\n";
     out += comparisons_table(e);
   }
   return out + "</section>\n";
@@ -237,9 +253,12 @@ std::string overview(const Experiment& e) {
 
 const char* severity_name(Severity s) {
   switch (s) {
-    case Severity::kError: return "error";
-    case Severity::kWarning: return "warning";
-    case Severity::kNote: return "note";
+    case Severity::kError:
+      return "error";
+    case Severity::kWarning:
+      return "warning";
+    case Severity::kNote:
+      return "note";
   }
   return "note";
 }
@@ -256,8 +275,8 @@ std::string problems(const ClusterView& c) {
 
 std::string graph_caption(const Experiment& e, const ClusterView& c) {
   std::string out = std::to_string(c.nodes) + (c.nodes == 1 ? " sentence, " : " sentences, ") +
-                    std::to_string(c.relations) +
-                    (c.relations == 1 ? " relation" : " relations") + ", by document. ";
+                    std::to_string(c.relations) + (c.relations == 1 ? " relation" : " relations") +
+                    ", by document. ";
   const std::string first = name_text(e.systems.front());
   if (c.marks_summary) out += "Bold: in the summary of " + first + ". ";
   if (c.marks_removals) {
@@ -265,15 +284,17 @@ std::string graph_caption(const Experiment& e, const ClusterView& c) {
   } else if (c.marks_summary) {
     out += "Its removals are not shown: it has no explanation file. ";
   }
-  return out + "Arrows run from a relation&#39;s source to its target; the undirected types "
-               "have none. A sentence&#39;s opening words show when the pointer rests on it.";
+  return out +
+         "Arrows run from a relation&#39;s source to its target; the undirected types "
+         "have none. A sentence&#39;s opening words show when the pointer rests on it.";
 }
 
 std::string graph_figure(const Experiment& e, const ClusterView& c) {
   const std::string id = cluster_id(c.cluster);
   std::string out = "<h3>CST graph</h3>\n";
   if (!c.graph_loaded) {
-    return out + "<p class=\"missing\">No graph: the cluster&#39;s annotation cannot be read.</p>\n";
+    return out +
+           "<p class=\"missing\">No graph: the cluster&#39;s annotation cannot be read.</p>\n";
   }
   out += "<figure class=\"cst-graph\" id=\"" + id + "-graph\" data-cluster=\"" +
          std::to_string(c.cluster) + "\" data-nodes=\"" + std::to_string(c.nodes) + "\">\n";
@@ -305,8 +326,8 @@ std::string summary_list(const ClusterView& c, size_t k) {
     const std::string name = sentence_name(s.ref);
     const std::string anchor = sentence_anchor(c.cluster, k, name);
     out += "<li id=\"" + anchor + "\"><a class=\"sentence\" href=\"#" + anchor + "\" title=\"" +
-           corpus_text(s.tag_line) + "\">" + name + "</a><span lang=\"pt\">" +
-           corpus_text(s.text) + "</span>";
+           corpus_text(s.tag_line) + "\">" + name + "</a><span lang=\"pt\">" + corpus_text(s.text) +
+           "</span>";
     if (!s.notes.empty()) {
       out += "\n<ul class=\"notes\">";
       for (const TaggedSentence::Note& note : s.notes) {
@@ -343,8 +364,8 @@ std::string rankings(const Experiment& e, const ClusterView& c) {
     const RunCluster& run = c.runs[k];
     out += "<figure>\n<figcaption><strong>" + system_label(e, k) + "</strong></figcaption>\n";
     if (run.explanation_read) {
-      const std::string caption = "Rankings of cluster " + std::to_string(c.cluster) + " in " +
-                                  lenient_utf8(e.systems[k]);
+      const std::string caption =
+          "Rankings of cluster " + std::to_string(c.cluster) + " in " + lenient_utf8(e.systems[k]);
       out += "<div class=\"chart-box\">" + ranking_chart(run.ranking, caption) + "</div>\n";
     } else {
       out += "<p class=\"missing\">No explanation: " + name_text(quoted(run.explanation_path)) +
@@ -359,19 +380,22 @@ std::string rankings(const Experiment& e, const ClusterView& c) {
 std::string rouge_table(const Experiment& e, const ClusterView& c) {
   std::string out = "<h3>ROUGE</h3>\n";
   if (!c.scores) {
-    return out + "<p class=\"missing\">No scores: a file they need is missing (see the "
-                 "problems above); the cluster counts in no mean.</p>\n";
+    return out +
+           "<p class=\"missing\">No scores: a file they need is missing (see the "
+           "problems above); the cluster counts in no mean.</p>\n";
   }
-  out += "<table class=\"rouge\" id=\"" + cluster_id(c.cluster) + "-rouge\">\n<thead><tr>"
-         "<th rowspan=\"2\" scope=\"col\">System</th>";
+  out += "<table class=\"rouge\" id=\"" + cluster_id(c.cluster) +
+         "-rouge\">\n<thead><tr>"
+         "<th rowspan=\"2\" scope=\"col\" class=\"text\">System</th>";
   for (Measure m : kMeasures) {
-    out += "<th colspan=\"3\" scope=\"colgroup\" class=\"group\">" +
-           std::string(measure_title(m)) + "</th>";
+    out += "<th colspan=\"3\" scope=\"colgroup\" class=\"group\">" + std::string(measure_title(m)) +
+           "</th>";
   }
   out += "</tr>\n<tr>";
   for (size_t m = 0; m < kMeasures.size(); ++m) {
-    out += "<th scope=\"col\" class=\"first-of-group\">Recall</th><th scope=\"col\">Precision</th>"
-           "<th scope=\"col\">F</th>";
+    out +=
+        "<th scope=\"col\" class=\"first-of-group\">Recall</th><th scope=\"col\">Precision</th>"
+        "<th scope=\"col\">F</th>";
   }
   out += "</tr></thead>\n<tbody>\n";
   for (size_t k = 0; k < c.scores->systems.size(); ++k) {
@@ -412,7 +436,8 @@ std::optional<double> length_in_pixels(std::string_view tag, std::string_view na
   const std::string key = " " + std::string(name) + "=\"";
   size_t at = tag.find(key);
   if (at == std::string_view::npos) return std::nullopt;
-  const std::string value(tag.substr(at + key.size(), tag.find('"', at + key.size()) - at - key.size()));
+  const std::string value(
+      tag.substr(at + key.size(), tag.find('"', at + key.size()) - at - key.size()));
   char* end = nullptr;
   double v = std::strtod(value.c_str(), &end);
   if (end == value.c_str() || !(v > 0)) return std::nullopt;
@@ -422,7 +447,8 @@ std::optional<double> length_in_pixels(std::string_view tag, std::string_view na
   return std::nullopt;
 }
 
-void set_attribute(std::string& text, size_t tag_end, std::string_view name, const std::string& value) {
+void set_attribute(std::string& text, size_t tag_end, std::string_view name,
+                   const std::string& value) {
   const std::string key = " " + std::string(name) + "=\"";
   size_t at = text.find(key);
   if (at == std::string::npos || at > tag_end) return;
@@ -451,8 +477,9 @@ std::string embedded_graph(std::string_view svg, std::string_view id_prefix) {
 }
 
 std::string report_page(const Experiment& e, std::string_view program) {
-  std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  std::string out =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out += "<title>Tessela report: clusters " + std::to_string(e.first) + " to " +
          std::to_string(e.last) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
   out += header(e, program);

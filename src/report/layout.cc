@@ -125,9 +125,8 @@ Status layout_svg(std::string_view dot, std::string& svg) {
   std::unique_ptr<FILE, FileCloser> in(fmemopen(text.data(), text.size(), "r"));
   if (!in) return Status::Error("cannot read the graph's text from memory");
   SequentialIds ids;
-  IdDiscipline id_discipline{{open_ids, map_id, refuse_id, forget_id, name_of_id, close_ids,
-                              register_id},
-                             &ids};
+  IdDiscipline id_discipline{
+      {open_ids, map_id, refuse_id, forget_id, name_of_id, close_ids, register_id}, &ids};
   Agdisc_t discipline{&AgMemDisc, &id_discipline.functions, &AgIoDisc};
   std::unique_ptr<Agraph_t, GraphDeleter> graph(agread(in.get(), &discipline));
   if (!graph) {
@@ -155,9 +154,8 @@ Status layout_svg(std::string_view dot, std::string& svg) {
 
 std::vector<Layout> layout_graphs(const std::vector<std::string>& dots, int workers) {
   std::vector<TaskResult> done =
-      run_in_workers(dots.size(), workers, [&dots](size_t k, std::string& svg) {
-        return layout_svg(dots[k], svg);
-      });
+      run_in_workers(dots.size(), workers,
+                     [&dots](size_t k, std::string& svg) { return layout_svg(dots[k], svg); });
   std::vector<Layout> layouts(done.size());
   for (size_t k = 0; k < done.size(); ++k) {
     layouts[k].status = std::move(done[k].status);

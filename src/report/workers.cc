@@ -155,7 +155,9 @@ class Pool {
 
 }  // namespace
 
-int default_workers() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int default_workers() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 std::vector<TaskResult> run_in_workers(size_t count, int workers, const Task& task) {
   std::vector<TaskResult> results(count);
@@ -171,8 +173,8 @@ std::vector<TaskResult> run_in_workers(size_t count, int workers, const Task& ta
       // Out of processes: wait for a running child to make room, or fail
       // this task when none runs.
       if (!pool.running().empty()) break;
-      results[next++].status = Status::Error(std::string("cannot start a worker process: ") +
-                                             std::strerror(errno));
+      results[next++].status =
+          Status::Error(std::string("cannot start a worker process: ") + std::strerror(errno));
     }
     if (pool.running().empty()) continue;
     const size_t done = pool.read_some();

@@ -43,7 +43,8 @@ class ReportDemo : public testing::Test {
     work_ = new test::TempDir(false);
     test::copy_tree(std::string(TESSELA_SOURCE_DIR) + "/demo", work_->path());
     for (const auto& run : std::vector<std::vector<std::string>>{
-             {"--output", "runs/general"}, {"--operator", "Contexto", "--output", "runs/contexto"}}) {
+             {"--output", "runs/general"},
+             {"--operator", "Contexto", "--output", "runs/contexto"}}) {
       std::vector<std::string> args = {"--first", "1", "--last", "4", "--explain", "--graph"};
       args.insert(args.end(), run.begin(), run.end());
       test::RunResult r = test::run_program("tessela-batch", args, "", work_->path());
@@ -58,8 +59,8 @@ class ReportDemo : public testing::Test {
   static const std::string& work() { return work_->path(); }
 
   static std::vector<std::string> report_args(const std::string& output) {
-    return {"--first", "1", "--last", "4", "--run", "runs/general", "--run", "runs/contexto",
-            "-o", output};
+    return {"--first",      "1",     "--last",        "4",  "--run",
+            "runs/general", "--run", "runs/contexto", "-o", output};
   }
 
   static test::RunResult report(std::vector<std::string> args) {
@@ -73,8 +74,8 @@ class ReportDemo : public testing::Test {
     RelationCounts counts{};
     Diagnostics quiet;
     const std::string root = work() + "/corpus/";
-    EXPECT_TRUE(load_annotations(annotation_path(root, cluster), segmented_texts_folder(root, cluster),
-                                 g, counts, quiet)
+    EXPECT_TRUE(load_annotations(annotation_path(root, cluster),
+                                 segmented_texts_folder(root, cluster), g, counts, quiet)
                     .ok());
     return g.node_count();
   }
@@ -99,8 +100,9 @@ TEST_F(ReportDemo, WritesThePageAndTheSameForAnyNumberOfWorkers) {
   }
   // -C as the other programs take it: every path from the folder given.
   test::RunResult from_above =
-      test::run_program("tessela-report", {"-C", work(), "--first", "1", "--last", "4", "--run",
-                                           "runs/general", "--run", "runs/contexto", "-o", "c.html"},
+      test::run_program("tessela-report",
+                        {"-C", work(), "--first", "1", "--last", "4", "--run", "runs/general",
+                         "--run", "runs/contexto", "-o", "c.html"},
                         "", "/");
   ASSERT_EQ(from_above.status, 0) << from_above.err;
   EXPECT_TRUE(test::read_file(work() + "/c.html") == page);
@@ -174,7 +176,8 @@ TEST_F(ReportDemo, CommandLine) {
 std::string find_chromium() {
   if (const char* path = std::getenv("PATH")) {
     for (const std::string& dir : split(path, ':')) {
-      if (!dir.empty() && ::access((dir + "/chromium").c_str(), X_OK) == 0) return dir + "/chromium";
+      if (!dir.empty() && ::access((dir + "/chromium").c_str(), X_OK) == 0)
+        return dir + "/chromium";
     }
   }
   return ::access("/usr/bin/chromium", X_OK) == 0 ? "/usr/bin/chromium" : "";
@@ -193,7 +196,8 @@ Browser chromium(const std::string& binary, const std::string& extra, const std:
                         " --headless --disable-gpu --disable-quic --no-first-run"
                         " --disable-background-networking --disable-component-update"
                         " --disable-sync --hide-scrollbars --enable-logging=stderr --v=0"
-                        " --user-data-dir=" + shell_quoted(io.path() + "/profile") +
+                        " --user-data-dir=" +
+                        shell_quoted(io.path() + "/profile") +
                         (::geteuid() == 0 ? " --no-sandbox" : "") + " " + extra + " " +
                         shell_quoted("file://" + page) + " >" + shell_quoted(io.path() + "/out") +
                         " 2>" + shell_quoted(io.path() + "/err") + " </dev/null";
@@ -274,11 +278,10 @@ TEST_F(ReportDemo, ChromiumShowsEveryGraphAndTheScoresOfTesselaEval) {
     EXPECT_GT(nodes, 20u);
   }
   // The ROUGE tables hold tessela-eval's numbers, row for row.
-  test::RunResult eval = test::run_program(
-      "tessela-eval",
-      {"--first", "1", "--last", "4", "--run", "runs/general", "--run", "runs/contexto", "--format",
-       "csv"},
-      "", work());
+  test::RunResult eval = test::run_program("tessela-eval",
+                                           {"--first", "1", "--last", "4", "--run", "runs/general",
+                                            "--run", "runs/contexto", "--format", "csv"},
+                                           "", work());
   ASSERT_EQ(eval.status, 0) << eval.err;
   std::vector<std::string> lines = split(eval.out, '\n');
   ASSERT_EQ(lines.front(), "system,cluster,measure,recall,precision,f");
@@ -313,7 +316,8 @@ TEST_F(ReportDemo, ChromiumShowsEveryGraphAndTheScoresOfTesselaEval) {
   // What it looks like: kept beside the build, not in the sources.
   const std::string shot = std::string(TESSELA_BINARY_DIR) + "/report-demo.png";
   std::remove(shot.c_str());
-  Browser picture = chromium(binary, "--screenshot=" + shell_quoted(shot) + " --window-size=1400,3800", page);
+  Browser picture =
+      chromium(binary, "--screenshot=" + shell_quoted(shot) + " --window-size=1400,3800", page);
   EXPECT_EQ(picture.status, 0) << last_lines(picture.err, 8);
   EXPECT_TRUE(test::exists(shot));
 }

@@ -38,9 +38,7 @@ class SmallExperiment : public testing::Test {
     ASSERT_EQ(r.status, 0) << r.err;
   }
 
-  static std::string cluster(const std::string& name) {
-    return "corpus/Lumenar 3.0/C1/" + name;
-  }
+  static std::string cluster(const std::string& name) { return "corpus/Lumenar 3.0/C1/" + name; }
 
   ExperimentRequest request() const {
     ExperimentRequest r;
@@ -74,7 +72,8 @@ TEST_F(SmallExperiment, GraphIsTheFirstRunsOwnDrawingWithoutItsLegend) {
   EXPECT_EQ(c.dot.find("legend"), std::string::npos);
   // Counted types first, in the order of the counts.
   std::vector<std::string> types;
-  for (const RelationTypeCount& t : c.types) types.push_back(t.type + " " + std::to_string(t.relations));
+  for (const RelationTypeCount& t : c.types)
+    types.push_back(t.type + " " + std::to_string(t.relations));
   EXPECT_EQ(types, (std::vector<std::string>{"Elaboration 1", "Overlap 1",
                                              "Historical-background 1", "Follow-up 1"}));
 }
@@ -111,8 +110,8 @@ TEST_F(SmallExperiment, EachRunsFilesAndScores) {
 }
 
 TEST_F(SmallExperiment, WithoutRunsTheCorpusIsTheOneSystem) {
-  test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--explain"}, "",
-                                        dir_.path());
+  test::RunResult r =
+      test::run_program("tessela-batch", {"--first", "1", "--explain"}, "", dir_.path());
   ASSERT_EQ(r.status, 0) << r.err;
   ExperimentRequest req = request();
   req.runs.clear();

@@ -20,7 +20,8 @@ using namespace tessela;
 // and 0x94) around "itálico".
 constexpr char kSentence[] = "A\xE7\xE3o & <b>\x93it\xE1lico\x94</b> 'ok'";
 constexpr char kSentenceInPage[] =
-    "A\xC3\xA7\xC3\xA3o &amp; &lt;b&gt;\xE2\x80\x9Cit\xC3\xA1lico\xE2\x80\x9D&lt;/b&gt; &#39;ok&#39;";
+    "A\xC3\xA7\xC3\xA3o &amp; &lt;b&gt;\xE2\x80\x9Cit\xC3\xA1lico\xE2\x80\x9D&lt;/b&gt; "
+    "&#39;ok&#39;";
 
 TaggedSentence sentence(int d, int s, const char* text,
                         std::vector<TaggedSentence::Note> notes = {}) {
@@ -53,16 +54,18 @@ Experiment small_experiment() {
   c1.relations = 1;
   c1.types = {{"Overlap", 1}};
   c1.marks_summary = c1.marks_removals = true;
-  c1.svg = "<svg width=\"300pt\" height=\"100pt\" viewBox=\"0 0 300 100\"><g id=\"graph0\">"
-           "<g id=\"D1_S1\" class=\"node\"><title>D1_S1</title></g>"
-           "<g id=\"D2_S1\" class=\"node\"><title>D2_S1</title></g></g></svg>";
+  c1.svg =
+      "<svg width=\"300pt\" height=\"100pt\" viewBox=\"0 0 300 100\"><g id=\"graph0\">"
+      "<g id=\"D1_S1\" class=\"node\"><title>D1_S1</title></g>"
+      "<g id=\"D2_S1\" class=\"node\"><title>D2_S1</title></g></g></svg>";
   RunCluster r0;
   r0.folder = "runs/a/C1";
   r0.summary_read = r0.explanation_read = true;
   r0.summary = {sentence(1, 1, kSentence, {{{2, 1}, "Overlap"}}),
                 sentence(2, 1, "Outra frase.", {{{1, 1}, "Overlap"}, {{3, 9}, "Elaboration"}})};
   r0.ranking.initial = {{"D1_S1", false, false}, {"D2_S1", false, false}, {"D3_S1", false, false}};
-  r0.ranking.final_ranking = {{"D2_S1", false, true}, {"D1_S1", false, true}, {"D3_S1", true, false}};
+  r0.ranking.final_ranking = {
+      {"D2_S1", false, true}, {"D1_S1", false, true}, {"D3_S1", true, false}};
   r0.ranking.window_end = 3;
   RunCluster r1 = r0;
   r1.folder = "runs/b/C1";
@@ -80,7 +83,8 @@ Experiment small_experiment() {
   r3.folder = "runs/b/C2";
   r3.explanation_path = "runs/b/C2/Explicacao.txt";
   c2.runs = {r2, r3};
-  c2.problems = {{Severity::kError, "'runs/b/C2/resCluster2_TC 0.30.txt': cannot read <it>", false}};
+  c2.problems = {
+      {Severity::kError, "'runs/b/C2/resCluster2_TC 0.30.txt': cannot read <it>", false}};
   e.clusters = {c1, c2};
   e.evaluation.clusters = {*c1.scores};
   e.evaluation.left_out = {2};
@@ -227,11 +231,11 @@ TEST(Markup, NamesAreUtf8WhereTheyCanBe) {
     const char* text;
   } cases[] = {
       {"plain", "plain"},
-      {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7\xC3\xA3o"},           // UTF-8 stays
-      {"a\xE7\xE3o", "a\xC3\xA7\xC3\xA3o"},                   // Windows-1252 is read as such
+      {"a\xC3\xA7\xC3\xA3o", "a\xC3\xA7\xC3\xA3o"},  // UTF-8 stays
+      {"a\xE7\xE3o", "a\xC3\xA7\xC3\xA3o"},          // Windows-1252 is read as such
       {"\x80 \x93x\x94", "\xE2\x82\xAC \xE2\x80\x9Cx\xE2\x80\x9D"},
-      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                       // an overlong '/' is no UTF-8
-      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},       // nor a surrogate
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                  // an overlong '/' is no UTF-8
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},  // nor a surrogate
       {"a\nb<\x01>", "a?b&lt;?&gt;"},
   };
   for (const Case& c : cases) EXPECT_EQ(name_text(c.bytes), c.text) << c.bytes;

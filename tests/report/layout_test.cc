@@ -41,8 +41,8 @@ TEST(Layout, SmallGraphGivesAnSvgElementWithEveryNode) {
   EXPECT_EQ(svg.find("<!--"), std::string::npos);
   EXPECT_EQ(count_of(svg, "class=\"node\""), 4u);
   EXPECT_EQ(count_of(svg, "class=\"edge\""), 2u);
-  for (const char* title : {"<title>a</title>", "<title>b</title>", "<title>c</title>",
-                            "<title>Ação</title>"}) {
+  for (const char* title :
+       {"<title>a</title>", "<title>b</title>", "<title>c</title>", "<title>Ação</title>"}) {
     EXPECT_NE(svg.find(title), std::string::npos) << title;
   }
 }
