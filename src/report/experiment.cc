@@ -17,14 +17,11 @@ namespace tessela {
 
 namespace {
 
-std::string without_trailing_slashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
-std::string system_folder(const ExperimentRequest& request, size_t system, int32_t cluster) {
-  if (request.runs.empty()) return cluster_folder(request.root, cluster);
-  return without_trailing_slashes(request.runs[system]) + "/C" + std::to_string(cluster);
+// Where a system keeps a cluster's files: the folder tessela-eval reads
+// its summary from.
+std::string system_folder(const EvaluationRequest& scoring, size_t system, int32_t cluster) {
+  const std::string summary = summary_path(scoring, system, cluster);
+  return summary.substr(0, summary.rfind('/'));
 }
 
 bool exists(const std::string& path) {
@@ -32,12 +29,12 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-RunCluster read_run(const ExperimentRequest& request, size_t system, int32_t cluster,
+RunCluster read_run(const EvaluationRequest& scoring, size_t system, int32_t cluster,
                     Diagnostics& diagnostics) {
   RunCluster run;
-  run.folder = system_folder(request, system, cluster);
-  const std::string summary = run.folder + "/" + annotated_summary_name(cluster, request.rate);
-  if (Status s = read_annotated_summary(summary, request.max_input_bytes, run.summary); s.ok()) {
+  run.folder = system_folder(scoring, system, cluster);
+  const std::string summary = run.folder + "/" + annotated_summary_name(cluster, scoring.rate);
+  if (Status s = read_annotated_summary(summary, scoring.max_input_bytes, run.summary); s.ok()) {
     run.summary_read = true;
   } else {
     diagnostics.error(s.message());
@@ -131,21 +128,16 @@ void read_graph(const ExperimentRequest& request, ClusterView& view, Diagnostics
       without_subgraph(graph_dot(g, view.marks_summary ? &summary : nullptr), "cluster_legend");
 }
 
-ClusterView read_cluster(const ExperimentRequest& request, int32_t cluster, size_t systems,
-                         Tokenizer& tokenizer, Diagnostics& diagnostics) {
+ClusterView read_cluster(const ExperimentRequest& request, EvaluationRequest scoring,
+                         int32_t cluster, size_t systems, Tokenizer& tokenizer,
+                         Diagnostics& diagnostics) {
   ClusterView view;
   view.cluster = cluster;
+  scoring.first = scoring.last = cluster;
   for (size_t k = 0; k < systems; ++k) {
-    view.runs.push_back(read_run(request, k, cluster, diagnostics));
+    view.runs.push_back(read_run(scoring, k, cluster, diagnostics));
   }
   read_graph(request, view, diagnostics);
-  EvaluationRequest scoring;
-  scoring.root = request.root;
-  scoring.first = scoring.last = cluster;
-  scoring.rate = request.rate;
-  scoring.runs = request.runs;
-  scoring.references = request.references;
-  scoring.max_input_bytes = request.max_input_bytes;
   Evaluation scored = evaluate(scoring, tokenizer, diagnostics);
   if (!scored.clusters.empty()) view.scores = std::move(scored.clusters.front());
   return view;
@@ -200,12 +192,19 @@ Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagno
   e.evaluation.last = request.last;
   e.evaluation.rate = request.rate;
   e.evaluation.systems = e.systems;
+  EvaluationRequest scoring;
+  scoring.root = request.root;
+  scoring.rate = request.rate;
+  scoring.runs = request.runs;
+  scoring.references = request.references;
+  scoring.max_input_bytes = request.max_input_bytes;
   Tokenizer tokenizer;
   for (int64_t n = request.first; n <= request.last; ++n) {
     const int32_t cluster = static_cast<int32_t>(n);
     // Its messages are kept for its part of the page, and told as they come.
     Diagnostics messages;
-    ClusterView view = read_cluster(request, cluster, e.systems.size(), tokenizer, messages);
+    ClusterView view =
+        read_cluster(request, scoring, cluster, e.systems.size(), tokenizer, messages);
     view.problems = messages.messages();
     diagnostics.replay(messages);
     if (view.scores) {

@@ -54,7 +54,7 @@ figcaption { color: #444; font-size: 14px; margin-bottom: 6px; }
 ul.legend { list-style: none; padding: 0; margin: 4px 0 8px; font-size: 13px; }
 ul.legend li { display: inline-block; margin: 0 14px 2px 0; white-space: nowrap; }
 .graph-box { overflow: auto; max-height: 88vh; border: 1px solid #e4e4e4; border-radius: 4px; }
-.graph-box svg { display: block; }
+.graph-box svg { display: block; max-width: 100%; height: auto; }
 .runs { display: grid; grid-template-columns: repeat(auto-fill, minmax(460px, 1fr));
   gap: 12px 32px; align-items: start; }
 .runs > * { min-width: 0; }
@@ -473,6 +473,8 @@ std::string embedded_graph(std::string_view svg, std::string_view id_prefix) {
   const double scale = std::clamp(kGraphWidth / *width, kSmallestGraphScale, 1.0);
   set_attribute(out, tag_end, "width", fixed(*width * scale, 0) + "px");
   set_attribute(out, tag_end, "height", fixed(*height * scale, 0) + "px");
+  // A narrower window shrinks it further, down to the smallest scale.
+  out.insert(4, " style=\"min-width:" + fixed(*width * kSmallestGraphScale, 0) + "px\"");
   return out;
 }
 

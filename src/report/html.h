@@ -32,8 +32,8 @@ std::string report_page(const Experiment& experiment, std::string_view program);
 
 // A drawing of Graphviz fit to stand among others in the page: every id
 // prefixed (and every reference to one), and its size brought down toward
-// the width of the page, but never below a size that keeps its labels
-// readable.
+// the width of the page (further in a narrower window), but never below a
+// size that keeps its labels readable: a larger drawing scrolls in its box.
 std::string embedded_graph(std::string_view svg, std::string_view id_prefix);
 
 }  // namespace tessela

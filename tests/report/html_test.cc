@@ -206,12 +206,13 @@ TEST(Html, GraphsGetTheirOwnIdsAndAReadableSize) {
   struct Case {
     const char* size;
     const char* shown;
+    const char* narrowest;
   } cases[] = {
-      {"width=\"300pt\" height=\"90pt\"", "width=\"400px\" height=\"120px\""},
+      {"width=\"300pt\" height=\"90pt\"", "width=\"400px\" height=\"120px\"", "280px"},
       // Brought down to the page's width...
-      {"width=\"1143pt\" height=\"300pt\"", "width=\"1270px\" height=\"333px\""},
+      {"width=\"1143pt\" height=\"300pt\"", "width=\"1270px\" height=\"333px\"", "1067px"},
       // ...but never below 70%: the box scrolls instead.
-      {"width=\"6000pt\" height=\"600pt\"", "width=\"5600px\" height=\"560px\""},
+      {"width=\"6000pt\" height=\"600pt\"", "width=\"5600px\" height=\"560px\"", "5600px"},
   };
   for (const Case& c : cases) {
     const std::string svg = std::string("<svg ") + c.size +
@@ -219,6 +220,7 @@ TEST(Html, GraphsGetTheirOwnIdsAndAReadableSize) {
                             "fill=\"url(#grad)\"/></g></svg>";
     const std::string out = embedded_graph(svg, "c7-g-");
     EXPECT_NE(out.find(c.shown), std::string::npos) << out;
+    EXPECT_EQ(out.rfind(std::string("<svg style=\"min-width:") + c.narrowest + "\"", 0), 0u) << out;
     EXPECT_NE(out.find("id=\"c7-g-graph0\""), std::string::npos);
     EXPECT_NE(out.find("href=\"#c7-g-node1\""), std::string::npos);
     EXPECT_NE(out.find("url(#c7-g-grad)"), std::string::npos);
