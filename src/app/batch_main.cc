@@ -1,4 +1,6 @@
 // tessela-batch: the pipeline over a range of clusters, driven by options.
+#include <malloc.h>
+
 #include <atomic>
 #include <csignal>
 #include <iostream>
@@ -19,6 +21,10 @@ void request_stop(int) { stop_requested.store(true); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each cluster frees what it allocated; handing that memory back to the
+  // system after every cluster makes every core of a many-threaded run
+  // flush its page tables. Keep it for the next cluster instead.
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
   std::signal(SIGXFSZ, SIG_IGN);
   struct sigaction action = {};
   action.sa_handler = request_stop;

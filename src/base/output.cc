@@ -16,10 +16,6 @@ namespace tessela {
 
 namespace {
 
-// The journal of a commit of several files into one folder: one line per
-// file, "temporary name TAB final name". Only one writer at a time commits
-// several files into a folder (the run holds the folder's lock, and each
-// cluster has its own folder), so the name can be fixed.
 constexpr char kJournal[] = ".tessela-commit";
 constexpr char kTemporarySuffix[] = ".tessela-new";
 
@@ -33,35 +29,46 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string temporary_for(const std::string& folder, const std::string& name) {
-  return folder + "." + name + kTemporarySuffix;
+std::string temporary_for(const std::string& path) {
+  return folder_of(path) + "." + name_of(path) + kTemporarySuffix;
 }
 
 std::string reason() { return std::strerror(errno); }
 
-// Writes content to a new file at path, which must not exist (an earlier
-// leftover of the same name is removed first). Never follows a link.
-Status write_new_file(const std::string& path, const std::string& content,
-                      bool& created) {
-  created = false;
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) return Status::Error(reason());
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                  0666);
-  if (fd < 0) return Status::Error(reason());
-  created = true;
+// Creates path, which must not exist; a leftover of the same name from a
+// killed run is removed. Never follows a link.
+int create_new(const std::string& path) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(path.c_str(), kFlags, 0666);
+  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) {
+    fd = ::open(path.c_str(), kFlags, 0666);
+  }
+  return fd;
+}
+
+Status write_all(int fd, const std::string& content) {
   size_t done = 0;
   while (done < content.size()) {
     ssize_t n = ::write(fd, content.data() + done, content.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Status s = Status::Error(reason());
-      ::close(fd);
-      return s;
+      return Status::Error(reason());
     }
     done += static_cast<size_t>(n);
   }
-  if (::close(fd) != 0) return Status::Error(reason());
   return Status();
+}
+
+// Writes content to a new file at path. created tells whether the file
+// came into being (and must be removed after a failure).
+Status write_new_file(const std::string& path, const std::string& content, bool& created) {
+  created = false;
+  int fd = create_new(path);
+  if (fd < 0) return Status::Error(reason());
+  created = true;
+  Status s = write_all(fd, content);
+  if (::close(fd) != 0 && s.ok()) s = Status::Error(reason());
+  return s;
 }
 
 // What stands at a final name and must not be replaced.
@@ -73,66 +80,65 @@ Status check_final_name(const std::string& path) {
   return Status();
 }
 
-// Finishes the moves of a journal that a killed run left in folder: each
-// temporary file still there is moved over its final name.
-void finish_journal(const std::string& folder, Diagnostics& diagnostics) {
-  const std::string journal = folder + kJournal;
-  TextLines lines;
-  if (!read_lines(journal, 1 << 20, lines).ok()) return;
-  for (size_t i = 0; i < lines.count(); ++i) {
-    std::string_view line = lines.line(i);
-    size_t tab = line.find('\t');
-    if (tab == std::string_view::npos) continue;
-    std::string from = folder + std::string(line.substr(0, tab));
-    std::string to = folder + std::string(line.substr(tab + 1));
-    if (::access(from.c_str(), F_OK) == 0 && ::rename(from.c_str(), to.c_str()) != 0) {
-      diagnostics.error("cannot finish the interrupted writing of " + quoted(to) + ": " +
-                        reason());
-    }
-  }
-  ::unlink(journal.c_str());
-}
-
-struct Written {
-  std::string temporary;
-  std::string final_path;
-};
-
-// Moves the written files of one folder over their final names.
-bool move_into_place(const std::string& folder, const std::vector<Written>& written,
-                     Diagnostics& diagnostics) {
-  const bool journaled = written.size() > 1;
-  const std::string journal = folder + kJournal;
-  if (journaled) {
-    std::string listing;
-    for (const Written& w : written) {
-      listing += name_of(w.temporary) + "\t" + name_of(w.final_path) + "\n";
-    }
-    const std::string pending = journal + kTemporarySuffix;
-    bool created = false;
-    Status s = write_new_file(pending, listing, created);
-    if (s.ok() && ::rename(pending.c_str(), journal.c_str()) != 0) s = Status::Error(reason());
-    if (!s.ok()) {
-      if (created) ::unlink(pending.c_str());
-      for (const Written& w : written) ::unlink(w.temporary.c_str());
-      diagnostics.error("cannot write " + quoted(journal) + ": " + s.message() +
-                        "; the files of " + quoted(folder) + " are left as they were");
-      return false;
-    }
-  }
-  bool ok = true;
-  for (const Written& w : written) {
-    if (::rename(w.temporary.c_str(), w.final_path.c_str()) != 0) {
-      diagnostics.error("cannot create " + quoted(w.final_path) + ": " + reason());
-      ::unlink(w.temporary.c_str());
-      ok = false;
-    }
-  }
-  if (journaled) ::unlink(journal.c_str());
-  return ok;
+// Puts a written file in place. The old file is removed first: ext4 starts
+// writing a file out at once when it is renamed over another, and a rerun
+// would wait for the disk at every file. A run killed in between is
+// finished from the journal.
+bool move_into_place(const std::string& temporary, const std::string& final_path) {
+  ::unlink(final_path.c_str());
+  return ::rename(temporary.c_str(), final_path.c_str()) == 0;
 }
 
 }  // namespace
+
+CommitJournal::CommitJournal(const std::string& folder)
+    : path_((folder.empty() || folder == "." ? std::string() : folder + "/") + kJournal) {}
+
+CommitJournal::~CommitJournal() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Status CommitJournal::open(Diagnostics& diagnostics) {
+  TextLines lines;
+  if (read_lines(path_, uint64_t{1} << 30, lines).ok()) {
+    for (size_t i = 0; i < lines.count(); ++i) {
+      std::string_view line = lines.line(i);
+      size_t tab = line.find('\t');
+      if (tab == std::string_view::npos) continue;
+      const std::string from(line.substr(0, tab));
+      const std::string to(line.substr(tab + 1));
+      if (::access(from.c_str(), F_OK) == 0 && !move_into_place(from, to)) {
+        diagnostics.error("cannot finish the interrupted writing of " + quoted(to) + ": " +
+                          reason());
+      }
+    }
+  }
+  ::unlink(path_.c_str());
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+               0666);
+  if (fd_ < 0) return Status::Error("cannot create " + quoted(path_) + ": " + reason());
+  return Status();
+}
+
+Status CommitJournal::record(const std::vector<std::pair<std::string, std::string>>& moves) {
+  std::string lines;
+  for (const auto& [from, to] : moves) lines += from + "\t" + to + "\n";
+  // One write with O_APPEND: the lines of several threads never mix.
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (fd_ < 0) return Status::Error("cannot write " + quoted(path_) + ": it is not open");
+  if (Status s = write_all(fd_, lines); !s.ok()) {
+    return s.context("cannot write " + quoted(path_));
+  }
+  return Status();
+}
+
+void CommitJournal::close() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(path_.c_str());
+}
 
 void OutputSet::add(std::string path, std::string content) {
   files_.push_back({std::move(path), std::move(content)});
@@ -144,42 +150,51 @@ std::vector<std::string> OutputSet::paths() const {
   return out;
 }
 
-bool OutputSet::commit(Diagnostics& diagnostics) {
+bool OutputSet::commit(Diagnostics& diagnostics, CommitJournal& journal) {
+  return commit(diagnostics, &journal);
+}
+
+bool OutputSet::commit(Diagnostics& diagnostics) { return commit(diagnostics, nullptr); }
+
+bool OutputSet::commit(Diagnostics& diagnostics, CommitJournal* journal) {
   bool ok = true;
-  // Folders in the order their first file was added; each is finished
-  // before the next, so that a journal only ever covers one folder.
-  std::vector<std::string> folders;
-  for (const File& f : files_) {
-    std::string folder = folder_of(f.path);
-    bool seen = false;
-    for (const std::string& known : folders) seen = seen || known == folder;
-    if (!seen) folders.push_back(folder);
-  }
-  for (const std::string& folder : folders) {
-    finish_journal(folder, diagnostics);
-    std::vector<Written> written;
-    for (File& f : files_) {
-      if (folder_of(f.path) != folder) continue;
-      if (Status s = check_final_name(f.path); !s.ok()) {
-        diagnostics.error("cannot create " + quoted(f.path) + ": " + s.message());
-        ok = false;
-        continue;
-      }
-      std::string temporary = temporary_for(folder, name_of(f.path));
-      bool created = false;
-      Status s = write_new_file(temporary, f.content, created);
-      if (!s.ok()) {
-        if (created) ::unlink(temporary.c_str());
-        diagnostics.error(std::string(created ? "cannot write " : "cannot create ") +
-                          quoted(f.path) + ": " + s.message());
-        ok = false;
-        continue;
-      }
-      written.push_back({std::move(temporary), f.path});
+  std::vector<std::pair<std::string, std::string>> moves;
+  for (File& f : files_) {
+    if (Status s = check_final_name(f.path); !s.ok()) {
+      diagnostics.error("cannot create " + quoted(f.path) + ": " + s.message());
+      ok = false;
+      continue;
     }
-    if (!written.empty()) ok = move_into_place(folder, written, diagnostics) && ok;
+    std::string temporary = temporary_for(f.path);
+    bool created = false;
+    if (Status s = write_new_file(temporary, f.content, created); !s.ok()) {
+      if (created) ::unlink(temporary.c_str());
+      diagnostics.error(std::string(created ? "cannot write " : "cannot create ") +
+                        quoted(f.path) + ": " + s.message());
+      ok = false;
+      continue;
+    }
+    moves.emplace_back(std::move(temporary), f.path);
   }
   files_.clear();
+  if (moves.empty()) return ok;
+  if (journal != nullptr) {
+    if (Status s = journal->record(moves); !s.ok()) {
+      for (const auto& [temporary, final_path] : moves) ::unlink(temporary.c_str());
+      diagnostics.error(s.message() + "; the files it was to list are left as they were");
+      return false;
+    }
+  }
+  for (const auto& [temporary, final_path] : moves) {
+    const bool moved = journal != nullptr
+                           ? move_into_place(temporary, final_path)
+                           : ::rename(temporary.c_str(), final_path.c_str()) == 0;
+    if (!moved) {
+      diagnostics.error("cannot create " + quoted(final_path) + ": " + reason());
+      ::unlink(temporary.c_str());
+      ok = false;
+    }
+  }
   return ok;
 }
 

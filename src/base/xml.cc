@@ -128,7 +128,10 @@ class Streaming {
     if (ctxt_ == nullptr) return Status::Error("cannot read: out of memory");
     ctxt_->_private = this;
     xmlCtxtUseOptions(ctxt_, kParseOptions);
-    char buffer[1 << 18];
+    // Chunks small enough that the parser's own input buffer stays below
+    // the size malloc hands out by mapping pages: freeing a mapping makes
+    // every core of a many-threaded batch flush its page tables.
+    char buffer[1 << 15];
     int status = 0;
     while (status == 0 && !errors_.failed) {
       ssize_t n = read_some(fd, buffer, sizeof buffer);

@@ -1,5 +1,7 @@
 #include "operators/loader.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -281,20 +283,62 @@ Status load_operator_file(const std::string& path, OperatorList& list,
   return s;
 }
 
-Status load_operators_for_run(const std::string& path, OperatorList& list,
-                              Diagnostics& diagnostics) {
-  std::vector<OperatorFinding> findings;
-  Status s = load_operator_file(path, list, &findings);
+namespace {
+
+// The findings a run is told, once each.
+void tell_run(const std::string& path, const std::vector<OperatorFinding>& findings,
+              Diagnostics& diagnostics) {
   for (const OperatorFinding& f : findings) {
     if (f.in_runs) {
       diagnostics.warn_once(quoted(path) + ": line " + std::to_string(f.line) + ": " + f.text);
     }
   }
+}
+
+}  // namespace
+
+Status load_operators_for_run(const std::string& path, OperatorList& list,
+                              Diagnostics& diagnostics) {
+  std::vector<OperatorFinding> findings;
+  Status s = load_operator_file(path, list, &findings);
+  tell_run(path, findings, diagnostics);
   return s;
 }
 
 Status OperatorLoader(OperatorList& operators, Diagnostics& diagnostics) {
   return load_operators_for_run(kOperatorFile, operators, diagnostics);
+}
+
+namespace {
+
+// What tells one state of the file from another.
+std::optional<std::array<int64_t, 6>> stamp_of(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return std::array<int64_t, 6>{static_cast<int64_t>(info.st_dev),
+                                static_cast<int64_t>(info.st_ino),
+                                static_cast<int64_t>(info.st_size),
+                                static_cast<int64_t>(info.st_mtim.tv_sec),
+                                static_cast<int64_t>(info.st_mtim.tv_nsec),
+                                static_cast<int64_t>(info.st_ctim.tv_nsec)};
+}
+
+}  // namespace
+
+Status OperatorFileCache::load(OperatorList& list, Diagnostics& diagnostics) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::optional<std::array<int64_t, 6>> stamp = stamp_of(path_);
+  if (!loaded_ || !stamp || *stamp != stamp_) {
+    operators_.clear();
+    OperatorFileReport report;
+    status_ = load_operator_file(path_, operators_, report);
+    findings_ = std::move(report.findings);
+    loaded_ = stamp.has_value();
+    if (stamp) stamp_ = *stamp;
+  }
+  tell_run(path_, findings_, diagnostics);
+  list.insert(list.end(), operators_.begin(), operators_.end());
+  return status_;
 }
 
 }  // namespace tessela

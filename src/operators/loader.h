@@ -17,6 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include <array>
+#include <mutex>
+
 #include "base/diagnostics.h"
 #include "base/status.h"
 #include "operators/operator.h"
@@ -83,6 +86,29 @@ XmlFailure split_xml_failure(std::string_view message);
 // and tells diagnostics, once each, of the findings meant for runs
 // ("'operatorsv.xml': line 12: ...").
 Status OperatorLoader(OperatorList& operators, Diagnostics& diagnostics);
+
+// The operator file as a run reads it for each of its clusters: read again
+// only when the file has changed since the last reading (its identity, size
+// or time of change), so that an edit between two clusters takes effect as
+// it always has, without reading and parsing the file for every cluster of
+// a large run. Safe to use from several threads at once.
+class OperatorFileCache {
+ public:
+  explicit OperatorFileCache(std::string path = kOperatorFile) : path_(std::move(path)) {}
+
+  // What OperatorLoader gives: the operators as the file now stands, the
+  // findings meant for runs told once each through diagnostics.
+  Status load(OperatorList& list, Diagnostics& diagnostics);
+
+ private:
+  std::mutex mutex_;
+  std::string path_;
+  bool loaded_ = false;
+  std::array<int64_t, 6> stamp_{};
+  OperatorList operators_;
+  std::vector<OperatorFinding> findings_;
+  Status status_;
+};
 
 // The same over a file at any path.
 Status load_operators_for_run(const std::string& path, OperatorList& list,

@@ -36,6 +36,8 @@ struct Setup {
   std::string top;
   // The note for a root that does not end in a separator.
   std::string root_note;
+  CommitJournal* journal = nullptr;
+  OperatorFileCache* operators = nullptr;
 };
 
 // Everything one cluster prints and counts, kept until its turn comes so
@@ -100,7 +102,7 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   Ranking initial;
   Status applied = ApplyCSmethods(grafo, setup.OPUSL, folder, files, r.diagnostics,
                                   options.explain ? &runs : nullptr,
-                                  options.explain ? &initial : nullptr);
+                                  options.explain ? &initial : nullptr, setup.operators);
   if (!applied.ok()) {
     r.diagnostics.error(applied.message());
     ok = false;
@@ -126,7 +128,7 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
     files.add(folder + kExplanationFile, explanation(in));
   }
   if (options.graph) files.add(folder + kGraphFile, graph_dot(grafo, summary ? &*summary : nullptr));
-  ok = files.commit(r.diagnostics) && ok;
+  ok = files.commit(r.diagnostics, *setup.journal) && ok;
   r.ok = ok;
 }
 
@@ -261,6 +263,16 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     diagnostics.error(s.message());
     return false;
   }
+  // A run killed among its moves left them in the journal: they are
+  // finished before anything else is written.
+  CommitJournal journal(run.options.output.empty() ? "." : run.options.output);
+  if (Status s = journal.open(diagnostics); !s.ok()) {
+    diagnostics.error(s.message());
+    return false;
+  }
+  setup.journal = &journal;
+  OperatorFileCache operators;
+  setup.operators = &operators;
   if (run.options.jobs > 1) init_xml();
 
   bool ok = true;
@@ -277,13 +289,16 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
         ok = r.ok && ok;
       });
   if (!complete) {
+    journal.close();
     diagnostics.error("the run was interrupted; " + quoted(setup.top + "xrel.txt") +
                       " and the clusters not reached are left as they were");
     return false;
   }
   OutputSet counts;
   counts.add(setup.top + "xrel.txt", counts_file(totals));
-  return counts.commit(diagnostics) && ok;
+  ok = counts.commit(diagnostics, journal) && ok;
+  journal.close();
+  return ok;
 }
 
 }  // namespace tessela

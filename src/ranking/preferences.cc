@@ -16,7 +16,7 @@ std::vector<std::string> run_list(const std::vector<std::string>& OPUSL) {
 
 Status ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL, const std::string& folder,
                       OutputSet& out, Diagnostics& diagnostics, std::vector<OperatorRun>* runs,
-                      Ranking* initial) {
+                      Ranking* initial, OperatorFileCache* cache) {
   const std::vector<std::string> names = run_list(OPUSL);
   G.operador_geral();
   if (initial) *initial = G.ranque;
@@ -25,7 +25,8 @@ Status ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL, const std::st
   // Read afresh: the file may have been edited since the menu was built. A
   // file broken half way still gives the operators closed before the break.
   OperatorList operators;
-  Status loaded = OperatorLoader(operators, diagnostics);
+  Status loaded =
+      cache ? cache->load(operators, diagnostics) : OperatorLoader(operators, diagnostics);
 
   for (const std::string& name : names) {
     // Choosing "General" means the general ranking as it stands.

@@ -10,6 +10,7 @@
 #include "base/status.h"
 #include "graph/graph.h"
 #include "operators/executor.h"
+#include "operators/loader.h"
 #include "operators/operator.h"
 
 namespace tessela {
@@ -31,10 +32,12 @@ std::vector<std::string> run_list(const std::vector<std::string>& OPUSL);
 // go into folder. When runs is given, each operator run is appended to it
 // with its firings. Fails when the operator file could not be read whole;
 // the ranking is complete all the same, with the operators that were read.
-// initial, when given, receives the general ranking.
+// initial, when given, receives the general ranking; operators, when
+// given, is where the operator file is read from (a run's cache of it).
 Status ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL, const std::string& folder,
                       OutputSet& out, Diagnostics& diagnostics,
-                      std::vector<OperatorRun>* runs = nullptr, Ranking* initial = nullptr);
+                      std::vector<OperatorRun>* runs = nullptr, Ranking* initial = nullptr,
+                      OperatorFileCache* operators = nullptr);
 
 }  // namespace tessela
 

@@ -83,24 +83,32 @@ TEST(OutputSet, AFileThatCannotBeWrittenKeepsItsPreviousContent) {
   EXPECT_EQ(test::read_file("keep.txt"), "new");
 }
 
-// A run killed among its moves leaves a journal; the next commit into the
-// folder finishes the moves before anything else, so the folder is never
-// left half old, half new.
-TEST(OutputSet, FinishesTheJournalOfAKilledRun) {
+// A run killed among its moves leaves them in its journal; the next run
+// finishes them before anything else, so no set is left half old, half new.
+TEST(CommitJournal, FinishesTheMovesOfAKilledRun) {
   test::TempDir dir;
   fs::create_directory("c1");
   test::write_file("c1/a.txt", "new a");  // already moved by the killed run
   test::write_file("c1/b.txt", "old b");
   test::write_file("c1/.b.txt.tessela-new", "new b");
-  test::write_file("c1/.tessela-commit",
-                   ".a.txt.tessela-new\ta.txt\n.b.txt.tessela-new\tb.txt\n");
-  OutputSet out;
-  out.add("c1/c.txt", "c");
+  test::write_file(".tessela-commit",
+                   "c1/.a.txt.tessela-new\tc1/a.txt\nc1/.b.txt.tessela-new\tc1/b.txt\n");
+  CommitJournal journal(".");
   Diagnostics d;
-  EXPECT_TRUE(out.commit(d));
+  ASSERT_TRUE(journal.open(d).ok());
   EXPECT_EQ(test::read_file("c1/a.txt"), "new a");
   EXPECT_EQ(test::read_file("c1/b.txt"), "new b");
   EXPECT_TRUE(leftovers("c1").empty());
+  OutputSet out;
+  out.add("c1/c.txt", "c");
+  out.add("c1/a.txt", "newer a");
+  EXPECT_TRUE(out.commit(d, journal));
+  EXPECT_EQ(test::read_file(".tessela-commit"),
+            "c1/.c.txt.tessela-new\tc1/c.txt\nc1/.a.txt.tessela-new\tc1/a.txt\n");
+  journal.close();
+  EXPECT_EQ(test::read_file("c1/a.txt"), "newer a");
+  EXPECT_TRUE(leftovers(".").empty());
+  EXPECT_EQ(d.text(), "");
 }
 
 TEST(OutputSet, ALeftoverTemporaryFileIsReplacedNotFollowed) {
