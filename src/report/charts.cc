@@ -83,6 +83,7 @@ constexpr double kLeftAxis = 96;    // the initial ranking's lines start here
 constexpr double kRightAxis = 420;  // the final ranking's end here
 constexpr double kStub = 16;        // what a removed entry's line stops short by
 constexpr double kBumpWidth = 530;
+constexpr char kStubStyle[] = "stroke=\"#a0a0a0\" stroke-width=\"5\"";
 constexpr char kWindowFill[] = "#e3eaf8";
 constexpr char kWindowEdge[] = "#1f4e9c";
 
@@ -100,7 +101,7 @@ std::string move_legend() {
     out +=
         line(x, y - 4, x + 22, y - 4, "stroke=\"" + std::string(s.stroke) + "\" " + s.attributes);
     if (order[k] == Move::kRemoved) {
-      out += line(x + 22, y - 4, x + 30, y - 4, "stroke=\"#a0a0a0\" stroke-width=\"5\"");
+      out += line(x + 22, y - 4, x + 30, y - 4, kStubStyle);
     }
     out += text(x + 36, y, s.label);
   }
@@ -164,8 +165,7 @@ std::string ranking_chart(const ExplainedRanking& ranking, std::string_view capt
     const double y1 = row_y(from) - 4;
     if (found == final_position.end()) {
       // Not in the final ranking at all: only a stub on the left.
-      paths.push_back({Move::kRemoved, line(kLeftAxis, y1, kLeftAxis + kStub, y1,
-                                            "stroke=\"#a0a0a0\" stroke-width=\"5\"")});
+      paths.push_back({Move::kRemoved, line(kLeftAxis, y1, kLeftAxis + kStub, y1, kStubStyle)});
       continue;
     }
     const size_t to = found->second;
@@ -181,7 +181,7 @@ std::string ranking_chart(const ExplainedRanking& ranking, std::string_view capt
                       " \xE2\x86\x92 " + std::to_string(to) + (e.removed ? ", removed" : "") +
                       "</title></path>\n";
     if (e.removed) {
-      svg += line(end, y2, end + kStub - 6, y2, "stroke=\"#a0a0a0\" stroke-width=\"5\"");
+      svg += line(end, y2, end + kStub - 6, y2, kStubStyle);
     }
     paths.push_back({move, std::move(svg)});
   }
