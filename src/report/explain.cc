@@ -1,7 +1,7 @@
 #include "report/explain.h"
 
 #include <cstdio>
-#include <map>
+#include <algorithm>
 
 #include "base/strings.h"
 #include "base/text_file.h"
@@ -39,29 +39,52 @@ std::string opening(std::string_view text, int words = 8) {
   return printable(out);
 }
 
-// "Overlap 2, Identity 1": the relations of a node by type, the counted
-// types in the order of the counts, then the others by name.
-std::string by_type(const GrafoCST& g, NodeId id) {
-  std::map<std::pair<size_t, std::string>, int> counts;
-  for (const Link& link : g.links(id)) {
-    const std::string_view type = g.type_name(link.type);
-    size_t rank = kCountedRelationTypes.size();
+// Where a type goes in a breakdown: the counted types in the order of the
+// counts, then the others by name; one rank per type of the graph.
+std::vector<size_t> type_ranks(const GrafoCST& g) {
+  std::vector<std::pair<std::string_view, RelationType>> others;
+  std::vector<size_t> rank(g.type_count(), 0);
+  for (RelationType t = 0; t < g.type_count(); ++t) {
+    const std::string_view name = g.type_name(t);
+    bool counted = false;
     for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
-      if (type == kCountedRelationTypes[i]) rank = i;
+      if (name == kCountedRelationTypes[i]) {
+        rank[t] = i;
+        counted = true;
+      }
     }
-    ++counts[{rank, std::string(type)}];
+    if (!counted) others.emplace_back(name, t);
   }
-  std::string out;
-  for (const auto& [key, n] : counts) {
-    if (!out.empty()) out += ", ";
-    out += printable(key.second) + " " + std::to_string(n);
+  std::sort(others.begin(), others.end());
+  for (size_t k = 0; k < others.size(); ++k) rank[others[k].second] = kCountedRelationTypes.size() + k;
+  return rank;
+}
+
+// "Overlap 2, Identity 1": the relations of a node by type.
+void append_by_type(std::string& out, const GrafoCST& g, NodeId id,
+                    const std::vector<size_t>& rank) {
+  std::vector<std::pair<size_t, RelationType>> types;
+  for (const Link& link : g.links(id)) types.emplace_back(rank[link.type], link.type);
+  if (types.empty()) {
+    out += '-';
+    return;
   }
-  return out.empty() ? "-" : out;
+  std::sort(types.begin(), types.end());
+  for (size_t k = 0; k < types.size();) {
+    size_t n = 1;
+    while (k + n < types.size() && types[k + n].second == types[k].second) ++n;
+    if (k > 0) out += ", ";
+    out += printable(g.type_name(types[k].second));
+    out += ' ';
+    out += std::to_string(n);
+    k += n;
+  }
 }
 
 class Writer {
  public:
-  explicit Writer(const ExplanationInput& in) : in_(in), g_(*in.graph) {}
+  explicit Writer(const ExplanationInput& in)
+      : in_(in), g_(*in.graph), ranks_(type_ranks(*in.graph)) {}
 
   std::string write() {
     line("Tessela explanation: cluster " + std::to_string(g_.nro_colecao));
@@ -113,14 +136,23 @@ class Writer {
          " entries, highest relation count first (in: the other sentence is the source; "
          "out: the target; un: undirected)");
     line("  pos  sentence    score   in  out   un  relations by type  |  opening words");
+    out_.reserve(out_.size() + r.size() * 120);
     for (size_t pos = 0; pos < r.size(); ++pos) {
       const NoSENCST& no = g_.node(r[pos]);
-      line(right(std::to_string(pos), 5) + "  " + padded(name(r[pos]), 10) + " " +
-           right(std::to_string(no.pontuacao), 6) + " " +
-           right(std::to_string(g_.count(r[pos], kIncoming)), 4) + " " +
-           right(std::to_string(g_.count(r[pos], kOutgoing)), 4) + " " +
-           right(std::to_string(g_.count(r[pos], kUndirected)), 4) + "  " + by_type(g_, r[pos]) +
-           "  |  " + opening(no.sentenca));
+      out_ += right(std::to_string(pos), 5);
+      out_ += "  ";
+      out_ += padded(name(r[pos]), 10);
+      out_ += ' ';
+      out_ += right(std::to_string(no.pontuacao), 6);
+      for (LinkList list : {kIncoming, kOutgoing, kUndirected}) {
+        out_ += ' ';
+        out_ += right(std::to_string(g_.count(r[pos], list)), 4);
+      }
+      out_ += "  ";
+      append_by_type(out_, g_, r[pos], ranks_);
+      out_ += "  |  ";
+      out_ += opening(no.sentenca);
+      out_ += "\r\n";
     }
   }
 
@@ -194,6 +226,7 @@ class Writer {
 
   const ExplanationInput& in_;
   const GrafoCST& g_;
+  const std::vector<size_t> ranks_;
   std::string out_;
 };
 
