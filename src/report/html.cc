@@ -425,10 +425,18 @@ std::string cluster_section(const Experiment& e, const ClusterView& c) {
 
 // --- Graphviz's drawing --------------------------------------------------
 
+// In one pass: a drawing has thousands of ids.
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
-  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  size_t done = 0;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, done)) {
+    out.append(text, done, at - done);
+    out += to;
+    done = at + from.size();
   }
+  out.append(text, done);
+  text = std::move(out);
 }
 
 // The number of an attribute such as width="1242pt" in tag, in pixels.
