@@ -164,11 +164,7 @@ std::string eval_usage() {
 Status corpus_root(const EvaluationRequest& request, Diagnostics& diagnostics, std::string& root) {
   if (!request.runs.empty() && !request.references.empty()) return Status();
   CorpusRoot corpus;
-  if (Status s = read_corpus_root(corpus); !s.ok()) return s;
-  if (!corpus.file_found) {
-    diagnostics.note(quoted(kCorpusRootFile) +
-                     " cannot be read, so corpus paths are taken relative to the working folder");
-  }
+  if (Status s = read_corpus_root(corpus, diagnostics); !s.ok()) return s;
   root = corpus.root;
   return Status();
 }

@@ -35,6 +35,15 @@ Status read_corpus_root(CorpusRoot& root) {
   return Status();
 }
 
+Status read_corpus_root(CorpusRoot& root, Diagnostics& diagnostics) {
+  if (Status s = read_corpus_root(root); !s.ok()) return s;
+  if (!root.file_found) {
+    diagnostics.note(quoted(kCorpusRootFile) +
+                     " cannot be read, so corpus paths are taken relative to the working folder");
+  }
+  return Status();
+}
+
 std::string cluster_folder(const std::string& root, int32_t N) {
   return root + kCorpusFolder + "/C" + std::to_string(N);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/diagnostics.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -27,6 +28,9 @@ struct CorpusRoot {
 // file, when the line holds a NUL or another control character (it would
 // cut or bend every path) or is too long to be a path.
 Status read_corpus_root(CorpusRoot& root);
+// The same, and a note on diagnostics when there is no root file, so that a
+// run whose clusters cannot be found says where it looked.
+Status read_corpus_root(CorpusRoot& root, Diagnostics& diagnostics);
 
 // root + "Lumenar 3.0/C" + N
 std::string cluster_folder(const std::string& root, int32_t N);

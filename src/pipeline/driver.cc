@@ -236,13 +236,9 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
                  int32_t flag, int32_t nmaxdocs, const RunContext& run) {
   Diagnostics& diagnostics = run.diagnostics;
   CorpusRoot root;
-  if (Status s = read_corpus_root(root); !s.ok()) {
+  if (Status s = read_corpus_root(root, diagnostics); !s.ok()) {
     diagnostics.error(s.message());
     return false;
-  }
-  if (!root.file_found) {
-    diagnostics.note(quoted(kCorpusRootFile) +
-                     " cannot be read, so corpus paths are taken relative to the working folder");
   }
   Setup setup{root.root, TC, std::move(OPUSL), flag, nmaxdocs, &run.options, "", ""};
   if (!root.root.empty() && root.root.back() != '/') {

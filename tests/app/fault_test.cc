@@ -476,16 +476,18 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
                        work);
   ASSERT_TRUE(run.wait_for_lines(30, 60));
   test::RunResult killed = run.kill(SIGKILL);
+  const std::string journal = test::read_file(work + "/.tessela-commit");
   int old_count = 0, new_count = 0;
   for (int n = 1; n <= 100; ++n) {
     SCOPED_TRACE(n);
     const std::string now = files_of(n);
     const bool is_old = now == old_files[static_cast<size_t>(n - 1)];
     const bool is_new = now == new_files[static_cast<size_t>(n - 1)];
-    // A journal left by the kill is finished by the next commit there.
-    const bool journal = test::exists(work + "/corpus/Lumenar 3.0/C" + std::to_string(n) +
-                                      "/.tessela-commit");
-    EXPECT_TRUE(is_old || is_new || journal);
+    // A cluster caught among its moves has them in the run's journal, which
+    // the next run finishes first.
+    if (!is_old && !is_new) {
+      EXPECT_NE(journal.find("/C" + std::to_string(n) + "/"), std::string::npos) << journal;
+    }
     old_count += is_old;
     new_count += is_new;
   }
