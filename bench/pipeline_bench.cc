@@ -1,52 +1,55 @@
-// The whole pipeline as the programs run it, through GraphLoader, over
-// working folders written by scripts/gen-corpus:
+// The whole pipeline as the programs run it, through GraphLoader, over a
+// working folder written by scripts/gen-corpus, the files written into the
+// corpus as a run without --output writes them:
 //   - a batch of 200 small clusters (4 documents x 40 sentences, 300
-//     relations each), in clusters per second;
+//     relations each) on one thread;
+//   - 2,000 such clusters with PipelineOptions::jobs 1, 4 and 16;
 //   - one large cluster (5 documents x 2,000 sentences, 50,000 relations)
-//     with the "Contexto" preference, end to end.
+//     with the "Contexto" preference, end to end, without and with
+//     explain (Explicacao.txt beside the summary).
+// Items are clusters for the batches (items per second reads as clusters
+// per second) and relations for the large cluster. Wall-clock time: the
+// runs write files and use threads, and a user waits for all of it.
 //
-// gen-corpus is found in $TESSELA_SOURCE_DIR/scripts/, else beside the build
-// folder the benchmark was run from (build-bench/../scripts/), else in the
-// current folder's scripts/. GraphLoader's path line per cluster is sent to
-// /dev/null while timed, so the tables stay readable.
+// The small clusters are C1 to C2000 of the folder, the large one C2001;
+// gen-corpus writes them in parallel, a range of clusters per process.
+// gen-corpus is found in $TESSELA_SOURCE_DIR/scripts/, else beside the
+// build folder the benchmark was run from (build-bench/../scripts/), else
+// in the current folder's scripts/. GraphLoader's path line per cluster
+// goes to /dev/null.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <stdlib.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "corpus/driver.h"
+#include "pipeline/driver.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using namespace tessela;
 
 constexpr float kRate = 0.3f;
 constexpr int32_t kSlots = 5;
+constexpr int32_t kSmallClusters = 2000;
+constexpr int32_t kLargeCluster = kSmallClusters + 1;
+constexpr int32_t kLargeRelations = 50000;
 
 std::string shell_quoted(const std::string& text) {
   std::string q = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
 
 fs::path source_dir() {
-  if (const char* env = std::getenv("TESSELA_SOURCE_DIR"); env && *env) {
-    return env;
-  }
+  if (const char* env = std::getenv("TESSELA_SOURCE_DIR"); env && *env) return env;
   std::error_code ignored;
   fs::path exe = fs::read_symlink("/proc/self/exe", ignored);
   if (!exe.empty() && fs::exists(exe.parent_path().parent_path() / "scripts/gen-corpus")) {
@@ -55,20 +58,31 @@ fs::path source_dir() {
   return fs::current_path();
 }
 
-// A working folder written by gen-corpus, with the demo's operator file;
-// removed when the benchmark program ends.
+// The working folder with the demo's operator file, removed when the
+// program ends.
 class GeneratedFolder {
  public:
-  explicit GeneratedFolder(const std::string& sizes) {
-    std::string pattern = (fs::temp_directory_path() / "tessela-bench-XXXXXX").string();
+  GeneratedFolder() {
+    std::string pattern = (fs::temp_directory_path() / "tessela-pipeline-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     folder_ = pattern;
     const fs::path source = source_dir();
-    const std::string command = "python3 " + shell_quoted((source / "scripts/gen-corpus").string()) +
-                                " " + shell_quoted(folder_.string()) + " " + sizes;
+    const std::string gen = "python3 " + shell_quoted((source / "scripts/gen-corpus").string()) +
+                            " " + shell_quoted(folder_.string());
+    const int32_t processes =
+        std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, 16);
+    const int32_t per_process = (kSmallClusters + processes - 1) / processes;
+    std::string command = "pids=; ";
+    for (int32_t first = 1; first <= kSmallClusters; first += per_process) {
+      command += gen + " --first-cluster " + std::to_string(first) + " --clusters " +
+                 std::to_string(std::min(per_process, kSmallClusters - first + 1)) +
+                 " --docs 4 --sentences 40 --relations 300 --seed 1 >/dev/null & pids=\"$pids $!\"; ";
+    }
+    command += gen + " --first-cluster " + std::to_string(kLargeCluster) +
+               " --docs 5 --sentences 2000 --relations " + std::to_string(kLargeRelations) +
+               " --seed 7 >/dev/null || exit 1; for p in $pids; do wait $p || exit 1; done";
     if (std::system(command.c_str()) != 0) {
-      throw std::runtime_error("gen-corpus failed: " + command +
-                               " (set TESSELA_SOURCE_DIR to the source folder)");
+      throw std::runtime_error("gen-corpus failed (set TESSELA_SOURCE_DIR to the source folder)");
     }
     fs::copy_file(source / "demo/operatorsv.xml", folder_ / "operatorsv.xml",
                   fs::copy_options::overwrite_existing);
@@ -77,67 +91,70 @@ class GeneratedFolder {
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }
+  GeneratedFolder(const GeneratedFolder&) = delete;
+  GeneratedFolder& operator=(const GeneratedFolder&) = delete;
+
   const fs::path& path() const { return folder_; }
 
  private:
   fs::path folder_;
 };
 
-// Works in `folder` with stdout on /dev/null while it lives.
-class QuietRun {
- public:
-  explicit QuietRun(const fs::path& folder) : previous_(fs::current_path()) {
-    fs::current_path(folder);
-    std::cout.flush();
-    std::fflush(stdout);
-    saved_ = dup(STDOUT_FILENO);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    close(null);
-  }
-  ~QuietRun() {
-    std::cout.flush();
-    std::fflush(stdout);
-    dup2(saved_, STDOUT_FILENO);
-    close(saved_);
-    fs::current_path(previous_);
-  }
-
- private:
-  fs::path previous_;
-  int saved_ = -1;
-};
-
-void run_pipeline(benchmark::State& state, const fs::path& folder, int32_t clusters,
-                  const std::vector<std::string>& operators) {
-  bool ok = true;
-  {
-    QuietRun quiet(folder);
-    for (auto _ : state) {
-      ok = GraphLoader(1, clusters, kRate, operators, 0, kSlots) && ok;
-    }
-  }
-  if (!ok) state.SkipWithError("a cluster failed (see stderr)");
+const GeneratedFolder& generated() {
+  static const GeneratedFolder folder;
+  return folder;
 }
 
-void BM_BatchOfClusters(benchmark::State& state) {
-  static const GeneratedFolder folder(
-      "--clusters 200 --docs 4 --sentences 40 --relations 300 --seed 1");
-  run_pipeline(state, folder.path(), 200, {});
-  state.SetItemsProcessed(state.iterations() * 200);
+// Runs clusters first..last in the generated folder, as the working folder,
+// for as long as the benchmark asks.
+void run_pipeline(benchmark::State& state, int32_t first, int32_t last,
+                  const std::vector<std::string>& operators, const PipelineOptions& options) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(generated().path());
+  std::ofstream out("/dev/null");
+  for (auto _ : state) {
+    Diagnostics diagnostics;
+    bool ok = GraphLoader(first, last, kRate, operators, 0, kSlots,
+                          RunContext{out, diagnostics, options});
+    if (!ok || !diagnostics.messages().empty()) {
+      state.SkipWithError(("the run did not go cleanly: " + diagnostics.text()).c_str());
+      break;
+    }
+  }
+  fs::current_path(previous);
+}
+
+void per_cluster(benchmark::State& state, int32_t clusters) {
+  state.SetItemsProcessed(state.iterations() * clusters);
   state.SetLabel("items = clusters");
 }
 
+void BM_BatchOfClusters(benchmark::State& state) {
+  run_pipeline(state, 1, 200, {}, PipelineOptions{});
+  per_cluster(state, 200);
+}
+
+void BM_ClustersOnThreads(benchmark::State& state) {
+  PipelineOptions options;
+  options.jobs = static_cast<int>(state.range(0));
+  run_pipeline(state, 1, kSmallClusters, {}, options);
+  per_cluster(state, kSmallClusters);
+}
+
 void BM_LargeClusterEndToEnd(benchmark::State& state) {
-  static const GeneratedFolder folder(
-      "--clusters 1 --docs 5 --sentences 2000 --relations 50000 --seed 7");
-  run_pipeline(state, folder.path(), 1, {"Contexto"});
-  state.SetItemsProcessed(state.iterations() * 50000);
+  PipelineOptions options;
+  options.explain = state.range(0) != 0;
+  run_pipeline(state, kLargeCluster, kLargeCluster, {"Contexto"}, options);
+  state.SetItemsProcessed(state.iterations() * kLargeRelations);
   state.SetLabel("items = relations");
 }
 
-// Wall-clock time: the runs write files, and a user waits for those too.
 BENCHMARK(BM_BatchOfClusters)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_LargeClusterEndToEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClustersOnThreads)
+    ->ArgName("jobs")->Arg(1)->Arg(4)->Arg(16)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LargeClusterEndToEnd)
+    ->ArgName("explain")->Arg(0)->Arg(1)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
