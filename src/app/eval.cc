@@ -138,12 +138,12 @@ std::string eval_usage() {
   return eval_synopsis() + "\n"
          "\n"
          "Scores the plain summaries resCluster<N>v1._TC<rate>.txt of clusters N to M\n"
-         "against the human summaries of each cluster (every file of its Sumarios/\n"
-         "folder) with ROUGE-1, ROUGE-2 and summary-level ROUGE-L, and prints recall,\n"
-         "precision and F per cluster, their means over the clusters with 95%\n"
-         "bootstrap intervals, and, for two runs or more, how the F of each later run\n"
-         "differs from the first's, cluster by cluster. Words are runs of letters and\n"
-         "digits, lower-cased; each line of a summary is a sentence.\n"
+         "against the human summaries of each cluster (every visible file of its\n"
+         "Sumarios/ folder) with ROUGE-1, ROUGE-2 and summary-level ROUGE-L, and\n"
+         "prints recall, precision and F per cluster, their means over the clusters\n"
+         "with 95% bootstrap intervals, and, for two runs or more, how the F of each\n"
+         "later run differs from the first's, cluster by cluster. Words are runs of\n"
+         "letters and digits, lower-cased; each line of a summary is a sentence.\n"
          "\n" +
          CommandLine(eval_specs()).options_text() +
          "\n"

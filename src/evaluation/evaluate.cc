@@ -22,7 +22,8 @@ std::string without_trailing_slashes(std::string path) {
   return path;
 }
 
-// The regular files of folder (which ends with '/'), in name order.
+// The regular files of folder (which ends with '/') but the hidden ones, in
+// name order.
 Status list_references(const std::string& folder, std::vector<std::string>& paths) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
@@ -30,6 +31,8 @@ Status list_references(const std::string& folder, std::vector<std::string>& path
                          ": cannot read the reference folder: " + std::strerror(errno));
   }
   while (dirent* entry = ::readdir(dir)) {
+    // An editor's backup or a desktop's index file is no summary.
+    if (entry->d_name[0] == '.') continue;
     std::string path = folder + entry->d_name;
     struct stat info;
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) paths.push_back(path);
