@@ -14,9 +14,6 @@ namespace tessela {
 
 namespace {
 
-struct ContextDeleter {
-  void operator()(GVC_t* gvc) const { gvFreeContext(gvc); }
-};
 struct GraphDeleter {
   void operator()(Agraph_t* g) const { agclose(g); }
 };
@@ -112,14 +109,19 @@ std::string svg_element(std::string_view document) {
 
 }  // namespace
 
-Status layout_svg(std::string_view dot, std::string& svg) {
+Graphviz::Graphviz() : context_(gvContext()) {}
+
+Graphviz::~Graphviz() {
+  if (context_) gvFreeContext(context_);
+}
+
+Status Graphviz::layout_svg(std::string_view dot, std::string& svg) {
+  if (!context_) return Status::Error("Graphviz cannot start");
   // Messages are kept for aglasterr() instead of going to stderr; an empty
   // one first, so that a message of an earlier graph is never taken for
   // this one's.
   agseterr(AGMAX);
   agerr(AGWARN, "%s", "");
-  std::unique_ptr<GVC_t, ContextDeleter> gvc(gvContext());
-  if (!gvc) return Status::Error("Graphviz cannot start");
   if (dot.empty()) return Status::Error("Graphviz cannot read the graph: the text is empty");
   std::string text(dot);
   std::unique_ptr<FILE, FileCloser> in(fmemopen(text.data(), text.size(), "r"));
@@ -133,16 +135,16 @@ Status layout_svg(std::string_view dot, std::string& svg) {
     return Status::Error("Graphviz cannot read the graph: " +
                          last_graphviz_message("the text holds no graph"));
   }
-  if (gvLayout(gvc.get(), graph.get(), "dot") != 0) {
+  if (gvLayout(context_, graph.get(), "dot") != 0) {
     return Status::Error("Graphviz cannot lay out the graph: " +
                          last_graphviz_message("no reason given"));
   }
   char* data = nullptr;
   unsigned int length = 0;
-  const int rendered = gvRenderData(gvc.get(), graph.get(), "svg", &data, &length);
+  const int rendered = gvRenderData(context_, graph.get(), "svg", &data, &length);
   std::string document = data ? std::string(data, length) : std::string();
   gvFreeRenderData(data);
-  gvFreeLayout(gvc.get(), graph.get());
+  gvFreeLayout(context_, graph.get());
   if (rendered != 0) {
     return Status::Error("Graphviz cannot draw the graph: " +
                          last_graphviz_message("no reason given"));
@@ -154,8 +156,10 @@ Status layout_svg(std::string_view dot, std::string& svg) {
 
 std::vector<Layout> layout_graphs(const std::vector<std::string>& dots, int workers) {
   std::vector<TaskResult> done =
-      run_in_workers(dots.size(), workers,
-                     [&dots](size_t k, std::string& svg) { return layout_svg(dots[k], svg); });
+      run_in_workers(dots.size(), workers, [&dots](size_t k, std::string& svg) {
+        Graphviz graphviz;  // the worker's own
+        return graphviz.layout_svg(dots[k], svg);
+      });
   std::vector<Layout> layouts(done.size());
   for (size_t k = 0; k < done.size(); ++k) {
     layouts[k].status = std::move(done[k].status);

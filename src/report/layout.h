@@ -14,22 +14,42 @@
 
 #include "base/status.h"
 
+struct GVC_s;  // Graphviz's context
+
 namespace tessela {
 
-// The drawing of the graph in dot (UTF-8) as one <svg> element, without
-// the XML declaration, document type and comments that Graphviz writes
-// around it, so that it can stand inside an HTML page. Fails with
-// Graphviz's message when dot holds no graph or the layout fails.
-Status layout_svg(std::string_view dot, std::string& svg);
+// Graphviz, ready to lay graphs out: its context and the plugins it
+// loaded. Make one per process and keep it for every layout there: the
+// text layout of Graphviz 2.42 keeps a font name past the context that
+// owned it, and a second context in the same process reads freed memory.
+// Neither copied nor moved.
+class Graphviz {
+ public:
+  Graphviz();
+  ~Graphviz();
+  Graphviz(const Graphviz&) = delete;
+  Graphviz& operator=(const Graphviz&) = delete;
+
+  // The drawing of the graph in dot (UTF-8) as one <svg> element, without
+  // the XML declaration, document type and comments that Graphviz writes
+  // around it, so that it can stand inside an HTML page. Fails with
+  // Graphviz's message when dot holds no graph or the layout fails; svg is
+  // then left alone.
+  Status layout_svg(std::string_view dot, std::string& svg);
+
+ private:
+  GVC_s* context_;
+};
 
 struct Layout {
   Status status;
   std::string svg;
 };
 
-// layout_svg of each text, at most workers at a time, in the order of
-// dots; the same for any number of workers. Call from a process that runs
-// no other thread at the time.
+// Graphviz::layout_svg of each text, at most workers at a time, each in a
+// worker process with a Graphviz of its own, in the order of dots; the
+// same for any number of workers. Call from a process that runs no other
+// thread at the time and has never made a Graphviz itself.
 std::vector<Layout> layout_graphs(const std::vector<std::string>& dots, int workers);
 
 }  // namespace tessela

@@ -17,9 +17,10 @@ namespace tessela {
 namespace {
 
 // How a child ends: 0 with its output written, kTaskFailed with the task's
-// message written instead, kWriteFailed when the pipe took neither.
-constexpr int kTaskFailed = 1;
-constexpr int kWriteFailed = 3;
+// message written instead, kWriteFailed when the pipe took neither. Not 1,
+// which a library that gives up (a sanitizer, a failed check) exits with.
+constexpr int kTaskFailed = 86;
+constexpr int kWriteFailed = 87;
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -229,12 +228,21 @@ std::vector<std::vector<std::string>> table_rows(const std::string& dom, const s
   const size_t body = dom.find("<tbody>", at);
   if (body == std::string::npos || body > end) return rows;
   const std::string table = dom.substr(body, end - body);
-  std::regex row("<tr>(.*?)</tr>"), cell("<t[hd][^>]*>(.*?)</t[hd]>"), tag("<[^>]*>");
-  for (std::sregex_iterator r(table.begin(), table.end(), row), stop; r != stop; ++r) {
-    const std::string cells = (*r)[1];
+  for (size_t r = table.find("<tr>"); r != std::string::npos; r = table.find("<tr>", r + 1)) {
+    const std::string row = table.substr(r, table.find("</tr>", r) - r);
     std::vector<std::string> texts;
-    for (std::sregex_iterator c(cells.begin(), cells.end(), cell); c != stop; ++c) {
-      texts.push_back(std::regex_replace(std::string((*c)[1]), tag, ""));
+    for (size_t c = row.find("<t", 1); c != std::string::npos; c = row.find("<t", c + 1)) {
+      if (row.compare(c, 3, "<th") != 0 && row.compare(c, 3, "<td") != 0) continue;
+      const size_t start = row.find('>', c) + 1;
+      // The cell's text, without the tags inside it.
+      std::string text;
+      bool in_tag = false;
+      for (size_t i = start; i < row.size() && row.compare(i, 3, "</t") != 0; ++i) {
+        if (row[i] == '<') in_tag = true;
+        if (!in_tag) text += row[i];
+        if (row[i] == '>') in_tag = false;
+      }
+      texts.push_back(text);
     }
     rows.push_back(texts);
   }

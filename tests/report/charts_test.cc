@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,13 +11,18 @@ namespace {
 
 using namespace tessela;
 
-std::vector<std::string> all(const std::string& text, const std::string& pattern) {
+// What follows each prefix up to the next '<' or '"'.
+std::vector<std::string> after_each(const std::string& text, const std::string& prefix) {
   std::vector<std::string> found;
-  std::regex re(pattern);
-  for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) {
-    found.push_back(it->size() > 1 ? (*it)[1].str() : it->str());
+  for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+    const size_t start = at + prefix.size();
+    found.push_back(text.substr(start, text.find_first_of("<\"", start) - start));
   }
   return found;
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  return after_each(text, what).size();
 }
 
 TEST(Charts, RankingChartDrawsEveryMoveAndStubsTheRemoved) {
@@ -40,18 +44,24 @@ TEST(Charts, RankingChartDrawsEveryMoveAndStubsTheRemoved) {
   EXPECT_NE(svg.find("aria-label=\"Rankings of &lt;C1&gt;\""), std::string::npos);
   // One line per sentence, the faint ones first: removed, unchanged, up,
   // then the summary's.
-  EXPECT_EQ(all(svg, "<title>([^<]*)</title></path>"),
+  std::vector<std::string> titles;
+  for (size_t at = svg.find("<path "); at != std::string::npos; at = svg.find("<path ", at + 1)) {
+    titles.push_back(after_each(svg.substr(at), "<title>").front());
+  }
+  EXPECT_EQ(titles,
             (std::vector<std::string>{"D2_S1: 2 \xE2\x86\x92 3, removed", "D3_S1: 4 \xE2\x86\x92 4",
                                       "D2_S2: 3 \xE2\x86\x92 2", "D1_S1: 0 \xE2\x86\x92 1",
                                       "D1_S2: 1 \xE2\x86\x92 0"}));
   // Each line ends on the final ranking's axis, but the removed one, which
   // stops short of it and ends in a thick grey stub.
-  const std::vector<std::string> ends = all(svg, "<path d=\"M[^\"]* ([0-9.]+),[0-9.]+\"");
+  std::vector<double> ends;
+  for (const std::string& d : after_each(svg, "<path d=\"")) {
+    ends.push_back(std::stod(d.substr(d.rfind(' ') + 1)));
+  }
   ASSERT_EQ(ends.size(), 5u);
-  const double axis = std::stod(ends[1]);
-  EXPECT_LT(std::stod(ends[0]), axis);
-  for (size_t k = 1; k < ends.size(); ++k) EXPECT_EQ(std::stod(ends[k]), axis);
-  EXPECT_EQ(all(svg, "stroke-width=\"5\"").size(), 2u);  // the stub and the legend's
+  EXPECT_LT(ends[0], ends[1]);
+  for (size_t k = 1; k < ends.size(); ++k) EXPECT_EQ(ends[k], ends[1]);
+  EXPECT_EQ(count_of(svg, "stroke-width=\"5\""), 2u);  // the stub and the legend's
   EXPECT_NE(svg.find("text-decoration=\"line-through\">D2_S1</text>"), std::string::npos);
   EXPECT_NE(svg.find("font-weight=\"bold\">D1_S2</text>"), std::string::npos);
   EXPECT_EQ(svg.substr(svg.size() - 6), "</svg>");
@@ -69,8 +79,10 @@ TEST(Charts, ScoreChartsAxisHoldsEveryInterval) {
   EXPECT_EQ(svg.find(">0.80</text>"), std::string::npos);
   EXPECT_NE(svg.find(">runs/&quot;b&quot;</text>"), std::string::npos);
   // A bar per system and measure, each with its mean written above it.
-  EXPECT_EQ(all(svg, "<rect x=\"[0-9.]+\" y=\"[0-9.]+\" width=\"40.0\"").size(), 6u);
-  EXPECT_EQ(all(svg, ">0\\.[0-9]{3}</text>").size(), 6u);
+  EXPECT_EQ(count_of(svg, "\" width=\"40.0\""), 6u);
+  size_t labels = 0;
+  for (const std::string& t : after_each(svg, ">0.")) labels += t.size() == 3;
+  EXPECT_EQ(labels, 6u);
   for (const char* title :
        {">ROUGE-1</text>", ">ROUGE-2</text>", ">ROUGE-L</text>", ">mean F</text>"}) {
     EXPECT_NE(svg.find(title), std::string::npos) << title;

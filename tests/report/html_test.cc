@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -95,6 +94,16 @@ Experiment small_experiment() {
 
 std::string page() { return report_page(small_experiment(), "tessela-report <1.1.0>"); }
 
+// What follows each prefix up to the next quote.
+std::vector<std::string> after_each(const std::string& text, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (size_t at = text.find(prefix); at != std::string::npos; at = text.find(prefix, at + 1)) {
+    const size_t start = at + prefix.size();
+    found.push_back(text.substr(start, text.find_first_of("\"'", start) - start));
+  }
+  return found;
+}
+
 bool valid_utf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     const auto c = static_cast<unsigned char>(s[i]);
@@ -136,25 +145,20 @@ TEST(Html, NothingIsFetchedFromElsewhere) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   }
   // Only the namespaces of SVG name an address, and nothing loads them.
-  std::regex address("https?://[^\"' )]+");
-  for (std::sregex_iterator it(html.begin(), html.end(), address), end; it != end; ++it) {
-    EXPECT_EQ(it->str(), "http://www.w3.org/2000/svg");
+  for (const char* scheme : {"http://", "https://"}) {
+    for (const std::string& address : after_each(html, scheme)) {
+      EXPECT_EQ(scheme + address, "http://www.w3.org/2000/svg");
+    }
   }
 }
 
 TEST(Html, EveryIdOnceAndEveryLinkLandsOnOne) {
   const std::string html = page();
   std::map<std::string, int> ids;
-  std::regex id(" id=\"([^\"]+)\"");
-  for (std::sregex_iterator it(html.begin(), html.end(), id), end; it != end; ++it) {
-    ++ids[(*it)[1]];
-  }
+  for (const std::string& id : after_each(html, " id=\"")) ++ids[id];
   for (const auto& [name, n] : ids) EXPECT_EQ(n, 1) << name;
-  std::regex link("href=\"#([^\"]+)\"");
   std::set<std::string> targets;
-  for (std::sregex_iterator it(html.begin(), html.end(), link), end; it != end; ++it) {
-    targets.insert((*it)[1]);
-  }
+  for (const std::string& target : after_each(html, "href=\"#")) targets.insert(target);
   for (const std::string& t : targets) EXPECT_EQ(ids.count(t), 1u) << t;
   // The relation notes link the two sentences of each summary both ways;
   // a partner outside the summary (D3_S9) is named without a link.
