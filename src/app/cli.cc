@@ -53,10 +53,10 @@ Status CommandLine::parse(const std::vector<std::string>& args) {
     }
     std::vector<std::string>& values = given_[spec->name];
     if (!values.empty() && !spec->repeatable) {
-      return Status::Error("option " + spec->name + " is given twice");
+      return Status::Error("option " + name + " is given twice");
     }
     if (spec->value_name.empty()) {
-      if (inline_value) return Status::Error("option " + spec->name + " takes no value");
+      if (inline_value) return Status::Error("option " + name + " takes no value");
       values.emplace_back();
       continue;
     }
@@ -65,7 +65,7 @@ Status CommandLine::parse(const std::vector<std::string>& args) {
     } else if (i + 1 < args.size()) {
       values.push_back(args[++i]);
     } else {
-      return Status::Error("option " + spec->name + " needs a value");
+      return Status::Error("option " + name + " needs a value");
     }
   }
   return Status();

@@ -1,0 +1,177 @@
+// The command-line conventions every program keeps, tried on the programs
+// themselves in a copy of the demo folder: each option their --help lists
+// is taken, in both of its forms, and a table of command lines with the
+// exit status and the first words each gives.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "test_util.h"
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+// A copy of demo/ with what some options read: an external ranking of
+// cluster 1 and a stop-word file.
+class Demo : public testing::Test {
+ protected:
+  void SetUp() override {
+    test::copy_tree(std::string(TESSELA_SOURCE_DIR) + "/demo", dir_.path());
+    test::write_file(file("Debug1.txt"), "[D1] <Uma frase.> 3\r\n");
+    test::write_file(file("stop.txt"), "de\r\na\r\n");
+  }
+  std::string file(const std::string& name) const { return dir_.path() + "/" + name; }
+  test::RunResult run(const std::string& program, const Args& args) const {
+    return test::run_program(program, args, "", dir_.path());
+  }
+
+ private:
+  test::TempDir dir_{false};
+};
+
+struct HelpOption {
+  std::string name;   // the long name, or the only one
+  std::string value;  // the value name ("N"), or "" for a flag
+};
+
+// The options of a --help text: its lines "  -x, --name VALUE  what".
+std::vector<HelpOption> options_of(const std::string& help) {
+  std::vector<HelpOption> options;
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) != 0) continue;
+    std::istringstream words(line);
+    HelpOption o;
+    words >> o.name;
+    if (o.name.back() == ',') words >> o.name;  // "-o, --output": the long one
+    std::string next;
+    words >> next;
+    if (!next.empty() && std::isupper(static_cast<unsigned char>(next[0]))) o.value = next;
+    options.push_back(o);
+  }
+  return options;
+}
+
+// A value each option takes in the demo folder.
+std::string sample_value(const std::string& program, const HelpOption& o) {
+  if (o.name == "-C") return ".";
+  if (o.name == "--operator") return "Contexto";
+  if (o.name == "--stopwords") return "stop.txt";
+  if (o.name == "--format") return "csv";
+  if (o.name == "--run") return "runs/a";
+  if (o.name == "--references") return "corpus/Lumenar 3.0";
+  if (o.name == "--output") return program == "tessela-report" ? "page.html" : "runs/out";
+  if (o.value == "TC") return "0.3";
+  if (o.value == "SIZE") return "64M";
+  return "1";  // N and M
+}
+
+// What each program needs to run at all.
+Args required_of(const std::string& program, const std::string& option) {
+  if (program == "tessela-check") return {};
+  Args args;
+  if (option != "--first") args = {"--first", "1"};
+  if (program == "tessela-report" && option != "--output") {
+    args.insert(args.end(), {"-o", "page.html"});
+  }
+  return args;
+}
+
+TEST_F(Demo, EveryOptionAProgramsHelpListsIsTakenInBothForms) {
+  for (const std::string program :
+       {"tessela-batch", "tessela-eval", "tessela-check", "tessela-report", "tessela"}) {
+    const test::RunResult help = run(program, {"--help"});
+    ASSERT_EQ(help.status, 0) << program;
+    const std::vector<HelpOption> options = options_of(help.out);
+    EXPECT_GE(options.size(), program == "tessela" ? 2u : 4u) << program;
+    for (const HelpOption& o : options) {
+      SCOPED_TRACE(program + " " + o.name);
+      Args spaced = required_of(program, o.name);
+      Args joined = spaced;
+      spaced.push_back(o.name);
+      if (o.value.empty()) {
+        joined.push_back(o.name);
+      } else {
+        const std::string value = sample_value(program, o);
+        spaced.push_back(value);
+        joined.push_back(o.name.rfind("--", 0) == 0 ? o.name + "=" + value : o.name);
+        if (o.name.rfind("--", 0) != 0) joined.push_back(value);
+      }
+      // A missing input of the demo may fail a run (status 1); a refused
+      // command line is status 2 and names the option.
+      const test::RunResult a = run(program, spaced);
+      EXPECT_NE(a.status, tessela::kExitUsage) << a.err;
+      const test::RunResult b = run(program, joined);
+      EXPECT_EQ(b.status, a.status) << b.err;
+    }
+  }
+}
+
+// Every command line that goes wrong says so on stderr, in its first words,
+// and with its status; the ones that work say nothing there.
+TEST_F(Demo, CommandLinesAndWhatTheyGive) {
+  struct Case {
+    std::string program;
+    Args args;
+    int status;
+    std::string err_start;  // the start of stderr; "" for none at all
+  };
+  const Case cases[] = {
+      {"tessela-batch", {"--first=1", "--last=2"}, 0, ""},
+      {"tessela-batch", {"--first", "1", "--operator=Contexto", "--rate=0.5"}, 0, ""},
+      {"tessela-batch", {"--frist", "1"}, 2,
+       "tessela-batch: error: unknown option \"--frist\"; did you mean \"--first\"?\nusage: "},
+      {"tessela-batch", {"--first", "1", "--operator", "Contextp"}, 2,
+       "tessela-batch: error: --operator \"Contextp\": 'operatorsv.xml' has no operator of that "
+       "name; its operators are \"General\", \"Contexto\", \"Contradicao\", \"Autoria\", "
+       "\"Evolucao_Temporal\"; did you mean \"Contexto\"?\n"},
+      {"tessela-batch", {"--first", "3", "--last", "1"}, 2,
+       "tessela-batch: error: --first 3 is greater than --last 1"},
+      {"tessela-batch", {"--first", "2", "--last", "4", "--rerank"}, 2,
+       "tessela-batch: error: --rerank: the working folder holds no Debug<N>.txt for clusters 2 "
+       "to 4"},
+      {"tessela-batch", {"--first", "1", "--last", "2", "--rerank"}, 1,
+       "tessela-batch: error: 'Debug2.txt': cannot be read: No such file or directory; nothing is "
+       "written for cluster 2\n"},
+      {"tessela-batch", {"--first", "1", "--rate=2"}, 2,
+       "tessela-batch: error: --rate: \"2\" must be greater than 0 and at most 1\n"},
+      {"tessela-batch", {"--first", "1", "--rerank=yes"}, 2,
+       "tessela-batch: error: option --rerank takes no value\n"},
+      {"tessela-batch", {"-C", "nowhere", "--first", "1"}, 2,
+       "tessela-batch: error: cannot enter folder 'nowhere'"},
+      {"tessela-eval", {"--first=1", "--format=csv"}, 0, ""},
+      {"tessela-eval", {"--first", "1", "--format", "xml"}, 2,
+       "tessela-eval: error: --format: \"xml\" is none of table, csv, json\n"},
+      {"tessela-eval", {"--first", "1", "--stopwords", "none.txt"}, 2,
+       "tessela-eval: error: 'none.txt': cannot read the stop words"},
+      {"tessela-eval", {"--first", "1", "--run", "runs/none"}, 1,
+       "tessela-eval: error: 'runs/none/C1/resCluster1v1._TC0.30.txt': cannot read the summary"},
+      {"tessela-check", {}, 0, ""},
+      {"tessela-check", {"--corpus=yes"}, 2, "tessela-check: error: option --corpus takes no value\n"},
+      {"tessela-report", {"--first", "1"}, 2,
+       "tessela-report: error: option -o (--output) is required\n"},
+      {"tessela-report", {"--first", "1", "-o"}, 2, "tessela-report: error: option -o needs a value\n"},
+      {"tessela-report", {"--first=1", "--output=page.html"}, 0, ""},
+      {"tessela", {"--version"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + " " + testing::PrintToString(c.args));
+    const test::RunResult r = run(c.program, c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.err_start.empty()) {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << r.err;
+    }
+    // Nothing is written when the command line is refused.
+    if (c.status == tessela::kExitUsage) {
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+}  // namespace
