@@ -4,6 +4,8 @@
 // exit status and the first words each gives.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -171,6 +173,46 @@ TEST_F(Demo, CommandLinesAndWhatTheyGive) {
     if (c.status == tessela::kExitUsage) {
       EXPECT_EQ(r.out, "");
     }
+  }
+}
+
+// The README's sections on a program: those whose heading names it.
+std::string readme_sections_of(const std::string& readme, const std::string& program) {
+  std::string sections;
+  size_t at = 0;
+  while ((at = readme.find("\n### ", at)) != std::string::npos) {
+    const size_t heading_end = readme.find('\n', at + 1);
+    const size_t next = readme.find("\n##", heading_end);
+    if (readme.substr(at, heading_end - at).find("`" + program + "`") != std::string::npos) {
+      sections += readme.substr(at, next - at);
+    }
+    at = heading_end;
+  }
+  return sections;
+}
+
+// The README says what each option of a program is for, in the program's
+// own section, and names no option that no program has.
+TEST(Readme, AgreesWithEveryProgramsHelp) {
+  const std::string readme = test::read_file(std::string(TESSELA_SOURCE_DIR) + "/README.md");
+  // The options every program has, a placeholder, and other tools' options.
+  std::set<std::string> all = {"--help",         "--version", "--name",  "--list-presets",
+                               "--preset",       "--stream",  "--noout"};
+  for (const std::string program :
+       {"tessela-batch", "tessela-eval", "tessela-check", "tessela-report"}) {
+    SCOPED_TRACE(program);
+    const std::string section = readme_sections_of(readme, program);
+    ASSERT_FALSE(section.empty());
+    for (const HelpOption& o : options_of(test::run_program(program, {"--help"}, "", ".").out)) {
+      all.insert(o.name);
+      if (o.name == "--help" || o.name == "--version") continue;
+      EXPECT_NE(section.find("`" + o.name), std::string::npos) << o.name;
+    }
+  }
+  const std::regex option("--[a-z][a-z-]*");
+  for (auto it = std::sregex_iterator(readme.begin(), readme.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    EXPECT_EQ(all.count(it->str()), 1u) << it->str() << " is no option of any program";
   }
 }
 
