@@ -53,25 +53,6 @@ std::vector<OptionSpec> batch_specs() {
   };
 }
 
-Status parse_rate(const std::string& value, float& rate) {
-  // strtof skips leading white space and reads only a prefix; the value
-  // must be the whole argument.
-  if (value.empty() || std::isspace(static_cast<unsigned char>(value[0]))) {
-    return Status::Error("--rate: " + in_quotes(value) + " is not a number");
-  }
-  char* end = nullptr;
-  errno = 0;
-  float r = std::strtof(value.c_str(), &end);
-  if (*end != '\0' || std::isnan(r)) {
-    return Status::Error("--rate: " + in_quotes(value) + " is not a number");
-  }
-  if (errno == ERANGE || !(r > 0.0f && r <= 1.0f)) {  // inf too
-    return Status::Error("--rate: " + in_quotes(value) + " must be greater than 0 and at most 1");
-  }
-  rate = r;
-  return Status();
-}
-
 }  // namespace
 
 Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& options) {
@@ -81,53 +62,29 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
   options.help = cli.help();
   options.version = cli.version();
   if (options.help || options.version) return Status();
-  if (std::optional<std::string> v = cli.value("-C")) {
-    if (v->empty()) return Status::Error("-C: the folder name is empty");
-    options.folder = *v;
-  }
-  std::optional<std::string> first = cli.value("--first");
-  if (!first) return Status::Error("option --first is required");
-  if (Status s = parse_int_option("--first", *first, options.first); !s.ok()) return s;
-  options.last = options.first;
-  if (std::optional<std::string> v = cli.value("--last")) {
-    if (Status s = parse_int_option("--last", *v, options.last); !s.ok()) return s;
-  }
+  if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
+  if (Status s = parse_range_options(cli, options.first, options.last); !s.ok()) return s;
   for (const std::string& name : cli.values("--operator")) {
     if (name.empty()) return Status::Error("--operator: the name is empty");
     // Operator names are kept in the corpus's code page, as the operator
     // file's loader stores them.
     options.operators.push_back(utf8_to_cp1252(name));
   }
-  if (std::optional<std::string> v = cli.value("--rate")) {
-    if (Status s = parse_rate(*v, options.rate); !s.ok()) return s;
-  }
+  if (Status s = parse_rate_option(cli, options.rate); !s.ok()) return s;
   options.flag = cli.has("--rerank") ? 1 : 0;
-  if (std::optional<std::string> v = cli.value("--slots")) {
-    std::optional<int32_t> n = parse_int32(*v);
-    if (!n) return Status::Error("--slots: " + in_quotes(*v) + " is not a whole number");
-    if (*n < 1 || *n > kMaxSlots) {
-      return Status::Error("--slots: " + in_quotes(*v) + " must lie between 1 and " +
-                           std::to_string(kMaxSlots));
-    }
-    options.slots = *n;
+  if (Status s = parse_bounded_option(cli, "--slots", 1, kMaxSlots, options.slots); !s.ok()) {
+    return s;
   }
   PipelineOptions& p = options.pipeline;
-  if (std::optional<std::string> v = cli.value("--output")) {
-    if (v->empty()) return Status::Error("--output: the folder name is empty");
-    p.output = *v;
-    while (p.output.size() > 1 && p.output.back() == '/') p.output.pop_back();
-  }
+  if (Status s = parse_name_option(cli, "--output", "folder", p.output); !s.ok()) return s;
+  while (p.output.size() > 1 && p.output.back() == '/') p.output.pop_back();
   p.fill_budget = cli.has("--fill-budget");
   p.explain = cli.has("--explain");
   p.graph = cli.has("--graph");
   p.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  if (std::optional<std::string> v = cli.value("--jobs")) {
-    std::optional<int32_t> n = parse_int32(*v);
-    if (!n || *n < 1 || *n > 1024) {
-      return Status::Error("--jobs: " + in_quotes(*v) + " must be a whole number from 1 to 1024");
-    }
-    p.jobs = *n;
-  }
+  int32_t jobs = p.jobs;
+  if (Status s = parse_bounded_option(cli, "--jobs", 1, kMaxJobs, jobs); !s.ok()) return s;
+  p.jobs = jobs;
   if (std::optional<std::string> v = cli.value("--max-input")) {
     if (Status s = parse_size_option("--max-input", *v, p.max_input_bytes); !s.ok()) return s;
   }

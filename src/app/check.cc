@@ -57,10 +57,7 @@ Status parse_check_command(const std::vector<std::string>& args, CheckCommand& c
     return Status::Error("one operator file at a time: " + in_quotes(files[0]) + " and " +
                          in_quotes(files[1]) + " were given");
   }
-  if (std::optional<std::string> v = cli.value("-C")) {
-    if (v->empty()) return Status::Error("-C: the folder name is empty");
-    command.folder = *v;
-  }
+  if (Status s = parse_name_option(cli, "-C", "folder", command.folder); !s.ok()) return s;
   command.file = files.empty() ? std::string(kOperatorFile) : files[0];
   if (command.file.empty()) return Status::Error("the operator file's name is empty");
   command.corpus = cli.has("--corpus");

@@ -1,6 +1,10 @@
 #include "app/cli.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
 
 #include "base/strings.h"
 
@@ -121,6 +125,60 @@ Status parse_int_option(std::string_view name, const std::string& value, int32_t
   }
   return Status::Error(std::string(name) + ": " + in_quotes(value) +
                        " is not a whole number of 32 bits");
+}
+
+Status parse_range_options(const CommandLine& cli, int32_t& first, int32_t& last) {
+  std::optional<std::string> v = cli.value("--first");
+  if (!v) return Status::Error("option --first is required");
+  if (Status s = parse_int_option("--first", *v, first); !s.ok()) return s;
+  last = first;
+  if (std::optional<std::string> l = cli.value("--last")) {
+    return parse_int_option("--last", *l, last);
+  }
+  return Status();
+}
+
+Status parse_rate_option(const CommandLine& cli, float& rate) {
+  std::optional<std::string> v = cli.value("--rate");
+  if (!v) return Status();
+  Status not_a_number = Status::Error("--rate: " + in_quotes(*v) + " is not a number");
+  // strtof skips leading white space and reads only a prefix; the value
+  // must be the whole argument.
+  if (v->empty() || std::isspace(static_cast<unsigned char>((*v)[0]))) return not_a_number;
+  char* end = nullptr;
+  errno = 0;
+  float r = std::strtof(v->c_str(), &end);
+  if (*end != '\0' || std::isnan(r)) return not_a_number;
+  if (errno == ERANGE || !(r > 0.0f && r <= 1.0f)) {  // inf too
+    return Status::Error("--rate: " + in_quotes(*v) + " must be greater than 0 and at most 1");
+  }
+  rate = r;
+  return Status();
+}
+
+Status parse_bounded_option(const CommandLine& cli, std::string_view name, int32_t low,
+                            int32_t high, int32_t& out) {
+  std::optional<std::string> v = cli.value(name);
+  if (!v) return Status();
+  std::optional<int32_t> n = parse_int32(*v);
+  if (!n || *n < low || *n > high) {
+    return Status::Error(std::string(name) + ": " + in_quotes(*v) +
+                         " must be a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high));
+  }
+  out = *n;
+  return Status();
+}
+
+Status parse_name_option(const CommandLine& cli, std::string_view name, std::string_view what,
+                         std::string& out) {
+  std::optional<std::string> v = cli.value(name);
+  if (!v) return Status();
+  if (v->empty()) {
+    return Status::Error(std::string(name) + ": the " + std::string(what) + " name is empty");
+  }
+  out = *v;
+  return Status();
 }
 
 Status parse_size_option(std::string_view name, const std::string& value, uint64_t& out) {

@@ -22,6 +22,9 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
+// The most threads or processes --jobs may ask for.
+inline constexpr int32_t kMaxJobs = 1024;
+
 struct OptionSpec {
   std::string name;        // "--first", or a short one such as "-C"
   std::string value_name;  // "N"; empty for an option without a value
@@ -70,6 +73,19 @@ class CommandLine {
   bool help_ = false;
   bool version_ = false;
 };
+
+// The options several programs read alike. Each leaves its output as it
+// was when the option is not given, and fails with the message to show.
+// "--first N", required, and "--last M", N when not given.
+Status parse_range_options(const CommandLine& cli, int32_t& first, int32_t& last);
+// "--rate TC": the whole argument is a number above 0 and at most 1.
+Status parse_rate_option(const CommandLine& cli, float& rate);
+// A whole number from low to high.
+Status parse_bounded_option(const CommandLine& cli, std::string_view name, int32_t low,
+                            int32_t high, int32_t& out);
+// A folder or file name that is not empty; what is "folder" or "file".
+Status parse_name_option(const CommandLine& cli, std::string_view name, std::string_view what,
+                         std::string& out);
 
 // A whole number of 32 bits, for option name.
 Status parse_int_option(std::string_view name, const std::string& value, int32_t& out);

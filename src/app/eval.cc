@@ -58,29 +58,6 @@ std::vector<OptionSpec> eval_specs() {
   };
 }
 
-// As tessela-batch reads it: the whole argument, a number in (0, 1].
-Status parse_rate(const std::string& value, float& rate) {
-  Status not_a_number = Status::Error("--rate: " + in_quotes(value) + " is not a number");
-  if (value.empty() || std::isspace(static_cast<unsigned char>(value[0]))) return not_a_number;
-  char* end = nullptr;
-  errno = 0;
-  float r = std::strtof(value.c_str(), &end);
-  if (*end != '\0' || std::isnan(r)) return not_a_number;
-  if (errno == ERANGE || !(r > 0.0f && r <= 1.0f)) {
-    return Status::Error("--rate: " + in_quotes(value) + " must be greater than 0 and at most 1");
-  }
-  rate = r;
-  return Status();
-}
-
-Status parse_folder(const CommandLine& cli, const char* name, std::string& folder) {
-  if (std::optional<std::string> v = cli.value(name)) {
-    if (v->empty()) return Status::Error(std::string(name) + ": the name is empty");
-    folder = *v;
-  }
-  return Status();
-}
-
 Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& options) {
   CommandLine cli(eval_specs());
   if (Status s = cli.parse(args); !s.ok()) return s;
@@ -88,27 +65,23 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
   options.version = cli.version();
   if (options.help || options.version) return Status();
   EvaluationRequest& r = options.request;
-  if (Status s = parse_folder(cli, "-C", options.folder); !s.ok()) return s;
-  std::optional<std::string> first = cli.value("--first");
-  if (!first) return Status::Error("option --first is required");
-  if (Status s = parse_int_option("--first", *first, r.first); !s.ok()) return s;
-  r.last = r.first;
-  if (std::optional<std::string> v = cli.value("--last")) {
-    if (Status s = parse_int_option("--last", *v, r.last); !s.ok()) return s;
-  }
+  if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
+  if (Status s = parse_range_options(cli, r.first, r.last); !s.ok()) return s;
   if (r.first > r.last) {
     return Status::Error("--first " + std::to_string(r.first) + " is greater than --last " +
                          std::to_string(r.last) + ": no cluster would be scored");
   }
-  if (std::optional<std::string> v = cli.value("--rate")) {
-    if (Status s = parse_rate(*v, r.rate); !s.ok()) return s;
-  }
+  if (Status s = parse_rate_option(cli, r.rate); !s.ok()) return s;
   for (const std::string& run : cli.values("--run")) {
     if (run.empty()) return Status::Error("--run: the folder name is empty");
     r.runs.push_back(run);
   }
-  if (Status s = parse_folder(cli, "--references", r.references); !s.ok()) return s;
-  if (Status s = parse_folder(cli, "--stopwords", options.stopwords); !s.ok()) return s;
+  if (Status s = parse_name_option(cli, "--references", "folder", r.references); !s.ok()) {
+    return s;
+  }
+  if (Status s = parse_name_option(cli, "--stopwords", "file", options.stopwords); !s.ok()) {
+    return s;
+  }
   options.tokens.stem = cli.has("--stem");
   if (std::optional<std::string> v = cli.value("--format")) {
     std::optional<Format> format = parse_format(*v);
@@ -117,13 +90,9 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
     }
     options.format = *format;
   }
-  if (std::optional<std::string> v = cli.value("--bootstrap")) {
-    std::optional<int32_t> n = parse_int32(*v);
-    if (!n || *n < 1 || *n > kMaxResamples) {
-      return Status::Error("--bootstrap: " + in_quotes(*v) + " must be a whole number from 1 to " +
-                           std::to_string(kMaxResamples));
-    }
-    options.resamples = *n;
+  if (Status s = parse_bounded_option(cli, "--bootstrap", 1, kMaxResamples, options.resamples);
+      !s.ok()) {
+    return s;
   }
   return Status();
 }

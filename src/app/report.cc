@@ -67,43 +67,6 @@ std::vector<OptionSpec> report_specs() {
   };
 }
 
-// As tessela-batch reads it: the whole argument, a number in (0, 1].
-Status parse_rate(const std::string& value, float& rate) {
-  Status not_a_number = Status::Error("--rate: " + in_quotes(value) + " is not a number");
-  if (value.empty() || std::isspace(static_cast<unsigned char>(value[0]))) return not_a_number;
-  char* end = nullptr;
-  errno = 0;
-  float r = std::strtof(value.c_str(), &end);
-  if (*end != '\0' || std::isnan(r)) return not_a_number;
-  if (errno == ERANGE || !(r > 0.0f && r <= 1.0f)) {
-    return Status::Error("--rate: " + in_quotes(value) + " must be greater than 0 and at most 1");
-  }
-  rate = r;
-  return Status();
-}
-
-Status parse_bounded(const CommandLine& cli, const char* name, int32_t low, int32_t high,
-                     int32_t& out) {
-  std::optional<std::string> v = cli.value(name);
-  if (!v) return Status();
-  std::optional<int32_t> n = parse_int32(*v);
-  if (!n || *n < low || *n > high) {
-    return Status::Error(std::string(name) + ": " + in_quotes(*v) +
-                         " must be a whole number from " + std::to_string(low) + " to " +
-                         std::to_string(high));
-  }
-  out = *n;
-  return Status();
-}
-
-Status parse_name(const CommandLine& cli, const char* name, std::string& out) {
-  if (std::optional<std::string> v = cli.value(name)) {
-    if (v->empty()) return Status::Error(std::string(name) + ": the name is empty");
-    out = *v;
-  }
-  return Status();
-}
-
 Status parse_report_options(const std::vector<std::string>& args, ReportOptions& options) {
   CommandLine cli(report_specs());
   if (Status s = cli.parse(args); !s.ok()) return s;
@@ -111,14 +74,8 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   options.version = cli.version();
   if (options.help || options.version) return Status();
   ExperimentRequest& r = options.request;
-  if (Status s = parse_name(cli, "-C", options.folder); !s.ok()) return s;
-  std::optional<std::string> first = cli.value("--first");
-  if (!first) return Status::Error("option --first is required");
-  if (Status s = parse_int_option("--first", *first, r.first); !s.ok()) return s;
-  r.last = r.first;
-  if (std::optional<std::string> v = cli.value("--last")) {
-    if (Status s = parse_int_option("--last", *v, r.last); !s.ok()) return s;
-  }
+  if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
+  if (Status s = parse_range_options(cli, r.first, r.last); !s.ok()) return s;
   if (r.first > r.last) {
     return Status::Error("--first " + std::to_string(r.first) + " is greater than --last " +
                          std::to_string(r.last) + ": no cluster would be reported");
@@ -127,15 +84,15 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
     if (run.empty()) return Status::Error("--run: the folder name is empty");
     r.runs.push_back(run);
   }
-  if (Status s = parse_name(cli, "--references", r.references); !s.ok()) return s;
-  if (std::optional<std::string> v = cli.value("--rate")) {
-    if (Status s = parse_rate(*v, r.rate); !s.ok()) return s;
+  if (Status s = parse_name_option(cli, "--references", "folder", r.references); !s.ok()) {
+    return s;
   }
-  if (Status s = parse_bounded(cli, "--slots", 1, kMaxSlots, r.slots); !s.ok()) return s;
+  if (Status s = parse_rate_option(cli, r.rate); !s.ok()) return s;
+  if (Status s = parse_bounded_option(cli, "--slots", 1, kMaxSlots, r.slots); !s.ok()) return s;
   int32_t workers = default_workers();
-  if (Status s = parse_bounded(cli, "--jobs", 1, 1024, workers); !s.ok()) return s;
+  if (Status s = parse_bounded_option(cli, "--jobs", 1, kMaxJobs, workers); !s.ok()) return s;
   options.workers = workers;
-  if (Status s = parse_name(cli, "--output", options.output); !s.ok()) return s;
+  if (Status s = parse_name_option(cli, "--output", "file", options.output); !s.ok()) return s;
   if (options.output.empty()) return Status::Error("option -o (--output) is required");
   return Status();
 }

@@ -167,13 +167,13 @@ TEST(ParseBatchOptions, BadCommandLines) {
        "--rate: \"inf\" must be greater than 0 and at most 1"},
       {{"--first", "1", "--rate", "1e-50"},
        "--rate: \"1e-50\" must be greater than 0 and at most 1"},
-      {{"--first", "1", "--slots", "x"}, "--slots: \"x\" is not a whole number"},
+      {{"--first", "1", "--slots", "x"}, "--slots: \"x\" must be a whole number from 1 to 1000"},
       {{"--first", "1", "--slots", "0"},
-       "--slots: \"0\" must lie between 1 and 1000"},
+       "--slots: \"0\" must be a whole number from 1 to 1000"},
       {{"--first", "1", "--slots", "1001"},
-       "--slots: \"1001\" must lie between 1 and 1000"},
+       "--slots: \"1001\" must be a whole number from 1 to 1000"},
       {{"--first", "1", "--slots", "-5"},
-       "--slots: \"-5\" must lie between 1 and 1000"},
+       "--slots: \"-5\" must be a whole number from 1 to 1000"},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -227,7 +227,7 @@ TEST(BatchMain, HelpBadCommandLineAndBadFolder) {
       {{"-h", "--first", "1"}, 0, batch_usage(), ""},
       {{"--version"}, 0, version_text("tessela-batch"), ""},
       {{"--first", "1", "--slots", "0"}, 2, "",
-       "tessela-batch: error: --slots: \"0\" must lie between 1 and 1000\n" + synopsis},
+       "tessela-batch: error: --slots: \"0\" must be a whole number from 1 to 1000\n" + synopsis},
       {{"-C", "no such folder", "--first", "1"}, 2, "",
        "tessela-batch: error: cannot enter folder 'no such folder': No such file or directory\n"},
   };
