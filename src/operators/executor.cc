@@ -320,6 +320,12 @@ class LinkedOrder {
     partners_.exchange(static_cast<size_t>(i), static_cast<size_t>(j));
   }
 
+  // The partner at pos has been tried with every rule and none held: for
+  // this anchor it never will, since whether a rule holds depends on the
+  // two sentences alone, so the scan passes it over from now on (the
+  // plain scan comes back to it after each move up).
+  void forget_partner(int32_t pos) { partners_.clear(static_cast<size_t>(pos)); }
+
   // The first position at or after from that holds an unmarked partner of
   // the node at pos_s1, or n.
   int32_t next_partner(int32_t pos_s1, int32_t from) {
@@ -509,6 +515,7 @@ void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
       // as it then stands.
       std::span<const Link> between;
       bool known = false;
+      bool fired = false;
       for (const CompiledRule& rule : rules) {
         if (pos_s2 >= n || pos_s1 >= n || px >= n) break;
         if (!known) {
@@ -518,7 +525,13 @@ void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
         // A rule that names a relation fails untouched on a pair with no
         // link at all.
         if (rule.names_relation && between.empty()) continue;
-        if (execute(rule, G, R, pos_s1, pos_s2, px, flag, log, &between) == 1) known = false;
+        if (execute(rule, G, R, pos_s1, pos_s2, px, flag, log, &between) == 1) {
+          known = false;
+          fired = true;
+        }
+      }
+      if constexpr (kLinkedOnly) {
+        if (!fired && pos_s2 < n) R.forget_partner(pos_s2);
       }
       ++pos_s2;
     }
