@@ -145,7 +145,7 @@ Status check_operator_names(const std::vector<std::string>& names) {
     bool found = std::any_of(operators.begin(), operators.end(),
                              [&name](const auto& op) { return op->name == name; });
     if (found) continue;
-    std::string message = "--operator " + in_quotes(name) + ": " + quoted(kOperatorFile) +
+    std::string message = "--operator " + in_quotes(name) + ": " + quoted_path(kOperatorFile) +
                           " has no operator of that name; its operators are " + listed(known);
     std::vector<std::string_view> candidates(known.begin(), known.end());
     if (std::optional<std::string> near = nearest(name, candidates)) {
@@ -205,7 +205,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitOk;
   }
   if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
-    diagnostics.error("cannot enter folder " + quoted(options.folder) + ": " +
+    diagnostics.error("cannot enter folder " + quoted_path(options.folder) + ": " +
                       std::strerror(errno));
     return kExitUsage;
   }

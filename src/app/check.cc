@@ -109,7 +109,7 @@ int check_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     return kExitOk;
   }
   if (!command.folder.empty() && ::chdir(command.folder.c_str()) != 0) {
-    diagnostics.error("cannot enter folder " + quoted(command.folder) + ": " +
+    diagnostics.error("cannot enter folder " + quoted_path(command.folder) + ": " +
                       std::strerror(errno));
     return kExitUsage;
   }

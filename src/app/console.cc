@@ -153,7 +153,7 @@ int run_console(std::istream& in, std::ostream& out, const OperatorList& operato
                 const ClusterRun& run, Diagnostics& diagnostics) {
   std::vector<size_t> menu = menu_of(operators);
   if (menu.empty()) {
-    diagnostics.error(quoted(kOperatorFile) +
+    diagnostics.error(quoted_path(kOperatorFile) +
                       " offers no preference: it holds no operator other than "
                       "\"Redundancy\"");
     return 1;
@@ -161,7 +161,7 @@ int run_console(std::istream& in, std::ostream& out, const OperatorList& operato
   for (size_t n = 0; n < menu.size(); ++n) {
     const Operator_CST& op = *operators[menu[n]];
     if (has_control_characters(op.name)) {
-      diagnostics.warn(quoted(kOperatorFile) + ": line " + std::to_string(op.line) +
+      diagnostics.warn(quoted_path(kOperatorFile) + ": line " + std::to_string(op.line) +
                        ": the name of operator " + in_quotes(printable(op.name)) +
                        " holds control characters; the menu shows them as '?'");
     }
@@ -233,7 +233,7 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
   if (Status s = OperatorLoader(operators, diagnostics); !s.ok()) {
     std::string message = s.message();
     if (message.find("cannot open") != std::string::npos) {
-      message += "; start tessela in a working folder that holds " + quoted(kOperatorFile) +
+      message += "; start tessela in a working folder that holds " + quoted_path(kOperatorFile) +
                  ", such as demo/ (cd demo && ../build/tessela)";
     }
     diagnostics.error(message);

@@ -157,7 +157,7 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return kExitOk;
   }
   if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
-    diagnostics.error("cannot enter folder " + quoted(options.folder) + ": " +
+    diagnostics.error("cannot enter folder " + quoted_path(options.folder) + ": " +
                       std::strerror(errno));
     return kExitUsage;
   }

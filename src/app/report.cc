@@ -152,7 +152,7 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
     return kExitOk;
   }
   if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
-    diagnostics.error("cannot enter folder " + quoted(options.folder) + ": " +
+    diagnostics.error("cannot enter folder " + quoted_path(options.folder) + ": " +
                       std::strerror(errno));
     return kExitUsage;
   }
@@ -162,7 +162,7 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
     return kExitFailed;
   }
   if (!corpus.file_found) {
-    diagnostics.note(quoted(kCorpusRootFile) +
+    diagnostics.note(quoted_path(kCorpusRootFile) +
                      " cannot be read, so corpus paths are taken relative to the working folder");
   }
   options.request.root = corpus.root;

@@ -108,7 +108,7 @@ Status CommitJournal::open(Diagnostics& diagnostics) {
       const std::string from(line.substr(0, tab));
       const std::string to(line.substr(tab + 1));
       if (::access(from.c_str(), F_OK) == 0 && !move_into_place(from, to)) {
-        diagnostics.error("cannot finish the interrupted writing of " + quoted(to) + ": " +
+        diagnostics.error("cannot finish the interrupted writing of " + quoted_path(to) + ": " +
                           reason());
       }
     }
@@ -116,7 +116,7 @@ Status CommitJournal::open(Diagnostics& diagnostics) {
   ::unlink(path_.c_str());
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
                0666);
-  if (fd_ < 0) return Status::Error("cannot create " + quoted(path_) + ": " + reason());
+  if (fd_ < 0) return Status::Error("cannot create " + quoted_path(path_) + ": " + reason());
   return Status();
 }
 
@@ -125,9 +125,9 @@ Status CommitJournal::record(const std::vector<std::pair<std::string, std::strin
   for (const auto& [from, to] : moves) lines += from + "\t" + to + "\n";
   // One write with O_APPEND: the lines of several threads never mix.
   std::lock_guard<std::mutex> lock(mutex_);
-  if (fd_ < 0) return Status::Error("cannot write " + quoted(path_) + ": it is not open");
+  if (fd_ < 0) return Status::Error("cannot write " + quoted_path(path_) + ": it is not open");
   if (Status s = write_all(fd_, lines); !s.ok()) {
-    return s.context("cannot write " + quoted(path_));
+    return s.context("cannot write " + quoted_path(path_));
   }
   return Status();
 }
@@ -161,7 +161,7 @@ bool OutputSet::commit(Diagnostics& diagnostics, CommitJournal* journal) {
   std::vector<std::pair<std::string, std::string>> moves;
   for (File& f : files_) {
     if (Status s = check_final_name(f.path); !s.ok()) {
-      diagnostics.error("cannot create " + quoted(f.path) + ": " + s.message());
+      diagnostics.error("cannot create " + quoted_path(f.path) + ": " + s.message());
       ok = false;
       continue;
     }
@@ -170,7 +170,7 @@ bool OutputSet::commit(Diagnostics& diagnostics, CommitJournal* journal) {
     if (Status s = write_new_file(temporary, f.content, created); !s.ok()) {
       if (created) ::unlink(temporary.c_str());
       diagnostics.error(std::string(created ? "cannot write " : "cannot create ") +
-                        quoted(f.path) + ": " + s.message());
+                        quoted_path(f.path) + ": " + s.message());
       ok = false;
       continue;
     }
@@ -190,7 +190,7 @@ bool OutputSet::commit(Diagnostics& diagnostics, CommitJournal* journal) {
                            ? move_into_place(temporary, final_path)
                            : ::rename(temporary.c_str(), final_path.c_str()) == 0;
     if (!moved) {
-      diagnostics.error("cannot create " + quoted(final_path) + ": " + reason());
+      diagnostics.error("cannot create " + quoted_path(final_path) + ": " + reason());
       ::unlink(temporary.c_str());
       ok = false;
     }
@@ -215,12 +215,12 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 Status FolderLock::take(const std::string& folder, FolderLock& lock) {
   const std::string name = folder.empty() ? "." : folder;
   int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Status::Error("cannot open " + quoted(name) + ": " + reason());
+  if (fd < 0) return Status::Error("cannot open " + quoted_path(name) + ": " + reason());
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     Status s = errno == EWOULDBLOCK
-                   ? Status::Error("another run is writing into " + quoted(name) +
+                   ? Status::Error("another run is writing into " + quoted_path(name) +
                                    "; wait for it to end, or work in another folder")
-                   : Status::Error("cannot lock " + quoted(name) + ": " + reason());
+                   : Status::Error("cannot lock " + quoted_path(name) + ": " + reason());
     ::close(fd);
     return s;
   }
@@ -237,14 +237,14 @@ Status make_folders(const std::string& folder) {
     size_t end = slash == std::string::npos ? folder.size() : slash;
     path = folder.substr(0, end);
     if (!path.empty() && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-      return Status::Error("cannot create " + quoted(path) + ": " + reason());
+      return Status::Error("cannot create " + quoted_path(path) + ": " + reason());
     }
     if (slash == std::string::npos) break;
     start = slash + 1;
   }
   struct stat info;
   if (!folder.empty() && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-    return Status::Error("cannot create " + quoted(folder) + ": not a folder");
+    return Status::Error("cannot create " + quoted_path(folder) + ": not a folder");
   }
   return Status();
 }

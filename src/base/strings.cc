@@ -6,7 +6,7 @@
 
 namespace tessela {
 
-std::string quoted(std::string_view path) {
+std::string quoted_path(std::string_view path) {
   std::string q = "'";
   q += path;
   q += "'";

@@ -12,7 +12,7 @@
 namespace tessela {
 
 // A path quoted for a message: 'path'.
-std::string quoted(std::string_view path);
+std::string quoted_path(std::string_view path);
 // A value quoted for a message: "value".
 std::string in_quotes(std::string_view value);
 // At most max_bytes of value, with "..." when cut: for echoing what a user

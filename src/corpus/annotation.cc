@@ -105,7 +105,7 @@ class Pass {
   void on_text(std::string_view, long) {}
 
   void on_problem(long line, std::string_view message) {
-    diagnostics_.warn(quoted(path_) + ": line " + std::to_string(line) + ": " +
+    diagnostics_.warn(quoted_path(path_) + ": line " + std::to_string(line) + ": " +
                       std::string(message));
   }
 
@@ -120,8 +120,8 @@ class Pass {
     });
     for (const auto* entry : unreadable) {
       const SegmentedText& t = entry->second;
-      diagnostics_.warn(quoted(path_) + ": line " + std::to_string(t.first_line) +
-                        ": cannot read " + quoted(t.path) + ": " + t.why + "; " +
+      diagnostics_.warn(quoted_path(path_) + ": line " + std::to_string(t.first_line) +
+                        ": cannot read " + quoted_path(t.path) + ": " + t.why + "; " +
                         (t.refused == 1 ? std::string("the relation that names ")
                                         : "the " + std::to_string(t.refused) +
                                               " relations that name ") +
@@ -147,7 +147,7 @@ class Pass {
     }
     // A type with a control character is refused with its relation.
     if (!has_control_characters(type) && unknown_types_.insert(type).second) {
-      diagnostics_.warn(quoted(path_) + ": line " + std::to_string(line) + ": TYPE " +
+      diagnostics_.warn(quoted_path(path_) + ": line " + std::to_string(line) + ": TYPE " +
                         shown(type) +
                         " is none of the 14 counted relation types; its relations are "
                         "taken but not counted");
@@ -208,7 +208,7 @@ class Pass {
       return false;
     }
     if (static_cast<size_t>(end.sentence) > text.lines->count()) {
-      return refuse(label(sentence_field) + " is past the end of " + quoted(text.path) + " (" +
+      return refuse(label(sentence_field) + " is past the end of " + quoted_path(text.path) + " (" +
                     std::to_string(text.lines->count()) + " lines)");
     }
     end.text = text.lines;
@@ -265,7 +265,7 @@ class Pass {
   }
 
   bool refuse(const std::string& why) {
-    diagnostics_.warn(quoted(path_) + ": line " + std::to_string(line_) +
+    diagnostics_.warn(quoted_path(path_) + ": line " + std::to_string(line_) +
                       ": relation refused: " + why);
     return false;
   }
@@ -291,7 +291,7 @@ Status run_pass(XmlParser parser, const std::string& path, const std::string& te
   Pass pass(path, texts_folder, graph, counts, texts, diagnostics, options);
   Status s = read_xml(path, parser, handler_for(pass), &parse_failed);
   pass.report_unreadable_texts();
-  return s.context(quoted(path));
+  return s.context(quoted_path(path));
 }
 
 }  // namespace

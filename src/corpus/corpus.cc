@@ -21,12 +21,12 @@ Status read_corpus_root(CorpusRoot& root) {
   if (Status s = read_first_line(kCorpusRootFile, kMaxRootBytes, line, opened); !s.ok()) {
     // A file that cannot be read gives the empty root; one that can but
     // holds no path is an error.
-    if (opened) return s.context(quoted(kCorpusRootFile));
+    if (opened) return s.context(quoted_path(kCorpusRootFile));
     return Status();
   }
   root.file_found = true;
   if (has_control_characters(line)) {
-    return Status::Error(quoted(kCorpusRootFile) +
+    return Status::Error(quoted_path(kCorpusRootFile) +
                          ": the corpus root holds a control character (shown as '?'): " +
                          in_quotes(printable(line)));
   }
@@ -38,7 +38,7 @@ Status read_corpus_root(CorpusRoot& root) {
 Status read_corpus_root(CorpusRoot& root, Diagnostics& diagnostics) {
   if (Status s = read_corpus_root(root); !s.ok()) return s;
   if (!root.file_found) {
-    diagnostics.note(quoted(kCorpusRootFile) +
+    diagnostics.note(quoted_path(kCorpusRootFile) +
                      " cannot be read, so corpus paths are taken relative to the working folder");
   }
   return Status();

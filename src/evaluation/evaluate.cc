@@ -27,7 +27,7 @@ std::string without_trailing_slashes(std::string path) {
 Status list_references(const std::string& folder, std::vector<std::string>& paths) {
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
-    return Status::Error(quoted(folder) +
+    return Status::Error(quoted_path(folder) +
                          ": cannot read the reference folder: " + std::strerror(errno));
   }
   while (dirent* entry = ::readdir(dir)) {
@@ -39,7 +39,7 @@ Status list_references(const std::string& folder, std::vector<std::string>& path
   }
   ::closedir(dir);
   if (paths.empty()) {
-    return Status::Error(quoted(folder) + ": the folder holds no reference summary");
+    return Status::Error(quoted_path(folder) + ": the folder holds no reference summary");
   }
   std::sort(paths.begin(), paths.end());
   return Status();
@@ -52,7 +52,7 @@ bool add_tokens(const std::string& path, const char* what, uint64_t max_bytes,
                 std::vector<TokenText>& texts) {
   std::string bytes;
   if (Status s = read_file(path, max_bytes, bytes); !s.ok()) {
-    diagnostics.error(quoted(path) + ": cannot read the " + what + ": " + s.message());
+    diagnostics.error(quoted_path(path) + ": cannot read the " + what + ": " + s.message());
     return false;
   }
   texts.push_back(tokenizer.tokens(bytes, vocabulary));

@@ -68,7 +68,7 @@ Status read_stopwords(const std::string& path, uint64_t max_bytes,
                       std::unordered_set<std::string>& words) {
   std::string bytes;
   if (Status s = read_file(path, max_bytes, bytes); !s.ok()) {
-    return s.context(quoted(path) + ": cannot read the stop words");
+    return s.context(quoted_path(path) + ": cannot read the stop words");
   }
   for (std::string& w : split_words(bytes)) words.insert(std::move(w));
   return Status();

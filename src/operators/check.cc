@@ -133,7 +133,7 @@ void compare_with_corpus(const std::string& path, const OperatorFileReport& repo
   CorpusRoot root;
   if (Status s = read_corpus_root(root); !s.ok()) {
     std::string text = s.message();
-    const std::string prefix = quoted(kCorpusRootFile) + ": ";
+    const std::string prefix = quoted_path(kCorpusRootFile) + ": ";
     if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
     corpus_problems.push_back({kCorpusRootFile, 0, Severity::kWarning,
                                text + "; the relation names are not checked"});
@@ -170,7 +170,7 @@ CorpusRelationTypes read_corpus_relation_types(const std::string& root) {
   if (!clusters) {
     corpus.problems.push_back({folder, 0, Severity::kWarning,
                                "cannot list the corpus folder (named by " +
-                                   quoted(kCorpusRootFile) + "): " + reason +
+                                   quoted_path(kCorpusRootFile) + "): " + reason +
                                    "; the relation names are not checked"});
     return corpus;
   }

@@ -270,7 +270,7 @@ Status load_operator_file(const std::string& path, OperatorList& list,
   report.relations.insert(report.relations.end(), first_report.relations.begin(),
                           first_report.relations.end());
   if (report.document_line == 0) report.document_line = first_report.document_line;
-  return s.context(quoted(path));
+  return s.context(quoted_path(path));
 }
 
 Status load_operator_file(const std::string& path, OperatorList& list,
@@ -290,7 +290,7 @@ void tell_run(const std::string& path, const std::vector<OperatorFinding>& findi
               Diagnostics& diagnostics) {
   for (const OperatorFinding& f : findings) {
     if (f.in_runs) {
-      diagnostics.warn_once(quoted(path) + ": line " + std::to_string(f.line) + ": " + f.text);
+      diagnostics.warn_once(quoted_path(path) + ": line " + std::to_string(f.line) + ": " + f.text);
     }
   }
 }

@@ -243,7 +243,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   Setup setup{root.root, TC, std::move(OPUSL), flag, nmaxdocs, &run.options, "", ""};
   if (!root.root.empty() && root.root.back() != '/') {
     setup.root_note = " (the corpus root " + in_quotes(root.root) + " of " +
-                      quoted(kCorpusRootFile) +
+                      quoted_path(kCorpusRootFile) +
                       " does not end in \"/\": it is glued to \"" + kCorpusFolder +
                       "\" as written)";
   }
@@ -286,7 +286,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
       });
   if (!complete) {
     journal.close();
-    diagnostics.error("the run was interrupted; " + quoted(setup.top + "xrel.txt") +
+    diagnostics.error("the run was interrupted; " + quoted_path(setup.top + "xrel.txt") +
                       " and the clusters not reached are left as they were");
     return false;
   }

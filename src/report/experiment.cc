@@ -69,7 +69,7 @@ Summary summary_in_graph(const GrafoCST& g, const RunCluster& run, Diagnostics& 
     const SentenceRef ref = run.summary[k].ref;
     NodeId id = g.find_node(ref.document, ref.sentence);
     if (id == kNoNode) {
-      diagnostics.warn(quoted(run.folder) + ": summary sentence " + sentence_name(ref) +
+      diagnostics.warn(quoted_path(run.folder) + ": summary sentence " + sentence_name(ref) +
                        " is not in the graph of cluster " + std::to_string(g.nro_colecao));
       continue;
     }

@@ -261,7 +261,7 @@ Status read_explanation(const std::string& path, ExplainedRanking& out) {
   out = ExplainedRanking();
   TextLines lines;
   if (Status s = read_lines(path, kDefaultMaxInputBytes, lines); !s.ok()) {
-    return s.context("cannot read " + quoted(path));
+    return s.context("cannot read " + quoted_path(path));
   }
   enum { kNone, kInitial, kFinal } section = kNone;
   for (size_t k = 0; k < lines.count(); ++k) {
@@ -304,7 +304,7 @@ Status read_explanation(const std::string& path, ExplainedRanking& out) {
     if (in_window) out.window_end = out.final_ranking.size();
   }
   if (out.initial.empty() && out.final_ranking.empty()) {
-    return Status::Error(quoted(path) + ": no ranking in it");
+    return Status::Error(quoted_path(path) + ": no ranking in it");
   }
   return Status();
 }

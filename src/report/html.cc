@@ -368,7 +368,7 @@ std::string rankings(const Experiment& e, const ClusterView& c) {
           "Rankings of cluster " + std::to_string(c.cluster) + " in " + lenient_utf8(e.systems[k]);
       out += "<div class=\"chart-box\">" + ranking_chart(run.ranking, caption) + "</div>\n";
     } else {
-      out += "<p class=\"missing\">No explanation: " + name_text(quoted(run.explanation_path)) +
+      out += "<p class=\"missing\">No explanation: " + name_text(quoted_path(run.explanation_path)) +
              " is not there (the run was made without --explain), so its rankings are not "
              "drawn.</p>\n";
     }

@@ -87,17 +87,17 @@ Status read_annotated_summary(const std::string& path, uint64_t max_bytes,
   out.clear();
   TextLines lines;
   if (Status s = read_lines(path, max_bytes, lines); !s.ok()) {
-    return s.context(quoted(path) + ": cannot read the annotated summary");
+    return s.context(quoted_path(path) + ": cannot read the annotated summary");
   }
   const size_t count = lines.count();
   for (size_t k = 0; k < count; k += 2) {
     TaggedSentence s;
     if (!parse_tag_line(lines.line(k), s)) {
-      return Status::Error(quoted(path) + ": line " + std::to_string(k + 1) +
+      return Status::Error(quoted_path(path) + ": line " + std::to_string(k + 1) +
                            ": not a tag line: " + shown(lines.line(k)));
     }
     if (k + 1 == count) {
-      return Status::Error(quoted(path) + ": line " + std::to_string(k + 1) +
+      return Status::Error(quoted_path(path) + ": line " + std::to_string(k + 1) +
                            ": the tag line has no sentence after it: " + shown(lines.line(k)));
     }
     s.text = std::string(lines.line(k + 1));
