@@ -177,7 +177,9 @@ Status check_rerank_inputs(int32_t first, int32_t last) {
     if (n >= first && n <= last) return Status();
   }
   std::string have;
-  for (int64_t n : present) have += (have.empty() ? "" : ", ") + pelorama_file(static_cast<int32_t>(n));
+  for (int64_t n : present) {
+    have += (have.empty() ? "" : ", ") + pelorama_file(static_cast<int32_t>(n));
+  }
   std::string range = first == last ? "cluster " + std::to_string(first)
                                     : "clusters " + std::to_string(first) + " to " +
                                           std::to_string(last);
@@ -191,23 +193,11 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
                const std::atomic<bool>* stop) {
   Diagnostics diagnostics("tessela-batch", err);
   BatchOptions options;
-  if (Status s = parse_batch_options(args, options); !s.ok()) {
-    diagnostics.error(s.message());
-    err << batch_synopsis() << std::endl;
-    return kExitUsage;
-  }
-  if (options.help) {
-    out << batch_usage() << std::flush;
-    return kExitOk;
-  }
-  if (options.version) {
-    out << version_text("tessela-batch") << std::flush;
-    return kExitOk;
-  }
-  if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
-    diagnostics.error("cannot enter folder " + quoted_path(options.folder) + ": " +
-                      std::strerror(errno));
-    return kExitUsage;
+  const Status parsed = parse_batch_options(args, options);
+  const ProgramTexts texts{"tessela-batch", batch_synopsis(), batch_usage()};
+  if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
+                                              texts, diagnostics, out, err)) {
+    return *done;
   }
   Status checked;
   if (options.first > options.last) {

@@ -95,23 +95,11 @@ std::string check_usage() {
 int check_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Diagnostics diagnostics("tessela-check", err);
   CheckCommand command;
-  if (Status s = parse_check_command(args, command); !s.ok()) {
-    diagnostics.error(s.message());
-    err << check_synopsis() << std::endl;
-    return kExitUsage;
-  }
-  if (command.help) {
-    out << check_usage() << std::flush;
-    return kExitOk;
-  }
-  if (command.version) {
-    out << version_text("tessela-check") << std::flush;
-    return kExitOk;
-  }
-  if (!command.folder.empty() && ::chdir(command.folder.c_str()) != 0) {
-    diagnostics.error("cannot enter folder " + quoted_path(command.folder) + ": " +
-                      std::strerror(errno));
-    return kExitUsage;
+  const Status parsed = parse_check_command(args, command);
+  const ProgramTexts texts{"tessela-check", check_synopsis(), check_usage()};
+  if (std::optional<int> done = start_program(parsed, command.help, command.version, command.folder,
+                                              texts, diagnostics, out, err)) {
+    return *done;
   }
   CheckOptions options;
   options.corpus = command.corpus;

@@ -1,10 +1,14 @@
 #include "app/cli.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <ostream>
 
 #include "base/strings.h"
 
@@ -203,6 +207,29 @@ Status parse_size_option(std::string_view name, const std::string& value, uint64
   if (n == 0) return Status::Error(std::string(name) + ": the size must be above 0");
   out = n << shift;
   return Status();
+}
+
+std::optional<int> start_program(const Status& parse, bool help, bool version,
+                                 const std::string& folder, const ProgramTexts& texts,
+                                 Diagnostics& diagnostics, std::ostream& out, std::ostream& err) {
+  if (!parse.ok()) {
+    diagnostics.error(parse.message());
+    err << texts.synopsis << std::endl;
+    return kExitUsage;
+  }
+  if (help) {
+    out << texts.usage << std::flush;
+    return kExitOk;
+  }
+  if (version) {
+    out << version_text(texts.name) << std::flush;
+    return kExitOk;
+  }
+  if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
+    diagnostics.error("cannot enter folder " + quoted_path(folder) + ": " + std::strerror(errno));
+    return kExitUsage;
+  }
+  return std::nullopt;
 }
 
 std::string version_text(std::string_view program) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostics.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -91,6 +92,22 @@ Status parse_name_option(const CommandLine& cli, std::string_view name, std::str
 Status parse_int_option(std::string_view name, const std::string& value, int32_t& out);
 // A size in bytes: digits, optionally followed by K, M or G (powers of 1024).
 Status parse_size_option(std::string_view name, const std::string& value, uint64_t& out);
+
+// What a program says of itself.
+struct ProgramTexts {
+  std::string name;      // "tessela-batch"
+  std::string synopsis;  // the usage line, shown under a refused command line
+  std::string usage;     // the whole --help text
+};
+
+// What every program does before its work, in this order: a command line
+// that parse refused is reported with the synopsis on err (kExitUsage);
+// --help and --version print on out (kExitOk); the folder of -C, when not
+// empty, becomes the working folder (kExitUsage when it cannot). nullopt:
+// the program goes on.
+std::optional<int> start_program(const Status& parse, bool help, bool version,
+                                 const std::string& folder, const ProgramTexts& texts,
+                                 Diagnostics& diagnostics, std::ostream& out, std::ostream& err);
 
 // "tessela-batch 1.1.0" and the line of what the program is.
 std::string version_text(std::string_view program);

@@ -143,23 +143,11 @@ Status corpus_root(const EvaluationRequest& request, Diagnostics& diagnostics, s
 int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Diagnostics diagnostics("tessela-eval", err);
   EvalOptions options;
-  if (Status s = parse_eval_options(args, options); !s.ok()) {
-    diagnostics.error(s.message());
-    err << eval_synopsis() << std::endl;
-    return kExitUsage;
-  }
-  if (options.help) {
-    out << eval_usage() << std::flush;
-    return kExitOk;
-  }
-  if (options.version) {
-    out << version_text("tessela-eval") << std::flush;
-    return kExitOk;
-  }
-  if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
-    diagnostics.error("cannot enter folder " + quoted_path(options.folder) + ": " +
-                      std::strerror(errno));
-    return kExitUsage;
+  const Status parsed = parse_eval_options(args, options);
+  const ProgramTexts texts{"tessela-eval", eval_synopsis(), eval_usage()};
+  if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
+                                              texts, diagnostics, out, err)) {
+    return *done;
   }
   EvaluationRequest& request = options.request;
   if (!options.stopwords.empty()) {

@@ -138,23 +138,11 @@ std::string report_usage() {
 int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Diagnostics diagnostics(kProgram, err);
   ReportOptions options;
-  if (Status s = parse_report_options(args, options); !s.ok()) {
-    diagnostics.error(s.message());
-    err << report_synopsis() << std::endl;
-    return kExitUsage;
-  }
-  if (options.help) {
-    out << report_usage() << std::flush;
-    return kExitOk;
-  }
-  if (options.version) {
-    out << version_text(kProgram) << std::flush;
-    return kExitOk;
-  }
-  if (!options.folder.empty() && ::chdir(options.folder.c_str()) != 0) {
-    diagnostics.error("cannot enter folder " + quoted_path(options.folder) + ": " +
-                      std::strerror(errno));
-    return kExitUsage;
+  const Status parsed = parse_report_options(args, options);
+  const ProgramTexts texts{kProgram, report_synopsis(), report_usage()};
+  if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
+                                              texts, diagnostics, out, err)) {
+    return *done;
   }
   CorpusRoot corpus;
   if (Status s = read_corpus_root(corpus); !s.ok()) {
