@@ -4,9 +4,6 @@
 // annotation file, so that bytes per second reads against what a bare
 // parse of the file (xmllint --stream, scripts/bench) manages.
 //
-// gen-corpus is found in $TESSELA_SOURCE_DIR/scripts/, else beside the
-// build folder the benchmark was run from (build-bench/../scripts/), else
-// in the current folder's scripts/.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bench_util.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "graph/graph.h"
@@ -27,53 +25,21 @@ using namespace tessela;
 constexpr int32_t kDocuments = 5;
 constexpr int32_t kRelations = 50000;
 
-std::string shell_quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-fs::path source_dir() {
-  if (const char* env = std::getenv("TESSELA_SOURCE_DIR"); env && *env) return env;
-  std::error_code ignored;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ignored);
-  if (!exe.empty() && fs::exists(exe.parent_path().parent_path() / "scripts/gen-corpus")) {
-    return exe.parent_path().parent_path();
-  }
-  return fs::current_path();
-}
-
 // The cluster, in a temporary folder removed when the program ends.
 class GeneratedCluster {
  public:
-  GeneratedCluster() {
-    std::string pattern = (fs::temp_directory_path() / "tessela-load-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-    const std::string command =
-        "python3 " + shell_quoted((source_dir() / "scripts/gen-corpus").string()) + " " +
-        shell_quoted(folder_.string()) + " --docs 5 --sentences 2000 --relations " +
-        std::to_string(kRelations) + " --seed 7 >/dev/null";
-    if (std::system(command.c_str()) != 0) {
-      throw std::runtime_error("gen-corpus failed: " + command +
-                               " (set TESSELA_SOURCE_DIR to the source folder)");
-    }
-    const std::string root = (folder_ / "corpus").string() + "/";
-    annotation_ = annotation_path(root, 1);
-    texts_ = segmented_texts_folder(root, 1);
+  GeneratedCluster() : folder_("load") {
+    folder_.generate("--docs 5 --sentences 2000 --relations " + std::to_string(kRelations) +
+                     " --seed 7");
+    annotation_ = annotation_path(folder_.root(), 1);
+    texts_ = segmented_texts_folder(folder_.root(), 1);
   }
-  ~GeneratedCluster() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  GeneratedCluster(const GeneratedCluster&) = delete;
-  GeneratedCluster& operator=(const GeneratedCluster&) = delete;
 
   const std::string& annotation() const { return annotation_; }
   const std::string& texts() const { return texts_; }
 
  private:
-  fs::path folder_;
+  bench::GeneratedFolder folder_;
   std::string annotation_, texts_;
 };
 

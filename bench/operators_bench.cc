@@ -13,10 +13,7 @@
 //     Items are relations.
 //
 // The generated clusters lie in one working folder (C1 to C3 the hubs, C4
-// the large cluster) removed when the program ends. gen-corpus is found in
-// $TESSELA_SOURCE_DIR/scripts/, else beside the build folder the benchmark
-// was run from (build-bench/../scripts/), else in the current folder's
-// scripts/.
+// the large cluster) removed when the program ends.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -29,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_util.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "graph/graph.h"
@@ -146,55 +144,28 @@ struct HubSize {
 };
 constexpr HubSize kHubs[] = {{1, 1000}, {2, 4000}, {3, 10000}};
 
-std::string shell_quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-fs::path source_dir() {
-  if (const char* env = std::getenv("TESSELA_SOURCE_DIR"); env && *env) return env;
-  std::error_code ignored;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ignored);
-  if (!exe.empty() && fs::exists(exe.parent_path().parent_path() / "scripts/gen-corpus")) {
-    return exe.parent_path().parent_path();
-  }
-  return fs::current_path();
-}
-
 class GeneratedClusters {
  public:
-  GeneratedClusters() {
-    std::string pattern = (fs::temp_directory_path() / "tessela-operators-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-    const fs::path source = source_dir();
+  GeneratedClusters() : folder_("operators") {
     for (const HubSize& hub : kHubs) {
-      generate(source, "--first-cluster " + std::to_string(hub.cluster) +
-                           " --hub --relations " + std::to_string(hub.relations) +
-                           " --docs 5 --sentences 4000");
+      folder_.generate("--first-cluster " + std::to_string(hub.cluster) + " --hub --relations " +
+                       std::to_string(hub.relations) + " --docs 5 --sentences 4000");
     }
-    generate(source, "--first-cluster " + std::to_string(kLargeCluster) +
-                         " --docs 5 --sentences 2000 --relations " +
-                         std::to_string(kLargeRelations) + " --seed 7");
+    folder_.generate("--first-cluster " + std::to_string(kLargeCluster) +
+                     " --docs 5 --sentences 2000 --relations " + std::to_string(kLargeRelations) +
+                     " --seed 7");
     OperatorList operators;
-    const std::string path = (source / "demo/operatorsv.xml").string();
+    const std::string path = (bench::source_dir() / "demo/operatorsv.xml").string();
     if (!load_operator_file(path, operators).ok()) throw std::runtime_error("cannot load " + path);
     for (const auto& op : operators) {
       if (op->name == "Contexto") contexto_ = op;
     }
     if (!contexto_) throw std::runtime_error(path + " has no operator \"Contexto\"");
   }
-  ~GeneratedClusters() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  GeneratedClusters(const GeneratedClusters&) = delete;
-  GeneratedClusters& operator=(const GeneratedClusters&) = delete;
 
   // Cluster n loaded and ranked; false when it did not load cleanly.
   bool load(int32_t n, GrafoCST& graph) const {
-    const std::string root = (folder_ / "corpus").string() + "/";
+    const std::string root = folder_.root();
     RelationCounts counts{};
     Diagnostics diagnostics;
     Status s = load_annotations(annotation_path(root, n), segmented_texts_folder(root, n), graph,
@@ -206,17 +177,7 @@ class GeneratedClusters {
   const Operator_CST& contexto() const { return *contexto_; }
 
  private:
-  void generate(const fs::path& source, const std::string& sizes) const {
-    const std::string command = "python3 " +
-                                shell_quoted((source / "scripts/gen-corpus").string()) + " " +
-                                shell_quoted(folder_.string()) + " " + sizes + " >/dev/null";
-    if (std::system(command.c_str()) != 0) {
-      throw std::runtime_error("gen-corpus failed: " + command +
-                               " (set TESSELA_SOURCE_DIR to the source folder)");
-    }
-  }
-
-  fs::path folder_;
+  bench::GeneratedFolder folder_;
   std::shared_ptr<const Operator_CST> contexto_;
 };
 

@@ -13,10 +13,7 @@
 //
 // The small clusters are C1 to C2000 of the folder, the large one C2001;
 // gen-corpus writes them in parallel, a range of clusters per process.
-// gen-corpus is found in $TESSELA_SOURCE_DIR/scripts/, else beside the
-// build folder the benchmark was run from (build-bench/../scripts/), else
-// in the current folder's scripts/. GraphLoader's path line per cluster
-// goes to /dev/null.
+// GraphLoader's path line per cluster goes to /dev/null.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -29,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench_util.h"
 #include "pipeline/driver.h"
 
 namespace {
@@ -42,66 +40,33 @@ constexpr int32_t kSmallClusters = 2000;
 constexpr int32_t kLargeCluster = kSmallClusters + 1;
 constexpr int32_t kLargeRelations = 50000;
 
-std::string shell_quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-fs::path source_dir() {
-  if (const char* env = std::getenv("TESSELA_SOURCE_DIR"); env && *env) return env;
-  std::error_code ignored;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ignored);
-  if (!exe.empty() && fs::exists(exe.parent_path().parent_path() / "scripts/gen-corpus")) {
-    return exe.parent_path().parent_path();
-  }
-  return fs::current_path();
-}
-
 // The working folder with the demo's operator file, removed when the
-// program ends.
-class GeneratedFolder {
- public:
-  GeneratedFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tessela-pipeline-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-    const fs::path source = source_dir();
-    const std::string gen = "python3 " + shell_quoted((source / "scripts/gen-corpus").string()) +
-                            " " + shell_quoted(folder_.string());
-    const int32_t processes =
-        std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, 16);
-    const int32_t per_process = (kSmallClusters + processes - 1) / processes;
-    std::string command = "pids=; ";
-    for (int32_t first = 1; first <= kSmallClusters; first += per_process) {
-      command += gen + " --first-cluster " + std::to_string(first) + " --clusters " +
-                 std::to_string(std::min(per_process, kSmallClusters - first + 1)) +
-                 " --docs 4 --sentences 40 --relations 300 --seed 1 >/dev/null & pids=\"$pids $!\"; ";
-    }
-    command += gen + " --first-cluster " + std::to_string(kLargeCluster) +
-               " --docs 5 --sentences 2000 --relations " + std::to_string(kLargeRelations) +
-               " --seed 7 >/dev/null || exit 1; for p in $pids; do wait $p || exit 1; done";
-    if (std::system(command.c_str()) != 0) {
-      throw std::runtime_error("gen-corpus failed (set TESSELA_SOURCE_DIR to the source folder)");
-    }
-    fs::copy_file(source / "demo/operatorsv.xml", folder_ / "operatorsv.xml",
-                  fs::copy_options::overwrite_existing);
+// program ends; the small clusters are written by several gen-corpus
+// processes at once.
+void fill(const bench::GeneratedFolder& folder) {
+  const std::string gen = folder.gen_corpus();
+  const int32_t processes =
+      std::clamp(static_cast<int32_t>(std::thread::hardware_concurrency()), 1, 16);
+  const int32_t per_process = (kSmallClusters + processes - 1) / processes;
+  std::string command = "pids=; ";
+  for (int32_t first = 1; first <= kSmallClusters; first += per_process) {
+    command += gen + " --first-cluster " + std::to_string(first) + " --clusters " +
+               std::to_string(std::min(per_process, kSmallClusters - first + 1)) +
+               " --docs 4 --sentences 40 --relations 300 --seed 1 >/dev/null & pids=\"$pids $!\"; ";
   }
-  ~GeneratedFolder() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
+  command += gen + " --first-cluster " + std::to_string(kLargeCluster) +
+             " --docs 5 --sentences 2000 --relations " + std::to_string(kLargeRelations) +
+             " --seed 7 >/dev/null || exit 1; for p in $pids; do wait $p || exit 1; done";
+  if (std::system(command.c_str()) != 0) {
+    throw std::runtime_error("gen-corpus failed (set TESSELA_SOURCE_DIR to the source folder)");
   }
-  GeneratedFolder(const GeneratedFolder&) = delete;
-  GeneratedFolder& operator=(const GeneratedFolder&) = delete;
+  folder.add_demo_operators();
+}
 
-  const fs::path& path() const { return folder_; }
-
- private:
-  fs::path folder_;
-};
-
-const GeneratedFolder& generated() {
-  static const GeneratedFolder folder;
+const bench::GeneratedFolder& generated() {
+  static const bench::GeneratedFolder folder("pipeline");
+  static const bool filled = (fill(folder), true);
+  (void)filled;
   return folder;
 }
 

@@ -6,9 +6,6 @@
 //     50 graphs out; writing the page.
 // Items are clusters, so items per second reads as clusters per second.
 //
-// gen-corpus is found in $TESSELA_SOURCE_DIR/scripts/, else beside the
-// build folder the benchmark was run from (build-bench/../scripts/), else
-// in the current folder's scripts/.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -23,6 +20,7 @@
 #include <vector>
 
 #include "app/batch.h"
+#include "bench_util.h"
 #include "app/report.h"
 #include "corpus/corpus.h"
 #include "report/experiment.h"
@@ -37,22 +35,6 @@ using namespace tessela;
 constexpr int32_t kClusters = 50;
 constexpr char kRun[] = "runs/general";
 
-std::string shell_quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-fs::path source_dir() {
-  if (const char* env = std::getenv("TESSELA_SOURCE_DIR"); env && *env) return env;
-  std::error_code ignored;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ignored);
-  if (!exe.empty() && fs::exists(exe.parent_path().parent_path() / "scripts/gen-corpus")) {
-    return exe.parent_path().parent_path();
-  }
-  return fs::current_path();
-}
-
 std::string first_lines(const fs::path& file, int n) {
   std::ifstream in(file, std::ios::binary);
   std::string out, line;
@@ -65,23 +47,12 @@ std::string first_lines(const fs::path& file, int n) {
 // its documents, about as long as a summary), and the run.
 class Experiment50 {
  public:
-  Experiment50() {
-    std::string pattern = (fs::temp_directory_path() / "tessela-report-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
-    const fs::path source = source_dir();
-    const std::string command =
-        "python3 " + shell_quoted((source / "scripts/gen-corpus").string()) + " " +
-        shell_quoted(folder_.string()) + " --clusters " + std::to_string(kClusters) +
-        " --docs 4 --sentences 40 --relations 300 --seed 1";
-    if (std::system(command.c_str()) != 0) {
-      throw std::runtime_error("gen-corpus failed: " + command +
-                               " (set TESSELA_SOURCE_DIR to the source folder)");
-    }
-    fs::copy_file(source / "demo/operatorsv.xml", folder_ / "operatorsv.xml",
-                  fs::copy_options::overwrite_existing);
+  Experiment50() : folder_("report") {
+    folder_.generate("--clusters " + std::to_string(kClusters) +
+                     " --docs 4 --sentences 40 --relations 300 --seed 1");
+    folder_.add_demo_operators();
     for (int32_t n = 1; n <= kClusters; ++n) {
-      const fs::path cluster = folder_ / cluster_folder("corpus/", n);
+      const fs::path cluster = folder_.path() / cluster_folder("corpus/", n);
       const fs::path texts = cluster / "Textos-fonte segmentados";
       std::vector<fs::path> documents;
       for (const auto& e : fs::directory_iterator(texts)) documents.push_back(e.path());
@@ -91,31 +62,27 @@ class Experiment50 {
           << first_lines(documents.at(0), 3) << first_lines(documents.at(1), 2);
     }
     std::ostringstream out, err;
-    if (batch_main({"-C", folder_.string(), "--first", "1", "--last", std::to_string(kClusters),
-                    "--explain", "--graph", "--output", kRun},
+    if (batch_main({"-C", folder_.path().string(), "--first", "1", "--last",
+                    std::to_string(kClusters), "--explain", "--graph", "--output", kRun},
                    out, err) != 0) {
       throw std::runtime_error("tessela-batch failed: " + err.str());
     }
     fs::current_path(previous_);
   }
-  ~Experiment50() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-  const fs::path& path() const { return folder_; }
+  const fs::path& path() const { return folder_.path(); }
 
   ExperimentRequest request() const {
     ExperimentRequest r;
-    r.root = (folder_ / "corpus").string() + "/";
+    r.root = folder_.root();
     r.first = 1;
     r.last = kClusters;
-    r.runs = {(folder_ / kRun).string()};
+    r.runs = {(folder_.path() / kRun).string()};
     return r;
   }
 
  private:
   fs::path previous_ = fs::current_path();
-  fs::path folder_;
+  bench::GeneratedFolder folder_;
 };
 
 const Experiment50& experiment() {
