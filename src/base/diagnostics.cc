@@ -4,9 +4,7 @@
 
 namespace tessela {
 
-namespace {
-
-const char* label(Severity severity) {
+const char* severity_label(Severity severity) {
   switch (severity) {
     case Severity::kNote: return "note";
     case Severity::kWarning: return "warning";
@@ -14,8 +12,6 @@ const char* label(Severity severity) {
   }
   return "error";
 }
-
-}  // namespace
 
 Diagnostics::Diagnostics(std::string program, std::ostream& out)
     : program_(std::move(program)), out_(&out) {}
@@ -41,7 +37,7 @@ void Diagnostics::give(Severity severity, std::string_view text, bool once) {
   // the dialogue on stdout, whatever the buffering of the two streams.
   std::string line = program_;
   line += ": ";
-  line += label(severity);
+  line += severity_label(severity);
   line += ": ";
   line += text;
   line += '\n';
@@ -51,7 +47,7 @@ void Diagnostics::give(Severity severity, std::string_view text, bool once) {
 std::string Diagnostics::text() const {
   std::string all;
   for (const Diagnostic& d : messages_) {
-    all += label(d.severity);
+    all += severity_label(d.severity);
     all += ": ";
     all += d.text;
     all += '\n';

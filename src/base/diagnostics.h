@@ -29,6 +29,9 @@ struct Diagnostic {
   bool once;  // given with warn_once()
 };
 
+// "note", "warning" or "error".
+const char* severity_label(Severity severity);
+
 class Diagnostics {
  public:
   // Collects the messages: messages() and text() read them.

@@ -20,15 +20,6 @@ namespace {
 constexpr char kGeneral[] = "General";
 constexpr char kRedundancy[] = "Redundancy";
 
-const char* label(Severity severity) {
-  switch (severity) {
-    case Severity::kNote: return "note";
-    case Severity::kWarning: return "warning";
-    case Severity::kError: return "error";
-  }
-  return "error";
-}
-
 // --- The operators the file yields ----------------------------------------
 
 // What a second operator of the same name does, by the name's meaning.
@@ -219,7 +210,7 @@ std::string format_problem(const CheckProblem& problem) {
   std::string line = problem.file;
   if (problem.line > 0) line += ":" + std::to_string(problem.line);
   line += ": ";
-  line += label(problem.severity);
+  line += severity_label(problem.severity);
   line += ": ";
   line += printable(problem.text);
   return line;

@@ -421,19 +421,24 @@ TEST_F(Fault, InputsLargerThanTheLimitAreRefusedWithTheirSize) {
   EXPECT_NE(r.err.find("bytes, more than the limit of 100; the "), std::string::npos) << r.err;
 }
 
+// A working folder of generated clusters with the demo's operators; false
+// when gen-corpus failed.
+bool generate_work(const std::string& work, const std::string& sizes) {
+  const std::string command = "python3 '" + std::string(TESSELA_SOURCE_DIR) +
+                              "/scripts/gen-corpus' '" + work + "' " + sizes + " >/dev/null";
+  if (std::system(command.c_str()) != 0) return false;
+  test::write_file(work + "/operatorsv.xml",
+                   test::read_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml"));
+  return true;
+}
+
 // A rerun killed at any moment leaves every cluster folder with either all
 // of its earlier files or all of its new ones, and the next run leaves no
 // temporary file behind.
 TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
   test::TempDir dir(false);
   const std::string work = dir.path();
-  ASSERT_EQ(std::system(("python3 '" + std::string(TESSELA_SOURCE_DIR) +
-                         "/scripts/gen-corpus' '" + work +
-                         "' --clusters 100 --sentences 60 --relations 400 --seed 3 >/dev/null")
-                            .c_str()),
-            0);
-  test::write_file(work + "/operatorsv.xml",
-                   test::read_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml"));
+  ASSERT_TRUE(generate_work(work, "--clusters 100 --sentences 60 --relations 400 --seed 3"));
   auto files_of = [&](int n) {
     const std::string c = work + "/corpus/Lumenar 3.0/C" + std::to_string(n) + "/";
     std::string all;
@@ -511,13 +516,7 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
 TEST(Interruption, ASecondRunOnTheSameFolderFailsAtOnce) {
   test::TempDir dir(false);
   const std::string work = dir.path();
-  ASSERT_EQ(std::system(("python3 '" + std::string(TESSELA_SOURCE_DIR) +
-                         "/scripts/gen-corpus' '" + work +
-                         "' --clusters 400 --sentences 60 --relations 600 --seed 5 >/dev/null")
-                            .c_str()),
-            0);
-  test::write_file(work + "/operatorsv.xml",
-                   test::read_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml"));
+  ASSERT_TRUE(generate_work(work, "--clusters 400 --sentences 60 --relations 600 --seed 5"));
   test::Background first("tessela-batch", {"--first", "1", "--last", "400", "--jobs", "1"}, work);
   ASSERT_TRUE(first.wait_for_lines(5, 60));
   test::RunResult second = test::run_program("tessela-batch", {"--first", "1"}, "", work);

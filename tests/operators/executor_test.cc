@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "operators/letters.h"
 #include "operators/operator.h"
 
 namespace {
@@ -37,28 +38,12 @@ class Scene {
     r = Ranking(order, g.node_count());
   }
 
-  NodeId at(char letter) const {
-    for (size_t i = 0; i < g.node_count(); ++i) {
-      if (g.node(static_cast<NodeId>(i)).sentenca[0] == letter) return static_cast<NodeId>(i);
-    }
-    ADD_FAILURE() << "no sentence " << letter;
-    return 0;
-  }
+  NodeId at(char letter) const { return letters::node_of(g, letter); }
   // from -> to (stored undirected when the type is one of the four).
   void link(char from, char to, const std::string& type) {
     g.adicionar_aresta(at(from), at(to), type);
   }
-
-  // The letters in rank order, a marked entry in small letters: "A d B".
-  std::string order() const {
-    std::string s;
-    for (size_t pos = 0; pos < r.size(); ++pos) {
-      if (!s.empty()) s += ' ';
-      char c = g.node(r[pos]).sentenca[0];
-      s += r.marcada(pos) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
-    }
-    return s;
-  }
+  std::string order() const { return letters::in_rank_order(g, r); }
 
   GrafoCST g{1, 5};
   Ranking r;

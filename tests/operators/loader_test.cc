@@ -9,6 +9,7 @@
 
 #include "graph/graph.h"
 #include "operators/executor.h"
+#include "operators/letters.h"
 #include "test_util.h"
 
 namespace {
@@ -331,28 +332,11 @@ class Cluster {
     }
   }
 
-  NodeId at(char letter) const {
-    for (NodeId id = 0; id < g.node_count(); ++id) {
-      if (g.node(id).sentenca[0] == letter) return id;
-    }
-    ADD_FAILURE() << "no sentence " << letter;
-    return 0;
-  }
+  NodeId at(char letter) const { return letters::node_of(g, letter); }
   void link(char from, char to, const std::string& type) {
     g.adicionar_aresta(at(from), at(to), type);
   }
-
-  // The letters in rank order, a marked entry in small letters: "A d B".
-  std::string order() const {
-    std::string s;
-    for (size_t pos = 0; pos < g.ranque.size(); ++pos) {
-      if (!s.empty()) s += ' ';
-      const char c = g.node(g.ranque[pos]).sentenca[0];
-      s += g.ranque.marcada(pos) ? static_cast<char>(std::tolower(static_cast<unsigned char>(c)))
-                                 : c;
-    }
-    return s;
-  }
+  std::string order() const { return letters::in_rank_order(g, g.ranque); }
 
   GrafoCST g{1, 3};
 };
