@@ -439,8 +439,9 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
   test::TempDir dir(false);
   const std::string work = dir.path();
   ASSERT_TRUE(generate_work(work, "--clusters 100 --sentences 60 --relations 400 --seed 3"));
-  auto files_of = [&](int n) {
-    const std::string c = work + "/corpus/Lumenar 3.0/C" + std::to_string(n) + "/";
+  // The four files of cluster n of a working folder, end to end.
+  auto files_in = [](const std::string& folder, int n) {
+    const std::string c = folder + "/corpus/Lumenar 3.0/C" + std::to_string(n) + "/";
     std::string all;
     for (const std::string& name :
          {std::string("Ranque_Inicial.txt"), std::string("Ranque_Final.txt"),
@@ -456,7 +457,7 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
                 .status,
             0);
   std::vector<std::string> old_files, new_files;
-  for (int n = 1; n <= 100; ++n) old_files.push_back(files_of(n));
+  for (int n = 1; n <= 100; ++n) old_files.push_back(files_in(work, n));
   test::TempDir whole(false);
   test::copy_tree(work, whole.path());
   ASSERT_EQ(test::run_program("tessela-batch",
@@ -464,17 +465,7 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
                               whole.path())
                 .status,
             0);
-  for (int n = 1; n <= 100; ++n) {
-    const std::string c = whole.path() + "/corpus/Lumenar 3.0/C" + std::to_string(n) + "/";
-    std::string all;
-    for (const std::string& name :
-         {std::string("Ranque_Inicial.txt"), std::string("Ranque_Final.txt"),
-          "resCluster" + std::to_string(n) + "_TC 0.30.txt",
-          "resCluster" + std::to_string(n) + "v1._TC0.30.txt"}) {
-      all += test::read_file(c + name) + "|";
-    }
-    new_files.push_back(all);
-  }
+  for (int n = 1; n <= 100; ++n) new_files.push_back(files_in(whole.path(), n));
   // Killed in the middle of the rerun.
   test::Background run("tessela-batch",
                        {"--first", "1", "--last", "100", "--operator", "Contexto", "--jobs", "4"},
@@ -485,7 +476,7 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
   int old_count = 0, new_count = 0;
   for (int n = 1; n <= 100; ++n) {
     SCOPED_TRACE(n);
-    const std::string now = files_of(n);
+    const std::string now = files_in(work, n);
     const bool is_old = now == old_files[static_cast<size_t>(n - 1)];
     const bool is_new = now == new_files[static_cast<size_t>(n - 1)];
     // A cluster caught among its moves has them in the run's journal, which
@@ -504,7 +495,7 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
                               work)
                 .status,
             0);
-  for (int n = 1; n <= 100; ++n) EXPECT_EQ(files_of(n), new_files[static_cast<size_t>(n - 1)]);
+  for (int n = 1; n <= 100; ++n) EXPECT_EQ(files_in(work, n), new_files[static_cast<size_t>(n - 1)]);
   for (const auto& e : fs::recursive_directory_iterator(work)) {
     EXPECT_EQ(e.path().filename().string().find(".tessela"), std::string::npos) << e.path();
   }
