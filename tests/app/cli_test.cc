@@ -195,9 +195,13 @@ std::string readme_sections_of(const std::string& readme, const std::string& pro
 // own section, and names no option that no program has.
 TEST(Readme, AgreesWithEveryProgramsHelp) {
   const std::string readme = test::read_file(std::string(TESSELA_SOURCE_DIR) + "/README.md");
-  // The options every program has, a placeholder, and other tools' options.
-  std::set<std::string> all = {"--help",         "--version", "--name",  "--list-presets",
-                               "--preset",       "--stream",  "--noout"};
+  // The options every program has, a placeholder, and other tools' options
+  // (cmake, xmllint, chromium).
+  std::set<std::string> all = {"--help",          "--version",     "--name",
+                               "--list-presets",  "--preset",      "--stream",
+                               "--noout",         "--headless",    "--disable-gpu",
+                               "--hide-scrollbars", "--user-data-dir", "--window-size",
+                               "--screenshot",    "--no-sandbox"};
   for (const std::string program :
        {"tessela-batch", "tessela-eval", "tessela-check", "tessela-report"}) {
     SCOPED_TRACE(program);
