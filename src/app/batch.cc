@@ -22,7 +22,7 @@ namespace tessela {
 
 namespace {
 
-std::vector<OptionSpec> batch_specs() {
+std::vector<OptionDefinition> batch_definitions() {
   return {
       option("-C", "DIR", "work in folder DIR (default: the current folder); the\n"
                     "paths of the other options are then taken from there"),
@@ -57,7 +57,7 @@ std::vector<OptionSpec> batch_specs() {
 
 Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& options) {
   options = BatchOptions();
-  CommandLine cli(batch_specs());
+  CommandLine cli(batch_definitions());
   if (Status s = cli.parse(args); !s.ok()) return s;
   options.help = cli.help();
   options.version = cli.version();
@@ -104,7 +104,7 @@ std::string batch_usage() {
          "Corpus_root_folder.txt, as the console program does for one cluster,\n"
          "and writes the relation counts of the range to xrel.txt.\n"
          "\n" +
-         CommandLine(batch_specs()).options_text() +
+         CommandLine(batch_definitions()).options_text() +
          "\n"
          "Examples:\n"
          "  tessela-batch -C demo --first 1 --last 4\n"

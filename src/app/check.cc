@@ -16,7 +16,7 @@ namespace tessela {
 
 namespace {
 
-std::vector<OptionSpec> check_specs() {
+std::vector<OptionDefinition> check_definitions() {
   return {
       option("-C", "DIR", "work in folder DIR (default: the current folder): FILE\n"
                           "and Corpus_root_folder.txt are read from there"),
@@ -48,7 +48,7 @@ Status parse_check_command(const std::vector<std::string>& args, CheckCommand& c
       files.push_back(arg);
     }
   }
-  CommandLine cli(check_specs());
+  CommandLine cli(check_definitions());
   if (Status s = cli.parse(options); !s.ok()) return s;
   command.help = cli.help();
   command.version = cli.version();
@@ -78,7 +78,7 @@ std::string check_usage() {
          "missing \"Redundancy\", a \"General\" with rules. Then one line per\n"
          "operator: its name, its rules, and whether the menu shows it.\n"
          "\n" +
-         CommandLine(check_specs()).options_text() +
+         CommandLine(check_definitions()).options_text() +
          "\n"
          "Examples:\n"
          "  tessela-check -C demo\n"

@@ -18,10 +18,10 @@
 
 namespace tessela {
 
-CommandLine::CommandLine(std::vector<OptionSpec> specs) : specs_(std::move(specs)) {}
+CommandLine::CommandLine(std::vector<OptionDefinition> definitions) : definitions_(std::move(definitions)) {}
 
-const OptionSpec* CommandLine::find(std::string_view name) const {
-  for (const OptionSpec& s : specs_) {
+const OptionDefinition* CommandLine::find(std::string_view name) const {
+  for (const OptionDefinition& s : definitions_) {
     if (s.name == name || (!s.alias.empty() && s.alias == name)) return &s;
   }
   return nullptr;
@@ -49,21 +49,21 @@ Status CommandLine::parse(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    const OptionSpec* spec = find(name);
-    if (spec == nullptr) {
+    const OptionDefinition* known = find(name);
+    if (known == nullptr) {
       std::vector<std::string_view> names = {"--help", "--version"};
-      for (const OptionSpec& s : specs_) names.push_back(s.name);
+      for (const OptionDefinition& s : definitions_) names.push_back(s.name);
       std::string message = "unknown option " + in_quotes(name);
       if (std::optional<std::string> near = nearest(name, names)) {
         message += "; did you mean " + in_quotes(*near) + "?";
       }
       return Status::Error(message);
     }
-    std::vector<std::string>& values = given_[spec->name];
-    if (!values.empty() && !spec->repeatable) {
+    std::vector<std::string>& values = given_[known->name];
+    if (!values.empty() && !known->repeatable) {
       return Status::Error("option " + name + " is given twice");
     }
-    if (spec->value_name.empty()) {
+    if (known->value_name.empty()) {
       if (inline_value) return Status::Error("option " + name + " takes no value");
       values.emplace_back();
       continue;
@@ -97,7 +97,7 @@ std::vector<std::string> CommandLine::values(std::string_view name) const {
 
 std::string CommandLine::options_text() const {
   std::vector<std::pair<std::string, std::string>> rows;
-  for (const OptionSpec& s : specs_) {
+  for (const OptionDefinition& s : definitions_) {
     std::string left = s.name;
     if (!s.alias.empty()) left = s.alias + ", " + s.name;
     if (!s.value_name.empty()) left += " " + s.value_name;

@@ -26,7 +26,7 @@ inline constexpr int kExitUsage = 2;
 // The most threads or processes --jobs may ask for.
 inline constexpr int32_t kMaxJobs = 1024;
 
-struct OptionSpec {
+struct OptionDefinition {
   std::string name;        // "--first", or a short one such as "-C"
   std::string value_name;  // "N"; empty for an option without a value
   std::string help;        // what --help says of it
@@ -34,9 +34,9 @@ struct OptionSpec {
   std::string alias;       // another name for it ("-h" for "--help")
 };
 
-inline OptionSpec option(std::string name, std::string value_name, std::string help,
+inline OptionDefinition option(std::string name, std::string value_name, std::string help,
                          bool repeatable = false) {
-  OptionSpec s;
+  OptionDefinition s;
   s.name = std::move(name);
   s.value_name = std::move(value_name);
   s.help = std::move(help);
@@ -46,12 +46,12 @@ inline OptionSpec option(std::string name, std::string value_name, std::string h
 
 class CommandLine {
  public:
-  explicit CommandLine(std::vector<OptionSpec> specs);
+  explicit CommandLine(std::vector<OptionDefinition> definitions);
 
   // Parses the arguments after the program name. Fails with the message to
   // show: an unknown option (with the nearest one), a value missing, an
   // option given twice, an argument that is not an option. --help and
-  // --version need no spec of their own.
+  // --version need no definition of their own.
   Status parse(const std::vector<std::string>& args);
 
   bool has(std::string_view name) const;
@@ -67,9 +67,9 @@ class CommandLine {
   std::string options_text() const;
 
  private:
-  const OptionSpec* find(std::string_view name) const;
+  const OptionDefinition* find(std::string_view name) const;
 
-  std::vector<OptionSpec> specs_;
+  std::vector<OptionDefinition> definitions_;
   std::map<std::string, std::vector<std::string>, std::less<>> given_;
   bool help_ = false;
   bool version_ = false;

@@ -34,7 +34,7 @@ struct EvalOptions {
   bool version = false;
 };
 
-std::vector<OptionSpec> eval_specs() {
+std::vector<OptionDefinition> eval_definitions() {
   return {
       option("-C", "DIR", "work in folder DIR (default: the current folder); the\n"
                           "paths of the other options are then taken from there"),
@@ -59,7 +59,7 @@ std::vector<OptionSpec> eval_specs() {
 }
 
 Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& options) {
-  CommandLine cli(eval_specs());
+  CommandLine cli(eval_definitions());
   if (Status s = cli.parse(args); !s.ok()) return s;
   options.help = cli.help();
   options.version = cli.version();
@@ -114,7 +114,7 @@ std::string eval_usage() {
          "later run differs from the first's, cluster by cluster. Words are runs of\n"
          "letters and digits, lower-cased; each line of a summary is a sentence.\n"
          "\n" +
-         CommandLine(eval_specs()).options_text() +
+         CommandLine(eval_definitions()).options_text() +
          "\n"
          "Examples:\n"
          "  tessela-eval -C demo --first 1 --last 4\n"

@@ -34,8 +34,8 @@ struct ReportOptions {
   bool version = false;
 };
 
-std::vector<OptionSpec> report_specs() {
-  OptionSpec output = option("--output", "FILE", "write the page to FILE (required)");
+std::vector<OptionDefinition> report_definitions() {
+  OptionDefinition output = option("--output", "FILE", "write the page to FILE (required)");
   output.alias = "-o";
   return {
       option("-C", "DIR",
@@ -68,7 +68,7 @@ std::vector<OptionSpec> report_specs() {
 }
 
 Status parse_report_options(const std::vector<std::string>& args, ReportOptions& options) {
-  CommandLine cli(report_specs());
+  CommandLine cli(report_definitions());
   if (Status s = cli.parse(args); !s.ok()) return s;
   options.help = cli.help();
   options.version = cli.version();
@@ -115,7 +115,7 @@ std::string report_usage() {
          "made with --explain), and the ROUGE scores. The page needs nothing else to\n"
          "be viewed, not even JavaScript.\n"
          "\n" +
-         CommandLine(report_specs()).options_text() +
+         CommandLine(report_definitions()).options_text() +
          "\n"
          "Examples:\n"
          "  tessela-report -C demo --first 1 --last 4 -o report.html\n"

@@ -116,7 +116,7 @@ class GrafoCST {
   size_t type_count() const { return type_names_.size(); }
   std::optional<RelationType> find_type(std::string_view name) const;
 
-  // --- Stages (declared here as the specification makes them members) --
+  // --- Stages (members of the graph, defined in the stages that use them)
 
   // Scores every node and builds ranque afresh from all nodes, highest
   // score first, ties in slot and document-list order (ranking/general.cc).
