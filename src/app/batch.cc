@@ -23,11 +23,7 @@ namespace tessela {
 namespace {
 
 std::vector<OptionDefinition> batch_definitions() {
-  return {
-      option("-C", "DIR", "work in folder DIR (default: the current folder); the\n"
-                    "paths of the other options are then taken from there"),
-      option("--first", "N", "first cluster number (required)"),
-      option("--last", "M", "last cluster number, inclusive (default: N)"),
+  return range_definitions({
       option("--operator", "NAME",
        "apply the preference operator NAME of operatorsv.xml;\n"
        "repeat for more, in order (default: none; \"Redundancy\"\n"
@@ -50,7 +46,7 @@ std::vector<OptionDefinition> batch_definitions() {
                       "cores); the output is the same for any N"),
       option("--max-input", "SIZE", "refuse a text or ranking file larger than SIZE\n"
                               "(bytes, or with K, M or G; default: 256M)"),
-  };
+  });
 }
 
 }  // namespace
@@ -199,14 +195,10 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
                                               texts, diagnostics, out, err)) {
     return *done;
   }
-  Status checked;
-  if (options.first > options.last) {
-    checked = Status::Error("--first " + std::to_string(options.first) +
-                            " is greater than --last " + std::to_string(options.last) +
-                            ": no cluster would be processed");
-  } else if (Status s = check_operator_names(options.operators); !s.ok()) {
-    checked = s;
-  } else if (options.flag == 1) {
+  // Mistakes that would spoil the whole run are refused before any work.
+  Status checked = check_range(options.first, options.last, "processed");
+  if (checked.ok()) checked = check_operator_names(options.operators);
+  if (checked.ok() && options.flag == 1) {
     checked = check_rerank_inputs(options.first, options.last);
   }
   if (!checked.ok()) {

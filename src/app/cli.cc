@@ -131,6 +131,18 @@ Status parse_int_option(std::string_view name, const std::string& value, int32_t
                        " is not a whole number of 32 bits");
 }
 
+std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more) {
+  std::vector<OptionDefinition> all = {
+      option("-C", "DIR",
+             "work in folder DIR (default: the current folder); the\n"
+             "paths of the other options are then taken from there"),
+      option("--first", "N", "first cluster number (required)"),
+      option("--last", "M", "last cluster number, inclusive (default: N)"),
+  };
+  for (OptionDefinition& d : more) all.push_back(std::move(d));
+  return all;
+}
+
 Status parse_range_options(const CommandLine& cli, int32_t& first, int32_t& last) {
   std::optional<std::string> v = cli.value("--first");
   if (!v) return Status::Error("option --first is required");
@@ -183,6 +195,23 @@ Status parse_name_option(const CommandLine& cli, std::string_view name, std::str
   }
   out = *v;
   return Status();
+}
+
+Status parse_names_option(const CommandLine& cli, std::string_view name, std::string_view what,
+                          std::vector<std::string>& out) {
+  for (const std::string& v : cli.values(name)) {
+    if (v.empty()) {
+      return Status::Error(std::string(name) + ": the " + std::string(what) + " name is empty");
+    }
+    out.push_back(v);
+  }
+  return Status();
+}
+
+Status check_range(int32_t first, int32_t last, std::string_view done) {
+  if (first <= last) return Status();
+  return Status::Error("--first " + std::to_string(first) + " is greater than --last " +
+                       std::to_string(last) + ": no cluster would be " + std::string(done));
 }
 
 Status parse_size_option(std::string_view name, const std::string& value, uint64_t& out) {

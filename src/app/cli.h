@@ -75,6 +75,10 @@ class CommandLine {
   bool version_ = false;
 };
 
+// -C DIR, --first N and --last M, as every program over a range of clusters
+// lists them first, followed by more.
+std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more);
+
 // The options several programs read alike. Each leaves its output as it
 // was when the option is not given, and fails with the message to show.
 // "--first N", required, and "--last M", N when not given.
@@ -87,6 +91,13 @@ Status parse_bounded_option(const CommandLine& cli, std::string_view name, int32
 // A folder or file name that is not empty; what is "folder" or "file".
 Status parse_name_option(const CommandLine& cli, std::string_view name, std::string_view what,
                          std::string& out);
+// Every value of a repeatable option of names, none of them empty, appended
+// to out in order.
+Status parse_names_option(const CommandLine& cli, std::string_view name, std::string_view what,
+                          std::vector<std::string>& out);
+// Fails when first > last, saying that no cluster would be done ("processed",
+// "scored").
+Status check_range(int32_t first, int32_t last, std::string_view done);
 
 // A whole number of 32 bits, for option name.
 Status parse_int_option(std::string_view name, const std::string& value, int32_t& out);

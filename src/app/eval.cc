@@ -35,11 +35,7 @@ struct EvalOptions {
 };
 
 std::vector<OptionDefinition> eval_definitions() {
-  return {
-      option("-C", "DIR", "work in folder DIR (default: the current folder); the\n"
-                          "paths of the other options are then taken from there"),
-      option("--first", "N", "first cluster number (required)"),
-      option("--last", "M", "last cluster number, inclusive (default: N)"),
+  return range_definitions({
       option("--rate", "TC", "the compression rate the summaries were made with, which\n"
                              "names their files (default: 0.3)"),
       option("--run", "DIR", "score the summaries tessela-batch --output DIR wrote\n"
@@ -55,7 +51,7 @@ std::vector<OptionDefinition> eval_definitions() {
       option("--bootstrap", "N", "resamples of the clusters for the 95% intervals,\n1 to " +
                                      std::to_string(kMaxResamples) + " (default: " +
                                      std::to_string(kDefaultResamples) + ")"),
-  };
+  });
 }
 
 Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& options) {
@@ -67,15 +63,9 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
   EvaluationRequest& r = options.request;
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
   if (Status s = parse_range_options(cli, r.first, r.last); !s.ok()) return s;
-  if (r.first > r.last) {
-    return Status::Error("--first " + std::to_string(r.first) + " is greater than --last " +
-                         std::to_string(r.last) + ": no cluster would be scored");
-  }
+  if (Status s = check_range(r.first, r.last, "scored"); !s.ok()) return s;
   if (Status s = parse_rate_option(cli, r.rate); !s.ok()) return s;
-  for (const std::string& run : cli.values("--run")) {
-    if (run.empty()) return Status::Error("--run: the folder name is empty");
-    r.runs.push_back(run);
-  }
+  if (Status s = parse_names_option(cli, "--run", "folder", r.runs); !s.ok()) return s;
   if (Status s = parse_name_option(cli, "--references", "folder", r.references); !s.ok()) {
     return s;
   }

@@ -37,12 +37,7 @@ struct ReportOptions {
 std::vector<OptionDefinition> report_definitions() {
   OptionDefinition output = option("--output", "FILE", "write the page to FILE (required)");
   output.alias = "-o";
-  return {
-      option("-C", "DIR",
-             "work in folder DIR (default: the current folder); the\n"
-             "paths of the other options are then taken from there"),
-      option("--first", "N", "first cluster number (required)"),
-      option("--last", "M", "last cluster number, inclusive (default: N)"),
+  return range_definitions({
       option("--run", "DIR",
              "report the run tessela-batch --output DIR made (cluster\n"
              "N's files in DIR/C<N>/); repeat to compare runs, each\n"
@@ -64,7 +59,7 @@ std::vector<OptionDefinition> report_definitions() {
              "(default: the number of cores); the page is the same\n"
              "for any N"),
       output,
-  };
+  });
 }
 
 Status parse_report_options(const std::vector<std::string>& args, ReportOptions& options) {
@@ -76,14 +71,8 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   ExperimentRequest& r = options.request;
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
   if (Status s = parse_range_options(cli, r.first, r.last); !s.ok()) return s;
-  if (r.first > r.last) {
-    return Status::Error("--first " + std::to_string(r.first) + " is greater than --last " +
-                         std::to_string(r.last) + ": no cluster would be reported");
-  }
-  for (const std::string& run : cli.values("--run")) {
-    if (run.empty()) return Status::Error("--run: the folder name is empty");
-    r.runs.push_back(run);
-  }
+  if (Status s = check_range(r.first, r.last, "reported"); !s.ok()) return s;
+  if (Status s = parse_names_option(cli, "--run", "folder", r.runs); !s.ok()) return s;
   if (Status s = parse_name_option(cli, "--references", "folder", r.references); !s.ok()) {
     return s;
   }
@@ -145,13 +134,9 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
     return *done;
   }
   CorpusRoot corpus;
-  if (Status s = read_corpus_root(corpus); !s.ok()) {
+  if (Status s = read_corpus_root(corpus, diagnostics); !s.ok()) {
     diagnostics.error(s.message());
     return kExitFailed;
-  }
-  if (!corpus.file_found) {
-    diagnostics.note(quoted_path(kCorpusRootFile) +
-                     " cannot be read, so corpus paths are taken relative to the working folder");
   }
   options.request.root = corpus.root;
   Experiment experiment = read_experiment(options.request, diagnostics);
