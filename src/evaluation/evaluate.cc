@@ -111,14 +111,19 @@ std::string reference_folder(const EvaluationRequest& request, int32_t cluster) 
   return without_trailing_slashes(request.references) + "/C" + std::to_string(cluster) + "/";
 }
 
-Evaluation evaluate(const EvaluationRequest& request, Tokenizer& tokenizer,
-                    Diagnostics& diagnostics) {
+Evaluation unscored(const EvaluationRequest& request) {
   Evaluation evaluation;
   evaluation.first = request.first;
   evaluation.last = request.last;
   evaluation.rate = request.rate;
   evaluation.systems = request.runs;
   if (evaluation.systems.empty()) evaluation.systems.push_back(kCorpusSystem);
+  return evaluation;
+}
+
+Evaluation evaluate(const EvaluationRequest& request, Tokenizer& tokenizer,
+                    Diagnostics& diagnostics) {
+  Evaluation evaluation = unscored(request);
   for (int64_t n = request.first; n <= request.last; ++n) {
     int32_t cluster = static_cast<int32_t>(n);
     auto scores =

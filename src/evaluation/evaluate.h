@@ -54,6 +54,10 @@ struct Evaluation {
 std::string summary_path(const EvaluationRequest& request, size_t system, int32_t cluster);
 std::string reference_folder(const EvaluationRequest& request, int32_t cluster);
 
+// The evaluation of request before any cluster is scored: its range, its
+// rate and its systems (the runs, or the corpus itself).
+Evaluation unscored(const EvaluationRequest& request);
+
 // Scores clusters first to last; each file that cannot be read is an error
 // on diagnostics, followed by a note that its cluster is left out.
 Evaluation evaluate(const EvaluationRequest& request, Tokenizer& tokenizer,

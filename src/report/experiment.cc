@@ -181,23 +181,21 @@ std::string without_subgraph(const std::string& dot, std::string_view name) {
 }
 
 Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics) {
-  Experiment e;
-  e.first = request.first;
-  e.last = request.last;
-  e.rate = request.rate;
-  e.systems = request.runs;
-  if (e.systems.empty()) e.systems.push_back(kCorpusSystem);
-  e.references = request.references;
-  e.evaluation.first = request.first;
-  e.evaluation.last = request.last;
-  e.evaluation.rate = request.rate;
-  e.evaluation.systems = e.systems;
   EvaluationRequest scoring;
   scoring.root = request.root;
+  scoring.first = request.first;
+  scoring.last = request.last;
   scoring.rate = request.rate;
   scoring.runs = request.runs;
   scoring.references = request.references;
   scoring.max_input_bytes = request.max_input_bytes;
+  Experiment e;
+  e.first = request.first;
+  e.last = request.last;
+  e.rate = request.rate;
+  e.references = request.references;
+  e.evaluation = unscored(scoring);
+  e.systems = e.evaluation.systems;
   Tokenizer tokenizer;
   for (int64_t n = request.first; n <= request.last; ++n) {
     const int32_t cluster = static_cast<int32_t>(n);
