@@ -232,7 +232,7 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
   OperatorList operators;
   if (Status s = OperatorLoader(operators, diagnostics); !s.ok()) {
     std::string message = s.message();
-    if (message.find("cannot open") != std::string::npos) {
+    if (s.code() == StatusCode::kCannotOpen) {
       message += "; start tessela in a working folder that holds " + quoted_path(kOperatorFile) +
                  ", such as demo/ (cd demo && ../build/tessela)";
     }

@@ -1,42 +1,88 @@
 // The library's one way of saying that something failed, and why.
 //
-// A Status is either ok or carries a message written for the user, in the
-// form every message of the system takes: the place first, then what was
-// wrong, then the value ("'Cluster3.xml': line 12: attribute "SSENT"
-// missing"). Each caller that knows more of the place puts it in front with
-// context() on the way up. Nothing in the library prints a Status: the
-// program reports it through its run's Diagnostics.
+// A Status is either ok or carries a code and a message. Callers decide
+// what to do from the code alone; the message is written for people, and
+// may be reworded without any caller noticing. It takes the form every
+// message of the system takes: the place first, then what was wrong, then
+// the value ("'Cluster3.xml': line 12: attribute "SSENT" missing"). The
+// parts of the place that are known stay apart as data too: the line
+// where the failure was found (given when the status is made), and the file
+// (given on the way up with in_file()). Each caller that knows more of the
+// place puts it in front with context() or in_file() on the way up.
+// Nothing in the library prints a Status: the program reports it through
+// its run's Diagnostics.
+//
+// A Status is a plain value: copies are independent, and distinct objects
+// may be used from distinct threads.
 #ifndef TESSELA_BASE_STATUS_H_
 #define TESSELA_BASE_STATUS_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 namespace tessela {
 
+enum class StatusCode {
+  kOk,
+  // A failure no caller needs to tell from another: the message says it all.
+  kFailed,
+  // The file could not be opened (missing, not permitted, not a regular
+  // file): nothing of it was read.
+  kCannotOpen,
+  // The file was opened, then reading it failed part way (an I/O error, no
+  // memory).
+  kCannotRead,
+  // The file was read but is not in the form it must have (an XML file
+  // that is not well-formed); line() says where, when it is known.
+  kMalformed,
+  // As kMalformed, but the library that read the file gave no reason: a
+  // caller with another account of the same file prefers that one.
+  kUnexplained,
+};
+
 class [[nodiscard]] Status {
  public:
   Status() = default;  // ok
-  static Status Error(std::string message) { return Status(std::move(message)); }
-
-  bool ok() const { return !failed_; }
-  // Empty when ok.
-  const std::string& message() const { return message_; }
-
-  // "prefix: message"; an ok status stays ok.
-  Status context(std::string_view prefix) const {
-    if (ok()) return *this;
-    std::string m(prefix);
-    m += ": ";
-    m += message_;
-    return Status(std::move(m));
+  // A failure of code kFailed.
+  static Status Error(std::string message) {
+    return Status(StatusCode::kFailed, std::nullopt, std::move(message));
+  }
+  // code must not be kOk.
+  static Status Error(StatusCode code, std::string message) {
+    return Status(code, std::nullopt, std::move(message));
+  }
+  // A failure found at a line of a file: the message reads "line N: what".
+  static Status ErrorAt(StatusCode code, long line, std::string what) {
+    return Status(code, line, std::move(what));
   }
 
- private:
-  explicit Status(std::string message) : failed_(true), message_(std::move(message)) {}
+  bool ok() const { return code_ == StatusCode::kOk; }
+  StatusCode code() const { return code_; }
+  // The whole message, place included; empty when ok.
+  const std::string& message() const { return message_; }
+  // The message as it was made, without the line and without anything put
+  // in front on the way up.
+  const std::string& what() const { return what_; }
+  // The line the failure was found at, when one was given.
+  std::optional<long> line() const { return line_; }
+  // The innermost file named with in_file(); empty when none was.
+  const std::string& file() const { return file_; }
 
-  bool failed_ = false;
+  // "prefix: message"; an ok status stays ok.
+  Status context(std::string_view prefix) const;
+  // "'path': message", and path becomes file() unless a file was named
+  // already; an ok status stays ok.
+  Status in_file(std::string_view path) const;
+
+ private:
+  Status(StatusCode code, std::optional<long> line, std::string what);
+
+  StatusCode code_ = StatusCode::kOk;
+  std::optional<long> line_;
+  std::string file_;
+  std::string what_;
   std::string message_;
 };
 

@@ -43,6 +43,9 @@ bool white_space_only(std::string_view s) {
   return s.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
+// The failure libxml2 gave no reason for.
+Status unexplained() { return Status::ErrorAt(StatusCode::kUnexplained, 0, "malformed XML"); }
+
 // libxml2 prints what has no handler on stderr; ours carry the file name and
 // go through the run's diagnostics.
 void silent(void*, const char*, ...) {}
@@ -68,7 +71,7 @@ std::string qualified(const xmlChar* prefix, const xmlChar* local) {
 struct ErrorState {
   const XmlHandler* handler = nullptr;
   bool failed = false;
-  std::string message;
+  Status status;
 
   // innermost: the element open when the error came, empty if none.
   void take(XmlErrorArg e, const std::string& innermost, bool seen_element) {
@@ -89,7 +92,7 @@ struct ErrorState {
         what = "Document is empty";
       }
     }
-    message = "line " + std::to_string(e->line) + ": " + what;
+    status = Status::ErrorAt(StatusCode::kMalformed, e->line, what);
   }
 };
 
@@ -125,7 +128,9 @@ class Streaming {
     // before the first error can arise (an encoding it cannot decode is
     // found in the first chunk).
     ctxt_ = xmlCreatePushParserCtxt(&sax, nullptr, nullptr, 0, nullptr);
-    if (ctxt_ == nullptr) return Status::Error("cannot read: out of memory");
+    if (ctxt_ == nullptr) {
+      return Status::Error(StatusCode::kCannotRead, "cannot read: out of memory");
+    }
     ctxt_->_private = this;
     xmlCtxtUseOptions(ctxt_, kParseOptions);
     // Chunks small enough that the parser's own input buffer stays below
@@ -137,7 +142,8 @@ class Streaming {
       ssize_t n = read_some(fd, buffer, sizeof buffer);
       if (n < 0) {
         errors_.failed = true;
-        errors_.message = "cannot read: " + std::string(std::strerror(errno));
+        errors_.status = Status::Error(StatusCode::kCannotRead,
+                                       "cannot read: " + std::string(std::strerror(errno)));
         break;
       }
       status = xmlParseChunk(ctxt_, n > 0 ? buffer : nullptr, static_cast<int>(n), n == 0);
@@ -148,8 +154,8 @@ class Streaming {
     const bool well_formed = ctxt_->wellFormed != 0;
     xmlFreeParserCtxt(ctxt_);
     ctxt_ = nullptr;
-    if (errors_.failed) return Status::Error(errors_.message);
-    if (status != 0 || !well_formed) return Status::Error(kUnexplainedXmlFailure);
+    if (errors_.failed) return errors_.status;
+    if (status != 0 || !well_formed) return unexplained();
     return Status();
   }
 
@@ -312,7 +318,7 @@ class Reader {
 
   Status run(const std::string& path) {
     xmlTextReaderPtr r = xmlReaderForFile(path.c_str(), nullptr, kParseOptions);
-    if (r == nullptr) return Status::Error("cannot open");
+    if (r == nullptr) return Status::Error(StatusCode::kCannotOpen, "cannot open");
     xmlTextReaderSetStructuredErrorHandler(r, &Reader::on_error, this);
     Status result = events(r);
     xmlFreeTextReader(r);
@@ -325,8 +331,8 @@ class Reader {
     std::vector<XmlAttribute> attributes;
     for (;;) {
       int status = xmlTextReaderRead(r);
-      if (errors_.failed) return Status::Error(errors_.message);
-      if (status < 0) return Status::Error(kUnexplainedXmlFailure);
+      if (errors_.failed) return errors_.status;
+      if (status < 0) return unexplained();
       if (status == 0) return Status();
       const long line = xmlGetLineNo(xmlTextReaderCurrentNode(r));
       switch (xmlTextReaderNodeType(r)) {
@@ -384,21 +390,22 @@ class Reader {
 // Opens path for reading when it is a regular file.
 Status open_regular(const std::string& path, int& fd) {
   fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Status::Error("cannot open: " + std::string(std::strerror(errno)));
+  if (fd < 0) {
+    return Status::Error(StatusCode::kCannotOpen,
+                         "cannot open: " + std::string(std::strerror(errno)));
+  }
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     fd = -1;
-    return Status::Error("cannot open: not a regular file");
+    return Status::Error(StatusCode::kCannotOpen, "cannot open: not a regular file");
   }
   return Status();
 }
 
 }  // namespace
 
-Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler,
-                bool* parse_failed) {
-  if (parse_failed) *parse_failed = false;
+Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler) {
   xmlSetGenericErrorFunc(nullptr, silent);
   int fd = -1;
   if (Status s = open_regular(path, fd); !s.ok()) return s;
@@ -410,8 +417,17 @@ Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& han
     ::close(fd);
     result = Reader(handler).run(path);
   }
-  if (parse_failed) *parse_failed = !result.ok();
   return result;
+}
+
+Status read_xml_with_fallback(const XmlPass& pass, XmlParser& kept) {
+  kept = XmlParser::kStreaming;
+  Status streamed = pass(XmlParser::kStreaming);
+  if (streamed.ok() || streamed.code() == StatusCode::kCannotOpen) return streamed;
+  Status pulled = pass(XmlParser::kReader);
+  if (pulled.ok() || pulled.code() == StatusCode::kUnexplained) return streamed;
+  kept = XmlParser::kReader;
+  return pulled;
 }
 
 void init_xml() { xmlInitParser(); }

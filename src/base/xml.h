@@ -17,6 +17,7 @@
 #ifndef TESSELA_BASE_XML_H_
 #define TESSELA_BASE_XML_H_
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,18 +84,33 @@ enum class XmlParser {
   kReader,
 };
 
-// Reads the file at path, giving its events to handler. Fails with
-// "cannot open: reason" or "line N: what libxml2 found" (the caller names
-// the file); the events before the failure have been given. When
-// parse_failed is not null it is set to whether the failure came from the
-// parser (as opposed to the file not opening).
-Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler,
-                bool* parse_failed = nullptr);
+// Reads the file at path, giving its events to handler; the events before
+// a failure have been given. Fails with the code kCannotOpen ("cannot open:
+// reason") when the file is not a regular file that opens, kCannotRead
+// ("cannot read: reason") when reading it fails part way, kMalformed
+// ("line N: what libxml2 found", line() N) when it is not well-formed, and
+// kUnexplained ("line 0: malformed XML") when libxml2 fails without a
+// reason (the pull reader can, before its error handler is in place). The
+// caller names the file.
+Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler);
 
-// The message of a failure libxml2 gave no reason for (the pull reader can
-// fail so before its error handler is in place); a caller with another
-// account of the file prefers that one.
-inline constexpr char kUnexplainedXmlFailure[] = "line 0: malformed XML";
+// One reading of a file with the given parser, into a state of its own:
+// calls read_xml(path, parser, ...) with a handler over that state and
+// returns its status (with whatever context the caller adds).
+using XmlPass = std::function<Status(XmlParser parser)>;
+
+// Reads a file with the streaming parser, and a file that opened but could
+// not be read through again with the pull reader, whose account of a
+// damaged file (its events up to the break, and its message) is the one
+// the system has always given: the pull reader's pass holds unless it
+// succeeds or fails without a reason. Returns the status of the pass that
+// holds and sets kept to its parser; the state of the other pass, if any,
+// is to be dropped.
+Status read_xml_with_fallback(const XmlPass& pass, XmlParser& kept);
+
+// Where a caller of read_xml_with_fallback keeps the state of each pass in
+// an array of two: 0 for the streaming parser, 1 for the pull reader.
+constexpr size_t pass_index(XmlParser parser) { return parser == XmlParser::kStreaming ? 0 : 1; }
 
 // Readies libxml2 for use from several threads: call once before starting
 // them.

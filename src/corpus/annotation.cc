@@ -286,12 +286,11 @@ class Pass {
 
 Status run_pass(XmlParser parser, const std::string& path, const std::string& texts_folder,
                 GrafoCST& graph, RelationCounts& counts, TextTable& texts,
-                Diagnostics& diagnostics, const AnnotationOptions& options,
-                bool& parse_failed) {
+                Diagnostics& diagnostics, const AnnotationOptions& options) {
   Pass pass(path, texts_folder, graph, counts, texts, diagnostics, options);
-  Status s = read_xml(path, parser, handler_for(pass), &parse_failed);
+  Status s = read_xml(path, parser, handler_for(pass));
   pass.report_unreadable_texts();
-  return s.context(quoted_path(path));
+  return s.in_file(path);
 }
 
 }  // namespace
@@ -300,32 +299,22 @@ Status load_annotations(const std::string& path, const std::string& texts_folder
                         GrafoCST& graph, RelationCounts& counts, Diagnostics& diagnostics,
                         const AnnotationOptions& options) {
   TextTable texts;
-  Diagnostics first;
-  RelationCounts first_counts{};
-  bool parse_failed = false;
-  Status s = run_pass(XmlParser::kStreaming, path, texts_folder, graph, first_counts, texts,
-                      first, options, parse_failed);
-  if (s.ok() || !parse_failed) {
-    diagnostics.replay(first);
-    if (s.ok()) {
-      for (size_t i = 0; i < counts.size(); ++i) counts[i] += first_counts[i];
-    }
-    return s;
+  // What each parser's pass told and counted; only the pass that holds is
+  // given to the caller.
+  Diagnostics told[2];
+  RelationCounts counted[2] = {};
+  XmlParser kept;
+  Status s = read_xml_with_fallback(
+      [&](XmlParser parser) {
+        const size_t i = pass_index(parser);
+        return run_pass(parser, path, texts_folder, graph, counted[i], texts, told[i], options);
+      },
+      kept);
+  diagnostics.replay(told[pass_index(kept)]);
+  if (s.ok()) {
+    for (size_t i = 0; i < counts.size(); ++i) counts[i] += counted[pass_index(kept)][i];
   }
-  // A damaged file is read again with the pull reader, whose account of it
-  // (the warnings up to the break, and its message) is the one the system
-  // has always given.
-  Diagnostics second;
-  RelationCounts ignored{};
-  Status again = run_pass(XmlParser::kReader, path, texts_folder, graph, ignored, texts, second,
-                          options, parse_failed);
-  const bool explained = again.message().find(kUnexplainedXmlFailure) == std::string::npos;
-  if (again.ok() || !explained) {
-    diagnostics.replay(first);
-    return s;
-  }
-  diagnostics.replay(second);
-  return again;
+  return s;
 }
 
 }  // namespace tessela

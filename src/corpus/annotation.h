@@ -42,8 +42,9 @@ struct AnnotationOptions {
 // cost.
 //
 // Fails, with the file and the line in the message, when the file is
-// missing, unreadable or not well-formed: the graph and the counts then
-// hold what was read before the failure and must not be used.
+// missing, unreadable or not well-formed (read_xml's code and line, file()
+// the path): the graph and the counts then hold what was read before the
+// failure and must not be used.
 Status load_annotations(const std::string& path, const std::string& texts_folder,
                         GrafoCST& graph, RelationCounts& counts, Diagnostics& diagnostics,
                         const AnnotationOptions& options = {});

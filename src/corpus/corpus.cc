@@ -21,14 +21,15 @@ Status read_corpus_root(CorpusRoot& root) {
   if (Status s = read_first_line(kCorpusRootFile, kMaxRootBytes, line, opened); !s.ok()) {
     // A file that cannot be read gives the empty root; one that can but
     // holds no path is an error.
-    if (opened) return s.context(quoted_path(kCorpusRootFile));
+    if (opened) return s.in_file(kCorpusRootFile);
     return Status();
   }
   root.file_found = true;
   if (has_control_characters(line)) {
-    return Status::Error(quoted_path(kCorpusRootFile) +
-                         ": the corpus root holds a control character (shown as '?'): " +
-                         in_quotes(printable(line)));
+    return Status::Error(StatusCode::kMalformed,
+                         "the corpus root holds a control character (shown as '?'): " +
+                             in_quotes(printable(line)))
+        .in_file(kCorpusRootFile);
   }
   std::replace(line.begin(), line.end(), '\\', '/');
   root.root = std::move(line);

@@ -26,7 +26,8 @@ struct CorpusRoot {
 // Reads the first line of the root file in the working folder. A file that
 // is missing, unreadable or empty gives the empty root. Fails, naming the
 // file, when the line holds a NUL or another control character (it would
-// cut or bend every path) or is too long to be a path.
+// cut or bend every path) or is too long to be a path; file() is then the
+// root file, and what() the reason alone.
 Status read_corpus_root(CorpusRoot& root);
 // The same, and a note on diagnostics when there is no root file, so that a
 // run whose clusters cannot be found says where it looked.

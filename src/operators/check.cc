@@ -123,11 +123,10 @@ void compare_with_corpus(const std::string& path, const OperatorFileReport& repo
                          std::vector<CheckProblem>& problems) {
   CorpusRoot root;
   if (Status s = read_corpus_root(root); !s.ok()) {
-    std::string text = s.message();
-    const std::string prefix = quoted_path(kCorpusRootFile) + ": ";
-    if (text.rfind(prefix, 0) == 0) text.erase(0, prefix.size());
+    // The problem is listed under the file's name: the message is not to
+    // name it again.
     corpus_problems.push_back({kCorpusRootFile, 0, Severity::kWarning,
-                               text + "; the relation names are not checked"});
+                               s.what() + "; the relation names are not checked"});
     return;
   }
   CorpusRelationTypes corpus = read_corpus_relation_types(root.root);
@@ -174,14 +173,13 @@ CorpusRelationTypes read_corpus_relation_types(const std::string& root) {
   for (int32_t n : *clusters) {
     const std::string path = annotation_path(root, n);
     TypeCollector collector(corpus.types);
-    bool parse_failed = false;
-    Status s = read_xml(path, XmlParser::kStreaming, handler_for(collector), &parse_failed);
-    if (s.ok() || parse_failed) ++corpus.files_read;
+    Status s = read_xml(path, XmlParser::kStreaming, handler_for(collector));
+    const bool opened = s.code() != StatusCode::kCannotOpen;
+    if (opened) ++corpus.files_read;
     if (s.ok()) continue;
-    XmlFailure failure = split_xml_failure(s.message());
-    std::string text = failure.what;
-    if (parse_failed) text += "; the relation types after this line are not counted";
-    corpus.problems.push_back({path, failure.line, Severity::kWarning, std::move(text)});
+    std::string text = s.what();
+    if (opened) text += "; the relation types after this line are not counted";
+    corpus.problems.push_back({path, s.line().value_or(0), Severity::kWarning, std::move(text)});
   }
   return corpus;
 }

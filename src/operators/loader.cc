@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/codepage.h"
@@ -220,57 +221,38 @@ class Builder {
 };
 
 Status run_pass(XmlParser parser, const std::string& path, OperatorList& list,
-                OperatorFileReport& report, bool& parse_failed) {
+                OperatorFileReport& report) {
   Builder builder(list, report);
-  return read_xml(path, parser, handler_for(builder), &parse_failed);
+  return read_xml(path, parser, handler_for(builder));
 }
 
 }  // namespace
 
-XmlFailure split_xml_failure(std::string_view message) {
-  constexpr std::string_view kLine = "line ";
-  XmlFailure f;
-  f.what = std::string(message);
-  if (message.substr(0, kLine.size()) != kLine) return f;
-  const size_t colon = message.find(": ", kLine.size());
-  if (colon == std::string_view::npos) return f;
-  std::optional<int32_t> n = parse_int32(message.substr(kLine.size(), colon - kLine.size()));
-  if (!n || *n < 0) return f;
-  f.line = *n;
-  f.what = std::string(message.substr(colon + 2));
-  return f;
-}
-
 Status load_operator_file(const std::string& path, OperatorList& list,
                           OperatorFileReport& report) {
-  OperatorList first;
-  OperatorFileReport first_report;
-  bool parse_failed = false;
-  Status s = run_pass(XmlParser::kStreaming, path, first, first_report, parse_failed);
-  if (!s.ok() && parse_failed) {
-    // A damaged file is read again with the pull reader, whose account of
-    // it is the one the system has always given.
-    OperatorList second;
-    OperatorFileReport second_report;
-    Status again = run_pass(XmlParser::kReader, path, second, second_report, parse_failed);
-    if (!again.ok() && again.message().find(kUnexplainedXmlFailure) == std::string::npos) {
-      s = again;
-      first = std::move(second);
-      first_report = std::move(second_report);
-    }
-  }
+  // What each parser's pass built; only the pass that holds is kept.
+  OperatorList built[2];
+  OperatorFileReport noticed[2];
+  XmlParser kept;
+  Status s = read_xml_with_fallback(
+      [&](XmlParser parser) {
+        const size_t i = pass_index(parser);
+        return run_pass(parser, path, built[i], noticed[i]);
+      },
+      kept);
+  OperatorList& held = built[pass_index(kept)];
+  OperatorFileReport& held_report = noticed[pass_index(kept)];
   if (!s.ok()) {
     // The checker lists the failure among the findings, at its line.
-    XmlFailure failure = split_xml_failure(s.message());
-    first_report.findings.push_back({failure.line, Severity::kError, failure.what, false});
+    held_report.findings.push_back({s.line().value_or(0), Severity::kError, s.what(), false});
   }
-  list.insert(list.end(), first.begin(), first.end());
-  report.findings.insert(report.findings.end(), first_report.findings.begin(),
-                         first_report.findings.end());
-  report.relations.insert(report.relations.end(), first_report.relations.begin(),
-                          first_report.relations.end());
-  if (report.document_line == 0) report.document_line = first_report.document_line;
-  return s.context(quoted_path(path));
+  list.insert(list.end(), held.begin(), held.end());
+  report.findings.insert(report.findings.end(), held_report.findings.begin(),
+                         held_report.findings.end());
+  report.relations.insert(report.relations.end(), held_report.relations.begin(),
+                          held_report.relations.end());
+  if (report.document_line == 0) report.document_line = held_report.document_line;
+  return s.in_file(path);
 }
 
 Status load_operator_file(const std::string& path, OperatorList& list,

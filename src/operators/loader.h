@@ -67,20 +67,13 @@ struct OperatorFileReport {
 // and, for a parse error, the line ("'path': line N: message"); the
 // operators closed before the failure stay in the list, and the failure is
 // the last finding (an error at that line, 0 when the file could not be
-// read, not meant for runs).
+// read, not meant for runs). The status has read_xml's code and line,
+// and file() is path.
 Status load_operator_file(const std::string& path, OperatorList& list,
                           std::vector<OperatorFinding>* findings = nullptr);
 // The same, filling report (appended to, as the list is).
 Status load_operator_file(const std::string& path, OperatorList& list,
                           OperatorFileReport& report);
-
-// read_xml's failure "line N: what" split into N and what; a message of
-// any other form is the line 0 and the whole message.
-struct XmlFailure {
-  long line = 0;
-  std::string what;
-};
-XmlFailure split_xml_failure(std::string_view message);
 
 // The loader a run uses: reads "operatorsv.xml" from the working folder
 // and tells diagnostics, once each, of the findings meant for runs

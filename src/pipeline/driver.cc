@@ -83,7 +83,7 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
                                    {setup.options->max_input_bytes});
   if (!loaded.ok()) {
     std::string message = loaded.message();
-    if (!setup.root_note.empty() && message.find(": cannot open: ") != std::string::npos) {
+    if (!setup.root_note.empty() && loaded.code() == StatusCode::kCannotOpen) {
       message += setup.root_note;
     }
     r.diagnostics.error(message);

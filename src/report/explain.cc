@@ -304,7 +304,7 @@ Status read_explanation(const std::string& path, ExplainedRanking& out) {
     if (in_window) out.window_end = out.final_ranking.size();
   }
   if (out.initial.empty() && out.final_ranking.empty()) {
-    return Status::Error(quoted_path(path) + ": no ranking in it");
+    return Status::Error(StatusCode::kMalformed, "no ranking in it").in_file(path);
   }
   return Status();
 }

@@ -93,12 +93,14 @@ Status read_annotated_summary(const std::string& path, uint64_t max_bytes,
   for (size_t k = 0; k < count; k += 2) {
     TaggedSentence s;
     if (!parse_tag_line(lines.line(k), s)) {
-      return Status::Error(quoted_path(path) + ": line " + std::to_string(k + 1) +
-                           ": not a tag line: " + shown(lines.line(k)));
+      return Status::ErrorAt(StatusCode::kMalformed, static_cast<long>(k + 1),
+                             "not a tag line: " + shown(lines.line(k)))
+          .in_file(path);
     }
     if (k + 1 == count) {
-      return Status::Error(quoted_path(path) + ": line " + std::to_string(k + 1) +
-                           ": the tag line has no sentence after it: " + shown(lines.line(k)));
+      return Status::ErrorAt(StatusCode::kMalformed, static_cast<long>(k + 1),
+                             "the tag line has no sentence after it: " + shown(lines.line(k)))
+          .in_file(path);
     }
     s.text = std::string(lines.line(k + 1));
     out.push_back(std::move(s));

@@ -160,13 +160,66 @@ TEST(ReadXml, FatalErrorsFailTheFileWithTheirLine) {
 TEST(ReadXml, AFileThatCannotBeOpenedSaysWhy) {
   test::TempDir dir;
   Recorder r;
-  bool parse_failed = true;
-  EXPECT_EQ(read_xml("missing.xml", XmlParser::kStreaming, handler_for(r), &parse_failed)
-                .message(),
-            "cannot open: No such file or directory");
-  EXPECT_FALSE(parse_failed);
-  EXPECT_EQ(read_xml("/dev/null", XmlParser::kReader, handler_for(r)).message(),
-            "cannot open: not a regular file");
+  Status missing = read_xml("missing.xml", XmlParser::kStreaming, handler_for(r));
+  EXPECT_EQ(missing.code(), StatusCode::kCannotOpen);
+  EXPECT_EQ(missing.message(), "cannot open: No such file or directory");
+  for (XmlParser parser : {XmlParser::kStreaming, XmlParser::kReader}) {
+    Status s = read_xml("/dev/null", parser, handler_for(r));
+    EXPECT_EQ(s.code(), StatusCode::kCannotOpen);
+    EXPECT_EQ(s.message(), "cannot open: not a regular file");
+  }
+}
+
+// A damaged file is a failure of its own code, with the line as data.
+TEST(ReadXml, AFileThatIsNotWellFormedFailsAtItsLine) {
+  for (XmlParser parser : {XmlParser::kStreaming, XmlParser::kReader}) {
+    Status s = read("<a>\n<b></c>\n</a>", parser).status;
+    EXPECT_EQ(s.code(), StatusCode::kMalformed);
+    EXPECT_EQ(s.line(), 2);
+    EXPECT_EQ(s.message(), "line 2: " + s.what());
+  }
+}
+
+// Which pass holds, for every pair of outcomes of the two passes.
+TEST(ReadXmlWithFallback, ThePullReadersAccountHoldsWhenItExplainsTheFailure) {
+  const Status ok;
+  const Status cannot_open = Status::Error(StatusCode::kCannotOpen, "cannot open: gone");
+  const Status cannot_read = Status::Error(StatusCode::kCannotRead, "cannot read: EIO");
+  const Status streamed = Status::ErrorAt(StatusCode::kMalformed, 9, "streamed");
+  const Status pulled = Status::ErrorAt(StatusCode::kMalformed, 7, "pulled");
+  const Status unexplained = Status::ErrorAt(StatusCode::kUnexplained, 0, "malformed XML");
+  struct Case {
+    const char* name;
+    const Status* streaming;
+    const Status* reader;  // null: the pull reader must not run
+    XmlParser kept;
+    const Status* result;
+  };
+  const Case cases[] = {
+      {"read whole", &ok, nullptr, XmlParser::kStreaming, &ok},
+      {"not opened", &cannot_open, nullptr, XmlParser::kStreaming, &cannot_open},
+      {"damaged, explained again", &streamed, &pulled, XmlParser::kReader, &pulled},
+      {"damaged, unexplained again", &streamed, &unexplained, XmlParser::kStreaming, &streamed},
+      {"damaged, then whole", &streamed, &ok, XmlParser::kStreaming, &streamed},
+      {"unreadable part way", &cannot_read, &pulled, XmlParser::kReader, &pulled},
+      {"gone before the second pass", &streamed, &cannot_open, XmlParser::kReader, &cannot_open},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int reader_passes = 0;
+    XmlParser kept = XmlParser::kReader;
+    Status s = read_xml_with_fallback(
+        [&](XmlParser parser) {
+          if (parser == XmlParser::kStreaming) return *c.streaming;
+          ++reader_passes;
+          return c.reader ? *c.reader : Status::Error("the reader ran");
+        },
+        kept);
+    EXPECT_EQ(reader_passes, c.reader ? 1 : 0);
+    EXPECT_EQ(kept, c.kept);
+    EXPECT_EQ(s.code(), c.result->code());
+    EXPECT_EQ(s.message(), c.result->message());
+  }
 }
 
 // The first four bytes of "\0<\0\0" name UCS-4 in the byte order 3412,

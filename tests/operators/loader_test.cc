@@ -277,28 +277,6 @@ TEST(OperatorLoader, ReportsEveryRelationNameWithItsLineAndTheDocumentLine) {
   EXPECT_EQ(list[0]->rules.size(), 1u);
 }
 
-TEST(SplitXmlFailure, TakesTheLineOfReadXmlsMessage) {
-  struct Case {
-    const char* message;
-    long line;
-    const char* what;
-  };
-  const Case cases[] = {
-      {"line 12: Opening and ending tag mismatch: a line 3 and b", 12,
-       "Opening and ending tag mismatch: a line 3 and b"},
-      {"line 0: malformed XML", 0, "malformed XML"},
-      {"cannot open: No such file or directory", 0, "cannot open: No such file or directory"},
-      {"line x: y", 0, "line x: y"},
-      {"line 7", 0, "line 7"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    XmlFailure f = split_xml_failure(c.message);
-    EXPECT_EQ(f.line, c.line);
-    EXPECT_EQ(f.what, c.what);
-  }
-}
-
 TEST(OperatorLoader, DemoFileLoadsWithoutFindings) {
   OperatorList list;
   std::vector<OperatorFinding> findings;
