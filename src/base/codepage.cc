@@ -1,6 +1,7 @@
 #include "base/codepage.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace tessela {
 
@@ -92,6 +93,75 @@ std::string cp1252_to_utf8(std::string_view text) {
   out.reserve(text.size() + text.size() / 8);
   for (char c : text) append_utf8(out, cp1252_to_unicode(static_cast<unsigned char>(c)));
   return out;
+}
+
+size_t utf8_sequence(std::string_view s, size_t i) {
+  const auto byte = [&s](size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char lead = byte(i);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  if (lead >= 0xC2 && lead < 0xE0) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead < 0xF5) {
+    length = 4;
+  }
+  if (length == 0 || i + length > s.size()) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    if ((byte(i + k) & 0xC0) != 0x80) return 0;
+  }
+  // Overlong forms, UTF-16 surrogates and code points above U+10FFFF.
+  const unsigned char second = byte(i + 1);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90)) {
+    return 0;
+  }
+  return length;
+}
+
+bool is_valid_utf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    size_t n = utf8_sequence(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string lenient_utf8(std::string_view text) {
+  std::string utf8;
+  utf8.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (size_t n = utf8_sequence(text, i)) {
+      utf8.append(text, i, n);
+      i += n;
+    } else {
+      append_utf8(utf8, cp1252_to_unicode(static_cast<unsigned char>(text[i++])));
+    }
+  }
+  return utf8;
+}
+
+std::string not_cp1252_text(std::string_view bytes) {
+  bool high = false;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", c);
+    if (c == 0) return "it holds a NUL byte, at offset " + std::to_string(i);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) {
+      return "it holds the control character " + std::string(hex) + ", at offset " +
+             std::to_string(i);
+    }
+    if (c >= 0x80 && c < 0xA0 && kHighControls[c - 0x80] == 0) {
+      return "it holds the byte " + std::string(hex) + ", which Windows-1252 leaves unused, at offset " +
+             std::to_string(i);
+    }
+    high = high || c >= 0x80;
+  }
+  if (high && is_valid_utf8(bytes)) return "it reads as UTF-8, not Windows-1252";
+  return "";
 }
 
 }  // namespace tessela

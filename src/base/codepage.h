@@ -25,6 +25,22 @@ std::string cp1252_to_utf8(std::string_view text);
 // Appends the UTF-8 form of c.
 void append_utf8(std::string& out, char32_t c);
 
+// The length of the well-formed UTF-8 sequence at s[i] (i < s.size()), or
+// 0: overlong forms, surrogates and code points above U+10FFFF are not.
+size_t utf8_sequence(std::string_view s, size_t i);
+bool is_valid_utf8(std::string_view s);
+
+// Valid UTF-8 sequences as they are, every other byte read as
+// Windows-1252: names given on the command line, paths and the messages
+// that quote them, made fit for a file that must be UTF-8.
+std::string lenient_utf8(std::string_view bytes);
+
+// Why bytes are not plain text in the code page, or "" when they are: a
+// NUL or another control character than tab, LF, CR and form feed, a byte
+// Windows-1252 leaves unused, or text that reads as UTF-8 (every byte above
+// 0x7F part of a well-formed multi-byte sequence).
+std::string not_cp1252_text(std::string_view bytes);
+
 }  // namespace tessela
 
 #endif  // TESSELA_BASE_CODEPAGE_H_

@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "base/codepage.h"
 #include "base/strings.h"
 #include "report/charts.h"
 #include "report/dot.h"

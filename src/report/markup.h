@@ -18,10 +18,6 @@ std::string escaped(std::string_view utf8);
 // Windows-1252 text as escaped UTF-8, control characters as '?'.
 std::string corpus_text(std::string_view cp1252);
 
-// Valid UTF-8 sequences as they are, every other byte read as
-// Windows-1252.
-std::string lenient_utf8(std::string_view bytes);
-
 // lenient_utf8, escaped, control characters as '?'.
 std::string name_text(std::string_view bytes);
 

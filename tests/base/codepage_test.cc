@@ -49,3 +49,51 @@ TEST(CodePage, Windows1252ToUtf8RoundTripsEveryByteTheCodePageUses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CodePage, LenientUtf8KeepsUtf8AndReadsOtherBytesAsWindows1252) {
+  const CodePageCase cases[] = {
+      {"valid UTF-8 stays", "S\xc3\xa3o \xe2\x82\xac", "S\xc3\xa3o \xe2\x82\xac"},
+      {"a lone Latin-1 byte", "S\xc3\xa3o \xe2\x82\xac", "S\xe3o \x80"},
+      {"a cut sequence", "a\xc3", "a\xc3"},
+      {"a surrogate in UTF-8 is no character", "\xed\xa0\x80", "\xed\xa0\x80"},
+  };
+  EXPECT_EQ(lenient_utf8(cases[0].cp1252), cases[0].utf8);
+  EXPECT_EQ(lenient_utf8(cases[1].cp1252), cases[1].utf8);
+  EXPECT_EQ(lenient_utf8(cases[2].cp1252), "a\xc3\x83");
+  EXPECT_EQ(lenient_utf8(cases[3].cp1252), "\xc3\xad\xc2\xa0\xe2\x82\xac");
+  for (const CodePageCase& c : cases) EXPECT_TRUE(is_valid_utf8(lenient_utf8(c.cp1252)));
+  EXPECT_FALSE(is_valid_utf8("\xed\xa0\x80"));
+  EXPECT_FALSE(is_valid_utf8("\xc0\xaf"));
+  EXPECT_TRUE(is_valid_utf8(""));
+}
+
+TEST(CodePage, TellsTextOfTheCodePageFromOtherBytes) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;  // "" for text
+  };
+  const Case cases[] = {
+      {"plain text with CR LF and tabs", "Chuva\tforte\r\nem S\xe3o Paulo\f\r\n", ""},
+      {"empty", "", ""},
+      {"a NUL", std::string("ab\0c", 4), "a NUL byte, at offset 2"},
+      {"a control character", "ab\x1b[0m", "control character 0x1B, at offset 2"},
+      {"DEL", "a\x7f", "control character 0x7F"},
+      {"a byte the code page leaves unused", "a\x81", "the byte 0x81, which Windows-1252"},
+      {"UTF-8", "S\xc3\xa3o Paulo", "reads as UTF-8"},
+      {"Latin-1 that happens to hold one UTF-8 pair and more", "\xc3\xa3 \xe9", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string reason = not_cp1252_text(c.bytes);
+    if (*c.reason == '\0') {
+      EXPECT_EQ(reason, "");
+    } else {
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+  }
+}
+
+}  // namespace

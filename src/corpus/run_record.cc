@@ -1,0 +1,253 @@
+#include "corpus/run_record.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/codepage.h"
+#include "base/json.h"
+#include "base/strings.h"
+#include "base/text_file.h"
+
+namespace tessela {
+
+namespace {
+
+std::string quoted(std::string_view bytes) { return json_quoted(lenient_utf8(bytes)); }
+
+std::string boolean(bool value) { return value ? "true" : "false"; }
+
+std::string string_list(const std::vector<std::string>& items, bool cp1252) {
+  std::string out = "[";
+  for (size_t k = 0; k < items.size(); ++k) {
+    out += (k == 0 ? "" : ", ") +
+           (cp1252 ? json_quoted(cp1252_to_utf8(items[k])) : quoted(items[k]));
+  }
+  return out + "]";
+}
+
+// Reads the members of a record, each by name, into their fields; the
+// first that is missing or wrong is the error.
+class Members {
+ public:
+  explicit Members(const JsonValue& object) : object_(object) {}
+
+  const Status& status() const { return status_; }
+
+  const JsonValue* get(const char* name, JsonValue::Type type, const char* kind) {
+    if (!status_.ok()) return nullptr;
+    const JsonValue* v = object_.find(name);
+    if (v == nullptr) {
+      status_ = Status::Error("the member \"" + std::string(name) + "\" is missing");
+    } else if (v->type != type) {
+      status_ = wrong(name, kind);
+      v = nullptr;
+    }
+    return v;
+  }
+
+  void text(const char* name, std::string& out) {
+    if (const JsonValue* v = get(name, JsonValue::Type::kString, "a string")) out = v->text;
+  }
+
+  // A string, or null for the empty one.
+  void text_or_null(const char* name, std::string& out) {
+    if (!status_.ok()) return;
+    const JsonValue* v = object_.find(name);
+    if (v != nullptr && v->type == JsonValue::Type::kNull) {
+      out.clear();
+      return;
+    }
+    text(name, out);
+  }
+
+  void flag(const char* name, bool& out) {
+    if (const JsonValue* v = get(name, JsonValue::Type::kBool, "true or false")) out = v->boolean;
+  }
+
+  void whole(const char* name, int64_t low, int64_t high, int64_t& out) {
+    const JsonValue* v = get(name, JsonValue::Type::kNumber, "a whole number");
+    if (v == nullptr) return;
+    const std::string& t = v->text;
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(t.c_str(), &end, 10);
+    if (errno != 0 || end != t.c_str() + t.size() || value < low || value > high) {
+      status_ = wrong(name, "a whole number from " + std::to_string(low) + " to " +
+                                std::to_string(high));
+      return;
+    }
+    out = value;
+  }
+
+  void strings(const char* name, std::vector<std::string>& out) {
+    const JsonValue* v = get(name, JsonValue::Type::kArray, "a list of strings");
+    if (v == nullptr) return;
+    out.clear();
+    for (const JsonValue& item : v->items) {
+      if (item.type != JsonValue::Type::kString) {
+        status_ = wrong(name, "a list of strings");
+        return;
+      }
+      out.push_back(item.text);
+    }
+  }
+
+  Status wrong(const char* name, const std::string& kind) const {
+    return Status::Error("the member \"" + std::string(name) + "\" is not " + kind);
+  }
+
+  void fail(Status s) {
+    if (status_.ok()) status_ = std::move(s);
+  }
+
+ private:
+  const JsonValue& object_;
+  Status status_;
+};
+
+bool is_sha256(const std::string& text) {
+  if (text.size() != 64) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+void read_members(Members& m, RunRecord& r) {
+  m.text("program", r.program);
+  if (m.status().ok() && r.program != kRunRecordProgram) {
+    m.fail(Status::Error("it is the record of " + shown(r.program) + ", not of " +
+                         kRunRecordProgram));
+  }
+  m.text("version", r.version);
+  m.strings("command_line", r.command_line);
+  m.text("label", r.label);
+  if (m.status().ok() && (r.label.empty() || has_control_characters(r.label))) {
+    m.fail(m.wrong("label", "a name without control characters"));
+  }
+  int64_t first = 0, last = 0, slots = 0, max_input = 0;
+  m.whole("first", INT32_MIN, INT32_MAX, first);
+  m.whole("last", INT32_MIN, INT32_MAX, last);
+  m.strings("operators", r.operators);
+  for (std::string& op : r.operators) op = utf8_to_cp1252(op);
+  if (const JsonValue* v = m.get("rate", JsonValue::Type::kNumber, "a number")) {
+    char* end = nullptr;
+    float rate = std::strtof(v->text.c_str(), &end);
+    if (end != v->text.c_str() + v->text.size() || !(rate > 0 && rate <= 1)) {
+      m.fail(m.wrong("rate", "a number above 0 and at most 1"));
+    }
+    r.rate = rate;
+  }
+  m.whole("slots", 1, INT32_MAX, slots);
+  m.flag("fill_budget", r.fill_budget);
+  m.flag("rerank", r.rerank);
+  m.flag("explain", r.explain);
+  m.flag("graph", r.graph);
+  m.whole("max_input_bytes", 0, INT64_MAX, max_input);
+  m.text("corpus_root", r.corpus_root);
+  m.text("operator_file", r.operator_file);
+  m.text_or_null("operator_file_sha256", r.operator_file_sha256);
+  if (m.status().ok() && !r.operator_file_sha256.empty() && !is_sha256(r.operator_file_sha256)) {
+    m.fail(m.wrong("operator_file_sha256", "64 hexadecimal digits or null"));
+  }
+  r.first = static_cast<int32_t>(first);
+  r.last = static_cast<int32_t>(last);
+  r.slots = static_cast<int32_t>(slots);
+  r.max_input_bytes = static_cast<uint64_t>(max_input);
+}
+
+}  // namespace
+
+std::string rate_decimal(float rate) {
+  char text[32];
+  for (int digits = 1; digits <= 9; ++digits) {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(rate));
+    if (std::strtof(text, nullptr) == rate) break;
+  }
+  return text;
+}
+
+std::string run_record_json(const RunRecord& r) {
+  std::string out = "{\n";
+  auto member = [&out](const char* name, const std::string& value, bool last = false) {
+    out += "  \"" + std::string(name) + "\": " + value + (last ? "\n" : ",\n");
+  };
+  member("program", quoted(r.program));
+  member("version", quoted(r.version));
+  member("command_line", string_list(r.command_line, false));
+  member("label", quoted(r.label));
+  member("first", std::to_string(r.first));
+  member("last", std::to_string(r.last));
+  member("operators", string_list(r.operators, true));
+  member("rate", rate_decimal(r.rate));
+  member("slots", std::to_string(r.slots));
+  member("fill_budget", boolean(r.fill_budget));
+  member("rerank", boolean(r.rerank));
+  member("explain", boolean(r.explain));
+  member("graph", boolean(r.graph));
+  member("max_input_bytes", std::to_string(r.max_input_bytes));
+  member("corpus_root", quoted(r.corpus_root));
+  member("operator_file", quoted(r.operator_file));
+  member("operator_file_sha256",
+         r.operator_file_sha256.empty() ? "null" : quoted(r.operator_file_sha256), true);
+  return out + "}\n";
+}
+
+Status parse_run_record(std::string_view json, RunRecord& record) {
+  JsonValue value;
+  if (Status s = parse_json(json, value); !s.ok()) return s.context("not JSON");
+  if (value.type != JsonValue::Type::kObject) return Status::Error("it is not a JSON object");
+  RunRecord read;
+  Members members(value);
+  read_members(members, read);
+  if (!members.status().ok()) return members.status();
+  record = std::move(read);
+  return Status();
+}
+
+Status read_run_record(const std::string& folder, std::optional<RunRecord>& record) {
+  record.reset();
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  path += "/";
+  path += kRunRecordFile;
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return Status();
+  std::string bytes;
+  if (Status s = read_file(path, kMaxRunRecordBytes, bytes); !s.ok()) {
+    return s.context(quoted_path(path) + ": cannot read the run's record");
+  }
+  RunRecord read;
+  if (Status s = parse_run_record(bytes, read); !s.ok()) {
+    return s.context(quoted_path(path) + ": not a record of tessela-batch");
+  }
+  record = std::move(read);
+  return Status();
+}
+
+std::vector<std::string> made_otherwise(const RunRecord& a, const RunRecord& b) {
+  std::vector<std::string> differences;
+  auto differ = [&differences](bool same, const std::string& what, const std::string& in_b,
+                               const std::string& in_a) {
+    if (!same) differences.push_back(what + " " + in_b + " against " + in_a);
+  };
+  auto on = [](bool v) { return std::string(v ? "on" : "off"); };
+  auto sha = [](const std::string& h) { return h.empty() ? std::string("unknown") : h.substr(0, 12); };
+  differ(a.version == b.version, "version", shown(b.version), shown(a.version));
+  differ(a.rate == b.rate, "rate", rate_decimal(b.rate), rate_decimal(a.rate));
+  differ(a.slots == b.slots, "slots", std::to_string(b.slots), std::to_string(a.slots));
+  differ(a.fill_budget == b.fill_budget, "fill-budget", on(b.fill_budget), on(a.fill_budget));
+  differ(a.rerank == b.rerank, "rerank", on(b.rerank), on(a.rerank));
+  differ(a.corpus_root == b.corpus_root, "corpus root", shown(b.corpus_root),
+         shown(a.corpus_root));
+  differ(a.operator_file_sha256 == b.operator_file_sha256,
+         "operator file SHA-256", sha(b.operator_file_sha256), sha(a.operator_file_sha256));
+  return differences;
+}
+
+}  // namespace tessela

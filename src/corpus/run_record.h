@@ -1,0 +1,74 @@
+// The record of how a run folder was made: "run.json", which
+// tessela-batch --output DIR writes into DIR beside xrel.txt, and which
+// tessela-eval and tessela-report read to name the run and to know its
+// rate.
+//
+// The record is UTF-8 JSON and holds no time and nothing of how many
+// clusters ran at once, so the same run writes the same bytes. Text the
+// system keeps in the corpus's code page (operator names) is written as
+// UTF-8 and read back into the code page; other names are written as
+// lenient_utf8 makes them.
+#ifndef TESSELA_CORPUS_RUN_RECORD_H_
+#define TESSELA_CORPUS_RUN_RECORD_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+
+namespace tessela {
+
+inline constexpr char kRunRecordFile[] = "run.json";
+inline constexpr char kRunRecordProgram[] = "tessela-batch";
+// A record is a few hundred bytes; a larger file is no record of ours.
+inline constexpr uint64_t kMaxRunRecordBytes = uint64_t{1} << 20;
+
+struct RunRecord {
+  std::string program = kRunRecordProgram;
+  std::string version;
+  // The program's name and arguments, without -C (the paths are taken from
+  // the working folder) and --jobs (which changes no output).
+  std::vector<std::string> command_line;
+  std::string label;  // names the run wherever it is scored or shown
+  int32_t first = 0;
+  int32_t last = 0;
+  std::vector<std::string> operators;  // Windows-1252, in the order applied
+  float rate = 0.3f;
+  int32_t slots = 5;
+  bool fill_budget = false;
+  bool rerank = false;
+  bool explain = false;
+  bool graph = false;
+  uint64_t max_input_bytes = 0;
+  std::string corpus_root;            // as the run read it
+  std::string operator_file;          // the path read, from the working folder
+  std::string operator_file_sha256;   // empty when the file could not be read
+};
+
+// The bytes of run.json: an object, one member per line, LF line ends.
+std::string run_record_json(const RunRecord& record);
+
+// Reads a record from JSON text. Fails, naming the member, when the text
+// is not JSON, a member is missing or of the wrong kind, or a value is out
+// of its range; members it does not know are let be.
+Status parse_run_record(std::string_view json, RunRecord& record);
+
+// The record in folder/run.json: nullopt when the folder has none (a run
+// made before records were written, or by hand). Fails, naming the file,
+// when it is there but cannot be read or parsed.
+Status read_run_record(const std::string& folder, std::optional<RunRecord>& record);
+
+// How b was made otherwise than a, but for its preferences (the operators),
+// its range and its label: "rate 0.25 against 0.3" and so on, in the order
+// of the record; empty when they were made alike.
+std::vector<std::string> made_otherwise(const RunRecord& a, const RunRecord& b);
+
+// The shortest decimal text that reads back as rate ("0.3", "0.25").
+std::string rate_decimal(float rate);
+
+}  // namespace tessela
+
+#endif  // TESSELA_CORPUS_RUN_RECORD_H_

@@ -1,0 +1,46 @@
+#include "base/sha256.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace tessela;
+
+TEST(Sha256, MatchesThePublishedTestVectors) {
+  struct Case {
+    std::string message;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      // 56 bytes: the padding needs a second block.
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+       "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+      {std::string(1000000, 'a'),
+       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.substr(0, 20));
+    EXPECT_EQ(sha256_hex(c.message), c.digest);
+  }
+}
+
+TEST(Sha256, EveryLengthAroundABlockEdgeGivesItsOwnDigest) {
+  // 55, 56 and 64 bytes are where the length field moves to a block of its own.
+  std::string seen;
+  for (size_t n = 50; n <= 70; ++n) {
+    std::string digest = sha256_hex(std::string(n, 'x'));
+    EXPECT_EQ(digest.size(), 64u);
+    EXPECT_EQ(seen.find(digest), std::string::npos) << n;
+    seen += digest;
+  }
+  EXPECT_EQ(sha256_hex(std::string(64, 'x')),
+            "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c");
+}
+
+}  // namespace
