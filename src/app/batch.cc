@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <filesystem>
 #include <thread>
 
 #include "app/cli.h"
 #include "base/codepage.h"
+#include "base/sha256.h"
+#include "base/version.h"
 #include "base/strings.h"
 #include "operators/loader.h"
 #include "ranking/rerank.h"
@@ -35,7 +38,10 @@ std::vector<OptionDefinition> batch_definitions() {
       option("--slots", "N", "document slots per cluster, 1 to " + std::to_string(kMaxSlots) +
                            " (default: 5)"),
       option("--output", "DIR", "write every file under DIR (cluster N's in DIR/C<N>/,\n"
-                          "xrel.txt in DIR) and only read the corpus"),
+                          "xrel.txt in DIR) and only read the corpus; DIR/run.json\n"
+                          "records how the run was made"),
+      option("--label", "NAME", "the run's name in DIR/run.json, which tessela-eval and\n"
+                                "tessela-report show (default: the name of DIR)"),
       option("--fill-budget", "", "count only the words of the sentences the summary\n"
                             "takes, so that removed ones leave room for others"),
       option("--explain", "", "write Explicacao.txt beside each summary: why each\n"
@@ -74,6 +80,13 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
   PipelineOptions& p = options.pipeline;
   if (Status s = parse_name_option(cli, "--output", "folder", p.output); !s.ok()) return s;
   while (p.output.size() > 1 && p.output.back() == '/') p.output.pop_back();
+  if (Status s = parse_name_option(cli, "--label", "run", options.label); !s.ok()) return s;
+  if (has_control_characters(options.label)) {
+    return Status::Error("--label: " + shown(options.label) + " holds a control character");
+  }
+  if (!options.label.empty() && p.output.empty()) {
+    return Status::Error("--label names the run in DIR/run.json: give --output DIR as well");
+  }
   p.fill_budget = cli.has("--fill-budget");
   p.explain = cli.has("--explain");
   p.graph = cli.has("--graph");
@@ -89,7 +102,7 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 
 std::string batch_synopsis() {
   return "usage: tessela-batch [-C DIR] --first N [--last M] [--operator NAME]... [--rate TC] "
-         "[--rerank] [--slots N] [--output DIR] [--fill-budget] [--explain] [--graph] "
+         "[--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] [--explain] [--graph] "
          "[--jobs N] [--max-input SIZE]";
 }
 
@@ -183,6 +196,42 @@ Status check_rerank_inputs(int32_t first, int32_t last) {
                        "; it holds " + (have.empty() ? std::string("none") : have));
 }
 
+// The name of the folder itself, even when given as "." or "runs/x/".
+std::string folder_name(const std::string& folder) {
+  std::filesystem::path path = std::filesystem::absolute(folder).lexically_normal();
+  if (path.filename().empty()) path = path.parent_path();
+  return path.filename().string();
+}
+
+// How the run is made, for DIR/run.json: the same command line gives the
+// same record, whatever --jobs and wherever -C pointed from.
+RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& options) {
+  RunRecord r;
+  r.version = std::string(tessela_version());
+  r.command_line = {"tessela-batch"};
+  for (std::string& arg : CommandLine(batch_definitions()).arguments_without(args, {"-C", "--jobs"})) {
+    r.command_line.push_back(std::move(arg));
+  }
+  r.label = options.label.empty() ? folder_name(options.pipeline.output) : options.label;
+  r.first = options.first;
+  r.last = options.last;
+  r.operators = options.operators;
+  r.rate = options.rate;
+  r.slots = options.slots;
+  r.fill_budget = options.pipeline.fill_budget;
+  r.rerank = options.flag == 1;
+  r.explain = options.pipeline.explain;
+  r.graph = options.pipeline.graph;
+  r.max_input_bytes = options.pipeline.max_input_bytes;
+  r.operator_file = kOperatorFile;
+  std::string bytes;
+  // A file that cannot be read is reported by the run itself.
+  if (read_file(kOperatorFile, options.pipeline.max_input_bytes, bytes).ok()) {
+    r.operator_file_sha256 = sha256_hex(bytes);
+  }
+  return r;
+}
+
 }  // namespace
 
 int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -205,6 +254,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     diagnostics.error(checked.message());
     return kExitUsage;
   }
+  if (!options.pipeline.output.empty()) options.pipeline.record = run_record(args, options);
   options.pipeline.stop = stop;
   RunContext run{out, diagnostics, options.pipeline};
   bool ok = GraphLoader(options.first, options.last, options.rate, options.operators,

@@ -25,6 +25,7 @@ struct BatchOptions {
   int32_t flag = 0;    // 1 with --rerank
   int32_t slots = 5;   // --slots, 1 to kMaxSlots
   PipelineOptions pipeline;  // --output, --fill-budget, --explain, --graph, --jobs, --max-input
+  std::string label;         // --label; empty: the name of the --output folder
   bool help = false;
   bool version = false;
 };

@@ -95,6 +95,28 @@ std::vector<std::string> CommandLine::values(std::string_view name) const {
   return it == given_.end() ? std::vector<std::string>() : it->second;
 }
 
+std::vector<std::string> CommandLine::arguments_without(
+    const std::vector<std::string>& args, const std::vector<std::string_view>& names) const {
+  std::vector<std::string> kept;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    std::string_view name = arg;
+    const bool inline_value = arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos;
+    if (inline_value) name = name.substr(0, arg.find('='));
+    const OptionDefinition* known = find(name);
+    // A value given apart is the next argument, as parse() reads it.
+    const bool takes_next = known != nullptr && !known->value_name.empty() && !inline_value;
+    const bool dropped =
+        known != nullptr && std::find(names.begin(), names.end(), known->name) != names.end();
+    if (!dropped) kept.push_back(arg);
+    if (takes_next && i + 1 < args.size()) {
+      ++i;
+      if (!dropped) kept.push_back(args[i]);
+    }
+  }
+  return kept;
+}
+
 std::string CommandLine::options_text() const {
   std::vector<std::pair<std::string, std::string>> rows;
   for (const OptionDefinition& s : definitions_) {

@@ -66,6 +66,10 @@ class CommandLine {
   // The options as --help lists them, aligned.
   std::string options_text() const;
 
+  // args (which parse() took) without the options named, nor their values.
+  std::vector<std::string> arguments_without(const std::vector<std::string>& args,
+                                             const std::vector<std::string_view>& names) const;
+
  private:
   const OptionDefinition* find(std::string_view name) const;
 

@@ -286,12 +286,21 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
       });
   if (!complete) {
     journal.close();
-    diagnostics.error("the run was interrupted; " + quoted_path(setup.top + "xrel.txt") +
+    std::string kept = quoted_path(setup.top + "xrel.txt");
+    if (run.options.record && !run.options.output.empty()) {
+      kept += ", " + quoted_path(setup.top + kRunRecordFile);
+    }
+    diagnostics.error("the run was interrupted; " + kept +
                       " and the clusters not reached are left as they were");
     return false;
   }
   OutputSet counts;
   counts.add(setup.top + "xrel.txt", counts_file(totals));
+  if (run.options.record && !run.options.output.empty()) {
+    RunRecord record = *run.options.record;
+    record.corpus_root = root.root;
+    counts.add(setup.top + kRunRecordFile, run_record_json(record));
+  }
   ok = counts.commit(diagnostics, journal) && ok;
   journal.close();
   return ok;

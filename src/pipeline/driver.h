@@ -7,11 +7,13 @@
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/diagnostics.h"
 #include "base/text_file.h"
+#include "corpus/run_record.h"
 
 namespace tessela {
 
@@ -30,6 +32,9 @@ struct PipelineOptions {
   // for any number.
   int jobs = 1;
   uint64_t max_input_bytes = kDefaultMaxInputBytes;
+  // With output: how the run is made, written to output/run.json with
+  // xrel.txt at the end (the corpus root filled in as the run reads it).
+  std::optional<RunRecord> record;
   // Set (from a signal handler) to stop before the next cluster; the run
   // then ends with every cluster folder wholly old or wholly new.
   const std::atomic<bool>* stop = nullptr;

@@ -3,6 +3,7 @@
 // folder option, the order of the operators and a bad command line.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ using namespace e2e;
 
 const std::string kSynopsis =
     "usage: tessela-batch [-C DIR] --first N [--last M] [--operator NAME]... [--rate TC] "
-    "[--rerank] [--slots N] [--output DIR] [--fill-budget] [--explain] [--graph] [--jobs N] "
+    "[--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] [--explain] [--graph] [--jobs N] "
     "[--max-input SIZE]\n";
 const std::string kTypesC1 = type_warnings("tessela-batch", 1);
 const std::string kTypesC2 = type_warnings("tessela-batch", 2);
@@ -295,6 +296,60 @@ TEST(BatchProgram, OutputPutsEveryFileUnderItsFolder) {
   EXPECT_FALSE(test::exists(w.file("xrel.txt")));
   EXPECT_FALSE(test::exists(w.cluster_file(1, "Ranque_Inicial.txt")));
   EXPECT_FALSE(test::exists(w.cluster_file(2, kPlainC2)));
+}
+
+// DIR/run.json: how the run was made, the same bytes for the same run
+// whatever --jobs and wherever the program was started from.
+TEST(BatchProgram, OutputRecordsHowTheRunWasMade) {
+  WorkFolder w;
+  const std::vector<std::string> args = {"--first", "1", "--last", "2", "--operator", "Contexto",
+                                         "--rate=0.25", "--fill-budget", "--output", "runs/ctx/"};
+  std::vector<std::string> with_jobs = args;
+  with_jobs.insert(with_jobs.begin(), {"--jobs", "3"});
+  test::RunResult r = test::run_program("tessela-batch", with_jobs, "", w.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string record = w.read("runs/ctx/run.json");
+  std::vector<std::string> from_above = {"-C", fs::path(w.path()).filename().string(), "--jobs=1"};
+  from_above.insert(from_above.end(), args.begin(), args.end());
+  r = test::run_program("tessela-batch", from_above, "", fs::path(w.path()).parent_path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(w.read("runs/ctx/run.json"), record);
+
+  // Read by another JSON reader; the SHA-256 is that of the operator file.
+  test::write_file(w.file("check.py"),
+                   "import hashlib, json, sys\n"
+                   "r = json.load(open('runs/ctx/run.json', encoding='utf-8'))\n"
+                   "sha = hashlib.sha256(open('operatorsv.xml', 'rb').read()).hexdigest()\n"
+                   "want = {'program': 'tessela-batch', 'label': 'ctx', 'first': 1, 'last': 2,\n"
+                   "        'operators': ['Contexto'], 'rate': 0.25, 'slots': 5,\n"
+                   "        'fill_budget': True, 'rerank': False, 'corpus_root': 'corpus/',\n"
+                   "        'operator_file': 'operatorsv.xml', 'operator_file_sha256': sha,\n"
+                   "        'command_line': ['tessela-batch', '--first', '1', '--last', '2',\n"
+                   "                         '--operator', 'Contexto', '--rate=0.25',\n"
+                   "                         '--fill-budget', '--output', 'runs/ctx/']}\n"
+                   "bad = {k: r.get(k) for k in want if r.get(k) != want[k]}\n"
+                   "sys.exit('differs: %r' % bad if bad else 0)\n");
+  EXPECT_EQ(std::system(("cd '" + w.path() + "' && python3 check.py").c_str()), 0) << record;
+
+  r = test::run_program("tessela-batch",
+                        {"--first", "1", "--output", "runs/x", "--label", "Geral \xC3\xBA"}, "",
+                        w.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(w.read("runs/x/run.json").find("\"label\": \"Geral \xC3\xBA\",\n"),
+            std::string::npos);
+}
+
+TEST(BatchProgram, NoRecordWithoutOutputAndNoLabelEither) {
+  WorkFolder w;
+  test::RunResult r = test::run_program("tessela-batch", {"--first", "1"}, "", w.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_FALSE(test::exists(w.file("run.json")));
+  EXPECT_FALSE(test::exists(w.cluster_file(1, "run.json")));
+  r = test::run_program("tessela-batch", {"--first", "1", "--label", "a"}, "", w.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--label names the run in DIR/run.json: give --output DIR as well"),
+            std::string::npos)
+      << r.err;
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ void expect_same(const BatchOptions& got, const BatchOptions& want) {
   EXPECT_EQ(got.pipeline.graph, want.pipeline.graph);
   EXPECT_EQ(got.pipeline.jobs, want.pipeline.jobs);
   EXPECT_EQ(got.pipeline.max_input_bytes, want.pipeline.max_input_bytes);
+  EXPECT_EQ(got.label, want.label);
 }
 
 // The options as the parser leaves them when nothing is given: as many jobs
@@ -88,7 +89,7 @@ TEST(ParseBatchOptions, GoodCommandLines) {
          o.operators = {"Conte\xFA" "do"};
        })},
       {{"--first=7", "--last=9", "--operator=Contexto", "--rate=0.5", "--output=runs/a/",
-        "--fill-budget", "--explain", "--graph", "--jobs=3", "--max-input=2K"},
+        "--fill-budget", "--explain", "--graph", "--jobs=3", "--max-input=2K", "--label=Geral"},
        options_with([](BatchOptions& o) {
          o.first = 7;
          o.last = 9;
@@ -100,6 +101,7 @@ TEST(ParseBatchOptions, GoodCommandLines) {
          o.pipeline.graph = true;
          o.pipeline.jobs = 3;
          o.pipeline.max_input_bytes = 2048;
+         o.label = "Geral";
        })},
       {{"--first", "1", "--jobs", "1", "--max-input", "300"}, options_with([](BatchOptions& o) {
          o.first = 1;
@@ -133,6 +135,11 @@ TEST(ParseBatchOptions, BadCommandLines) {
       {{"--first", "1", "--max-input", "12Q"},
        "--max-input: \"12Q\" is not a size (a number of bytes, or one followed by K, M or G)"},
       {{"--first", "1", "--output", ""}, "--output: the folder name is empty"},
+      {{"--first", "1", "--output", "r", "--label", ""}, "--label: the run name is empty"},
+      {{"--first", "1", "--output", "r", "--label", "a\tb"},
+       "--label: \"a?b\" holds a control character"},
+      {{"--first", "1", "--label", "a"},
+       "--label names the run in DIR/run.json: give --output DIR as well"},
       {{"--first", "3", "4"}, "unexpected argument \"4\""},
       {{"--first"}, "option --first needs a value"},
       {{"--first", "1", "--last"}, "option --last needs a value"},
@@ -199,6 +206,7 @@ TEST(BatchUsage, EveryOptionItListsIsAccepted) {
     }
     std::vector<std::string> args = {"--first", "1"};
     if (name == "--first") args.clear();
+    if (name == "--label") args.insert(args.end(), {"--output", "x"});
     args.push_back(name);
     if (!value.empty() && std::isupper(static_cast<unsigned char>(value[0]))) {
       args.push_back(value == "TC" ? "0.5" : value == "SIZE" ? "1M" : value == "N" || value == "M" ? "2" : "x");

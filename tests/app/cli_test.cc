@@ -77,6 +77,7 @@ Args required_of(const std::string& program, const std::string& option) {
   if (program == "tessela-check") return {};
   Args args;
   if (option != "--first") args = {"--first", "1"};
+  if (option == "--label") args.insert(args.end(), {"--output", "runs/out"});
   if (program == "tessela-report" && option != "--output") {
     args.insert(args.end(), {"-o", "page.html"});
   }

@@ -68,7 +68,8 @@ TEST_F(SmallCluster, GraphvizRendersTheGraph) {
 }
 
 // Asking for the explanation and the graph adds two files and changes no
-// byte of the others, nor of what the program prints.
+// byte of the others, nor of what the program prints, but for the run's
+// record, which says that it was asked for.
 TEST_F(SmallCluster, TheOtherOutputsAreTheSameWithAndWithout) {
   test::RunResult plain = batch({});
   auto without = files_under(dir_.path() + "/run");
@@ -79,7 +80,12 @@ TEST_F(SmallCluster, TheOtherOutputsAreTheSameWithAndWithout) {
   EXPECT_EQ(plain.err, explained.err);
   EXPECT_EQ(plain.status, explained.status);
   EXPECT_EQ(with.size(), without.size() + 2);
-  for (const auto& [path, content] : without) EXPECT_EQ(with[path], content) << path;
+  for (const auto& [path, content] : without) {
+    if (fs::path(path).filename() == "run.json") continue;
+    EXPECT_EQ(with[path], content) << path;
+  }
+  const std::string record = test::read_file(dir_.path() + "/run/run.json");
+  EXPECT_NE(record.find("\"explain\": true,\n  \"graph\": true,"), std::string::npos) << record;
 }
 
 TEST_F(SmallCluster, TheExplanationReadsBackIntoItsRankings) {
