@@ -1,9 +1,13 @@
 #include "test_util.h"
 
+#include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -90,6 +94,57 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
   result.out = read_file(io.path() + "/out");
   result.err = read_file(io.path() + "/err");
+  return result;
+}
+
+RunResult run_program_on_terminal(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& workdir, bool output_too) {
+  TempDir io(false);
+  const std::string binary = std::string(TESSELA_BINARY_DIR) + "/" + program;
+  const std::string out = io.path() + "/out";
+  int terminal = -1, device = -1;
+  struct termios raw;
+  cfmakeraw(&raw);
+  if (openpty(&terminal, &device, nullptr, &raw, nullptr) != 0) {
+    throw std::runtime_error("openpty failed");
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(terminal);
+    if (chdir(workdir.c_str()) != 0 || !freopen(out.c_str(), "w", stdout) ||
+        !freopen("/dev/null", "r", stdin) || dup2(device, STDERR_FILENO) < 0 ||
+        (output_too && dup2(device, STDOUT_FILENO) < 0)) {
+      _exit(127);
+    }
+    ::close(device);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  ::close(device);
+  RunResult result;
+  // Read until the program's end closes the last descriptor of the device
+  // (the terminal side then reads EIO).
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n > 0) {
+      result.err.append(buffer, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  ::close(terminal);
+  int status = 0;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    result.status = WEXITSTATUS(status);
+  }
+  result.out = read_file(out);
   return result;
 }
 

@@ -46,6 +46,13 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::string& input, const std::string& workdir,
                       const std::string& shell_prefix = "");
 
+// The same (without input), with stderr on a pseudo-terminal, as when a
+// user runs the program at a shell: err holds what the terminal received,
+// byte for byte (raw mode: a line end is not turned into CR LF). stdout is
+// a file (out), or the same terminal with output_too; stdin is /dev/null.
+RunResult run_program_on_terminal(const std::string& program, const std::vector<std::string>& args,
+                                  const std::string& workdir, bool output_too = false);
+
 // A program of this project started in the background in workdir, its
 // stdout and stderr going to files; killed, if still running, when the
 // object goes.

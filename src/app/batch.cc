@@ -65,7 +65,10 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
   options.version = cli.version();
   if (options.help || options.version) return Status();
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
-  if (Status s = parse_range_options(cli, options.first, options.last); !s.ok()) return s;
+  if (Status s = parse_range_options(cli, options.first, options.last, options.all); !s.ok()) {
+    return s;
+  }
+  options.quiet = cli.has("--quiet");
   for (const std::string& name : cli.values("--operator")) {
     if (name.empty()) return Status::Error("--operator: the name is empty");
     // Operator names are kept in the corpus's code page, as the operator
@@ -101,9 +104,9 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 }
 
 std::string batch_synopsis() {
-  return "usage: tessela-batch [-C DIR] --first N [--last M] [--operator NAME]... [--rate TC] "
-         "[--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] [--explain] [--graph] "
-         "[--jobs N] [--max-input SIZE]";
+  return "usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
+         "[--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] "
+         "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--quiet]";
 }
 
 std::string batch_usage() {
@@ -204,12 +207,13 @@ std::string folder_name(const std::string& folder) {
 }
 
 // How the run is made, for DIR/run.json: the same command line gives the
-// same record, whatever --jobs and wherever -C pointed from.
+// same record, whatever --jobs and --quiet and wherever -C pointed from.
 RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& options) {
   RunRecord r;
   r.version = std::string(tessela_version());
   r.command_line = {"tessela-batch"};
-  for (std::string& arg : CommandLine(batch_definitions()).arguments_without(args, {"-C", "--jobs"})) {
+  const CommandLine cli(batch_definitions());
+  for (std::string& arg : cli.arguments_without(args, {"-C", "--jobs", "--quiet"})) {
     r.command_line.push_back(std::move(arg));
   }
   r.label = options.label.empty() ? folder_name(options.pipeline.output) : options.label;
@@ -235,7 +239,7 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
 }  // namespace
 
 int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const std::atomic<bool>* stop) {
+               const std::atomic<bool>* stop, Terminals terminals) {
   Diagnostics diagnostics("tessela-batch", err);
   BatchOptions options;
   const Status parsed = parse_batch_options(args, options);
@@ -246,6 +250,9 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   // Mistakes that would spoil the whole run are refused before any work.
   Status checked = check_range(options.first, options.last, "processed");
+  if (checked.ok() && options.all) {
+    checked = select_all_clusters(options.first, options.last, options.pipeline.clusters);
+  }
   if (checked.ok()) checked = check_operator_names(options.operators);
   if (checked.ok() && options.flag == 1) {
     checked = check_rerank_inputs(options.first, options.last);
@@ -256,6 +263,8 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   }
   if (!options.pipeline.output.empty()) options.pipeline.record = run_record(args, options);
   options.pipeline.stop = stop;
+  std::optional<ProgressLine> progress;
+  options.pipeline.progress = start_progress(terminals, options.quiet, err, diagnostics, progress);
   RunContext run{out, diagnostics, options.pipeline};
   bool ok = GraphLoader(options.first, options.last, options.rate, options.operators,
                         options.flag, options.slots, run);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli.h"
 #include "base/status.h"
 #include "pipeline/driver.h"
 
@@ -18,8 +19,10 @@ inline constexpr int32_t kMaxSlots = 1000;
 
 struct BatchOptions {
   std::string folder;  // -C: the working folder; empty for the current one
-  int32_t first = 0;   // --first (required)
+  int32_t first = 0;   // --first (required without --all)
   int32_t last = 0;    // --last; the first cluster when not given
+  bool all = false;    // --all: the corpus's clusters from first to last
+  bool quiet = false;  // --quiet: no progress line
   std::vector<std::string> operators;  // --operator, in the order given
   float rate = 0.3f;   // --rate, in (0, 1]
   int32_t flag = 0;    // 1 with --rerank
@@ -42,10 +45,12 @@ std::string batch_usage();
 // the usage for --help, refuses a bad command line (status 2, with the
 // synopsis), enters the working folder, checks the operator names and the
 // range before any work (status 2 for a typo), and runs. stop, when set by
-// a signal, ends the run after the cluster in progress. Exit status: 0 on
-// success, 1 when a cluster or a file failed, 2 for a bad command line.
+// a signal, ends the run after the cluster in progress. When err is a
+// terminal (terminals), a progress line shows the clusters done. Exit
+// status: 0 on success, 1 when a cluster or a file failed, 2 for a bad
+// command line.
 int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const std::atomic<bool>* stop = nullptr);
+               const std::atomic<bool>* stop = nullptr, Terminals terminals = {});
 
 }  // namespace tessela
 

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <ostream>
 
 #include "base/strings.h"
+#include "corpus/corpus.h"
 
 #ifndef TESSELA_VERSION
 #define TESSELA_VERSION "0"
@@ -158,21 +160,55 @@ std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> mo
       option("-C", "DIR",
              "work in folder DIR (default: the current folder); the\n"
              "paths of the other options are then taken from there"),
-      option("--first", "N", "first cluster number (required)"),
+      option("--first", "N", "first cluster number (required without --all)"),
       option("--last", "M", "last cluster number, inclusive (default: N)"),
+      option("--all", "",
+             "every cluster of the corpus that has its annotation file,\n"
+             "in numeric order; with --first or --last, those from N\n"
+             "or up to M only"),
   };
   for (OptionDefinition& d : more) all.push_back(std::move(d));
+  all.push_back(option("--quiet", "",
+                       "no progress line (it is shown on stderr only when\n"
+                       "stderr is a terminal)"));
   return all;
 }
 
-Status parse_range_options(const CommandLine& cli, int32_t& first, int32_t& last) {
+Status parse_range_options(const CommandLine& cli, int32_t& first, int32_t& last, bool& all) {
+  all = cli.has("--all");
   std::optional<std::string> v = cli.value("--first");
-  if (!v) return Status::Error("option --first is required");
-  if (Status s = parse_int_option("--first", *v, first); !s.ok()) return s;
-  last = first;
+  if (!v && !all) return Status::Error("option --first is required (or --all for every cluster)");
+  first = 0;
+  if (v) {
+    if (Status s = parse_int_option("--first", *v, first); !s.ok()) return s;
+  }
+  last = all ? std::numeric_limits<int32_t>::max() : first;
   if (std::optional<std::string> l = cli.value("--last")) {
     return parse_int_option("--last", *l, last);
   }
+  return Status();
+}
+
+Status select_all_clusters(int32_t& first, int32_t& last, std::vector<int32_t>& clusters) {
+  CorpusRoot root;
+  if (Status s = read_corpus_root(root); !s.ok()) return s.context("--all");
+  std::vector<int32_t> listed;
+  if (Status s = list_clusters(root.root, listed); !s.ok()) return s.context("--all");
+  clusters.clear();
+  for (int32_t n : listed) {
+    if (n >= first && n <= last) clusters.push_back(n);
+  }
+  if (clusters.empty()) {
+    std::string range;
+    if (first > 0 || last < std::numeric_limits<int32_t>::max()) {
+      range = " from " + std::to_string(first) + " to " + std::to_string(last);
+    }
+    return Status::Error("--all: " + quoted_path(root.root + kCorpusFolder) +
+                         " holds no cluster folder C<N>" + range +
+                         " with its annotation file CST/Cluster<N>.xml");
+  }
+  first = clusters.front();
+  last = clusters.back();
   return Status();
 }
 
@@ -281,6 +317,18 @@ std::optional<int> start_program(const Status& parse, bool help, bool version,
     return kExitUsage;
   }
   return std::nullopt;
+}
+
+Terminals process_terminals() {
+  return Terminals{::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
+}
+
+ProgressLine* start_progress(const Terminals& terminals, bool quiet, std::ostream& err,
+                             Diagnostics& diagnostics, std::optional<ProgressLine>& line) {
+  if (!terminals.err || quiet) return nullptr;
+  line.emplace(err, terminals.out);
+  diagnostics.set_progress(&*line);
+  return &*line;
 }
 
 std::string version_text(std::string_view program) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/progress.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -79,14 +80,16 @@ class CommandLine {
   bool version_ = false;
 };
 
-// -C DIR, --first N and --last M, as every program over a range of clusters
-// lists them first, followed by more.
+// -C DIR, --first N, --last M and --all, as every program over a range of
+// clusters lists them first, followed by more, then --quiet.
 std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more);
 
 // The options several programs read alike. Each leaves its output as it
 // was when the option is not given, and fails with the message to show.
-// "--first N", required, and "--last M", N when not given.
-Status parse_range_options(const CommandLine& cli, int32_t& first, int32_t& last);
+// "--first N", required without --all, and "--last M", N when not given.
+// With --all, first and last bound the clusters the corpus has: from N (0
+// without --first) to M (the largest number without --last).
+Status parse_range_options(const CommandLine& cli, int32_t& first, int32_t& last, bool& all);
 // "--rate TC": the whole argument is a number above 0 and at most 1.
 Status parse_rate_option(const CommandLine& cli, float& rate);
 // A whole number from low to high.
@@ -102,6 +105,12 @@ Status parse_names_option(const CommandLine& cli, std::string_view name, std::st
 // Fails when first > last, saying that no cluster would be done ("processed",
 // "scored").
 Status check_range(int32_t first, int32_t last, std::string_view done);
+
+// --all, once in the working folder: the clusters of the corpus that
+// Corpus_root_folder.txt names (list_clusters) from first to last, into
+// clusters, and first and last set to the lowest and the highest of them.
+// Fails, saying where it looked, when there is none.
+Status select_all_clusters(int32_t& first, int32_t& last, std::vector<int32_t>& clusters);
 
 // A whole number of 32 bits, for option name.
 Status parse_int_option(std::string_view name, const std::string& value, int32_t& out);
@@ -123,6 +132,20 @@ struct ProgramTexts {
 std::optional<int> start_program(const Status& parse, bool help, bool version,
                                  const std::string& folder, const ProgramTexts& texts,
                                  Diagnostics& diagnostics, std::ostream& out, std::ostream& err);
+
+// Which standard streams of the process are terminals.
+struct Terminals {
+  bool out = false;
+  bool err = false;
+};
+// Those of this process (isatty of stdout and stderr).
+Terminals process_terminals();
+
+// The progress line of a program over a range: made in line, on err, when
+// err is a terminal and quiet (--quiet) is false, and set on diagnostics;
+// left empty otherwise. nullptr or the line, for the work to show.
+ProgressLine* start_progress(const Terminals& terminals, bool quiet, std::ostream& err,
+                             Diagnostics& diagnostics, std::optional<ProgressLine>& line);
 
 // "tessela-batch 1.1.0" and the line of what the program is.
 std::string version_text(std::string_view program);

@@ -30,6 +30,8 @@ struct EvalOptions {
   std::string stopwords;  // --stopwords FILE
   Format format = Format::kTable;
   int32_t resamples = kDefaultResamples;
+  bool all = false;    // --all
+  bool quiet = false;  // --quiet
   bool help = false;
   bool version = false;
 };
@@ -62,7 +64,8 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
   if (options.help || options.version) return Status();
   EvaluationRequest& r = options.request;
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
-  if (Status s = parse_range_options(cli, r.first, r.last); !s.ok()) return s;
+  if (Status s = parse_range_options(cli, r.first, r.last, options.all); !s.ok()) return s;
+  options.quiet = cli.has("--quiet");
   if (Status s = check_range(r.first, r.last, "scored"); !s.ok()) return s;
   if (Status s = parse_rate_option(cli, r.rate); !s.ok()) return s;
   if (Status s = parse_names_option(cli, "--run", "folder", r.runs); !s.ok()) return s;
@@ -88,9 +91,9 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
 }
 
 std::string eval_synopsis() {
-  return "usage: tessela-eval [-C DIR] --first N [--last M] [--rate TC] [--run DIR]... "
+  return "usage: tessela-eval [-C DIR] (--first N [--last M] | --all) [--rate TC] [--run DIR]... "
          "[--references DIR] [--stem] [--stopwords FILE] [--format table|csv|json] "
-         "[--bootstrap N]";
+         "[--bootstrap N] [--quiet]";
 }
 
 std::string eval_usage() {
@@ -130,7 +133,8 @@ Status corpus_root(const EvaluationRequest& request, Diagnostics& diagnostics, s
 
 }  // namespace
 
-int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              Terminals terminals) {
   Diagnostics diagnostics("tessela-eval", err);
   EvalOptions options;
   const Status parsed = parse_eval_options(args, options);
@@ -140,6 +144,12 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     return *done;
   }
   EvaluationRequest& request = options.request;
+  if (options.all) {
+    if (Status s = select_all_clusters(request.first, request.last, request.clusters); !s.ok()) {
+      diagnostics.error(s.message());
+      return kExitUsage;
+    }
+  }
   if (!options.stopwords.empty()) {
     if (Status s = read_stopwords(options.stopwords, request.max_input_bytes,
                                   options.tokens.stopwords);
@@ -157,7 +167,10 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     diagnostics.error(s.message());
     return kExitFailed;
   }
-  Evaluation evaluation = evaluate(request, tokenizer, diagnostics);
+  std::optional<ProgressLine> progress;
+  Evaluation evaluation =
+      evaluate(request, tokenizer, diagnostics,
+               start_progress(terminals, options.quiet, err, diagnostics, progress));
   Statistics statistics = summarize(evaluation, options.resamples);
   out << format_results(options.format, evaluation, statistics) << std::flush;
   return evaluation.left_out.empty() ? kExitOk : kExitFailed;

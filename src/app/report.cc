@@ -30,6 +30,8 @@ struct ReportOptions {
   std::string output;  // -o
   ExperimentRequest request;
   int workers = 1;
+  bool all = false;    // --all
+  bool quiet = false;  // --quiet
   bool help = false;
   bool version = false;
 };
@@ -70,7 +72,8 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   if (options.help || options.version) return Status();
   ExperimentRequest& r = options.request;
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
-  if (Status s = parse_range_options(cli, r.first, r.last); !s.ok()) return s;
+  if (Status s = parse_range_options(cli, r.first, r.last, options.all); !s.ok()) return s;
+  options.quiet = cli.has("--quiet");
   if (Status s = check_range(r.first, r.last, "reported"); !s.ok()) return s;
   if (Status s = parse_names_option(cli, "--run", "folder", r.runs); !s.ok()) return s;
   if (Status s = parse_name_option(cli, "--references", "folder", r.references); !s.ok()) {
@@ -87,8 +90,8 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
 }
 
 std::string report_synopsis() {
-  return "usage: tessela-report [-C DIR] --first N [--last M] [--run DIR]... "
-         "[--references DIR] [--rate TC] [--slots N] [--jobs N] -o FILE";
+  return "usage: tessela-report [-C DIR] (--first N [--last M] | --all) [--run DIR]... "
+         "[--references DIR] [--rate TC] [--slots N] [--jobs N] [--quiet] -o FILE";
 }
 
 std::string report_usage() {
@@ -124,7 +127,8 @@ std::string report_usage() {
 
 }  // namespace
 
-int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                Terminals terminals) {
   Diagnostics diagnostics(kProgram, err);
   ReportOptions options;
   const Status parsed = parse_report_options(args, options);
@@ -139,8 +143,17 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
     return kExitFailed;
   }
   options.request.root = corpus.root;
-  Experiment experiment = read_experiment(options.request, diagnostics);
-  lay_out_graphs(experiment, options.workers, diagnostics);
+  ExperimentRequest& request = options.request;
+  if (options.all) {
+    if (Status s = select_all_clusters(request.first, request.last, request.clusters); !s.ok()) {
+      diagnostics.error(s.message());
+      return kExitUsage;
+    }
+  }
+  std::optional<ProgressLine> progress;
+  ProgressLine* shown = start_progress(terminals, options.quiet, err, diagnostics, progress);
+  Experiment experiment = read_experiment(request, diagnostics, shown);
+  lay_out_graphs(experiment, options.workers, diagnostics, shown);
   std::string program = version_text(kProgram);
   while (!program.empty() && program.back() == '\n') program.pop_back();
   OutputSet page;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/cli.h"
+
 namespace tessela {
 
 // The whole program: parses args (those after the program name), prints
@@ -15,9 +17,12 @@ namespace tessela {
 // lays the graphs out in worker processes and writes the page. Exit
 // status: 0 when every file was read and the page written, 1 when a file
 // was missing (the page still shows what there is, the cluster marked) or
-// the page could not be written, 2 for a bad command line or folder. Call
-// from a process that runs no other thread.
-int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// the page could not be written, 2 for a bad command line or folder. When
+// err is a terminal (terminals), a progress line shows the clusters
+// read, then the graphs laid out. Call from a process that runs no other
+// thread.
+int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                Terminals terminals = {});
 
 }  // namespace tessela
 

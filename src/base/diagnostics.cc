@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "base/progress.h"
+
 namespace tessela {
 
 const char* severity_label(Severity severity) {
@@ -41,7 +43,9 @@ void Diagnostics::give(Severity severity, std::string_view text, bool once) {
   line += ": ";
   line += text;
   line += '\n';
+  if (progress_ != nullptr) progress_->clear();
   *out_ << line << std::flush;
+  if (progress_ != nullptr) progress_->redraw();
 }
 
 std::string Diagnostics::text() const {

@@ -21,6 +21,8 @@
 
 namespace tessela {
 
+class ProgressLine;
+
 enum class Severity { kNote, kWarning, kError };
 
 struct Diagnostic {
@@ -50,6 +52,11 @@ class Diagnostics {
   void warn_once(std::string_view text);
   void error(std::string_view text);
 
+  // While a progress line is set, a printing Diagnostics wipes it before
+  // each message and draws it again after, so that a message never runs
+  // into it. line must outlive its use here; nullptr unsets it.
+  void set_progress(ProgressLine* line) { progress_ = line; }
+
   // Gives every message collected by from, in its order, as if given here.
   void replay(const Diagnostics& from);
 
@@ -67,6 +74,7 @@ class Diagnostics {
 
   std::string program_;
   std::ostream* out_ = nullptr;
+  ProgressLine* progress_ = nullptr;
   std::vector<Diagnostic> messages_;
   std::set<std::string, std::less<>> given_once_;
   int errors_ = 0;

@@ -1,6 +1,12 @@
 #include "corpus/corpus.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 #include "base/strings.h"
 #include "base/text_file.h"
@@ -11,6 +17,17 @@ namespace {
 
 // Longer than any path the system can open.
 constexpr uint64_t kMaxRootBytes = 4096;
+
+// N for a folder named C<N>: digits without a leading zero (but "C0").
+std::optional<int32_t> cluster_number(const std::string& name) {
+  if (name.size() < 2 || name[0] != 'C') return std::nullopt;
+  const std::string digits = name.substr(1);
+  if (digits.size() > 1 && digits[0] == '0') return std::nullopt;
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  return parse_int32(digits);
+}
 
 }  // namespace
 
@@ -55,6 +72,37 @@ std::string annotation_path(const std::string& root, int32_t N) {
 
 std::string segmented_texts_folder(const std::string& root, int32_t N) {
   return cluster_folder(root, N) + "/Textos-fonte segmentados/";
+}
+
+Status list_clusters(const std::string& root, std::vector<int32_t>& clusters) {
+  const std::string folder = root + kCorpusFolder;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) {
+    return Status::Error(quoted_path(folder) + ": cannot read the corpus folder: " +
+                         std::strerror(errno));
+  }
+  std::vector<int32_t> found;
+  while (dirent* entry = ::readdir(dir)) {
+    std::optional<int32_t> n = cluster_number(entry->d_name);
+    struct stat info;
+    if (n && ::stat(annotation_path(root, *n).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+      found.push_back(*n);
+    }
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end());
+  clusters.insert(clusters.end(), found.begin(), found.end());
+  return Status();
+}
+
+int64_t run_cluster_count(int32_t first, int32_t last, const std::vector<int32_t>& listed) {
+  if (!listed.empty()) return static_cast<int64_t>(listed.size());
+  return first > last ? 0 : int64_t{last} - first + 1;
+}
+
+int32_t run_cluster_at(int32_t first, const std::vector<int32_t>& listed, int64_t i) {
+  if (!listed.empty()) return listed[static_cast<size_t>(i)];
+  return static_cast<int32_t>(first + i);
 }
 
 }  // namespace tessela

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "base/status.h"
@@ -39,6 +40,19 @@ std::string cluster_folder(const std::string& root, int32_t N);
 std::string annotation_path(const std::string& root, int32_t N);
 // cluster folder + "/Textos-fonte segmentados/"
 std::string segmented_texts_folder(const std::string& root, int32_t N);
+
+// The numbers N of the folders C<N> under root + "Lumenar 3.0" that hold
+// their annotation file (annotation_path), from low to high, appended to
+// clusters. A folder whose name is not C followed by a number of 32 bits
+// without leading zeros is no cluster. Fails, naming the folder, when it
+// cannot be read.
+Status list_clusters(const std::string& root, std::vector<int32_t>& clusters);
+
+// The clusters a run covers, in order: the listed ones when listed is not
+// empty, otherwise first to last (none when first > last).
+int64_t run_cluster_count(int32_t first, int32_t last, const std::vector<int32_t>& listed);
+// The one at index i, from 0 to run_cluster_count() - 1.
+int32_t run_cluster_at(int32_t first, const std::vector<int32_t>& listed, int64_t i);
 
 }  // namespace tessela
 

@@ -30,7 +30,7 @@ struct RunRecord {
   std::string program = kRunRecordProgram;
   std::string version;
   // The program's name and arguments, without -C (the paths are taken from
-  // the working folder) and --jobs (which changes no output).
+  // the working folder), --jobs and --quiet (which change no output).
   std::vector<std::string> command_line;
   std::string label;  // names the run wherever it is scored or shown
   int32_t first = 0;

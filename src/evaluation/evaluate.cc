@@ -122,10 +122,12 @@ Evaluation unscored(const EvaluationRequest& request) {
 }
 
 Evaluation evaluate(const EvaluationRequest& request, Tokenizer& tokenizer,
-                    Diagnostics& diagnostics) {
+                    Diagnostics& diagnostics, ProgressLine* progress) {
   Evaluation evaluation = unscored(request);
-  for (int64_t n = request.first; n <= request.last; ++n) {
-    int32_t cluster = static_cast<int32_t>(n);
+  const int64_t count = run_cluster_count(request.first, request.last, request.clusters);
+  if (progress != nullptr) progress->start(count, "clusters");
+  for (int64_t i = 0; i < count; ++i) {
+    const int32_t cluster = run_cluster_at(request.first, request.clusters, i);
     auto scores =
         score_cluster(request, evaluation.systems.size(), cluster, tokenizer, diagnostics);
     if (scores) {
@@ -133,7 +135,9 @@ Evaluation evaluate(const EvaluationRequest& request, Tokenizer& tokenizer,
     } else {
       evaluation.left_out.push_back(cluster);
     }
+    if (progress != nullptr) progress->advance();
   }
+  if (progress != nullptr) progress->finish();
   return evaluation;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/progress.h"
 #include "base/text_file.h"
 #include "evaluation/bootstrap.h"
 #include "evaluation/rouge.h"
@@ -29,6 +30,9 @@ struct EvaluationRequest {
   std::string root;  // the corpus root (read_corpus_root); paths are relative to the working folder
   int32_t first = 0;
   int32_t last = 0;
+  // When not empty, exactly these clusters, in order, in place of
+  // first..last (tessela-eval --all).
+  std::vector<int32_t> clusters;
   float rate = 0.3f;  // names the summary files
   std::vector<std::string> runs;  // run folders, as given; none: the corpus's summaries
   std::string references;         // DIR holding C<N>/; empty: each cluster's Sumarios/
@@ -58,10 +62,11 @@ std::string reference_folder(const EvaluationRequest& request, int32_t cluster);
 // rate and its systems (the runs, or the corpus itself).
 Evaluation unscored(const EvaluationRequest& request);
 
-// Scores clusters first to last; each file that cannot be read is an error
-// on diagnostics, followed by a note that its cluster is left out.
+// Scores the clusters of request; each file that cannot be read is an
+// error on diagnostics, followed by a note that its cluster is left out.
+// progress, when given, is shown the clusters scored.
 Evaluation evaluate(const EvaluationRequest& request, Tokenizer& tokenizer,
-                    Diagnostics& diagnostics);
+                    Diagnostics& diagnostics, ProgressLine* progress = nullptr);
 
 struct MeanScore {
   Estimate recall, precision, f;

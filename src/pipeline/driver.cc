@@ -147,17 +147,19 @@ bool stop_requested(const PipelineOptions& options) {
   return options.stop != nullptr && options.stop->load();
 }
 
-// Runs the clusters first..last, on jobs threads, and hands each result to
-// emit in cluster order. False when a stop was requested before the end.
+// Runs the clusters first..last (or those listed), on jobs threads, and
+// hands each result to emit in cluster order. False when a stop was
+// requested before the end.
 template <class Emit>
-bool run_range(const Setup& setup, int64_t first, int64_t last, int jobs, Emit emit) {
+bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs, Emit emit) {
   const PipelineOptions& options = *setup.options;
-  const int64_t count = last - first + 1;
+  const std::vector<int32_t>& listed = options.clusters;
+  const int64_t count = run_cluster_count(first, last, listed);
   if (jobs <= 1 || count <= 1) {
-    for (int64_t N = first; N <= last; ++N) {
+    for (int64_t i = 0; i < count; ++i) {
       if (stop_requested(options)) return false;
       ClusterResult r;
-      process_cluster_safely(setup, static_cast<int32_t>(N), r);
+      process_cluster_safely(setup, run_cluster_at(first, listed, i), r);
       emit(r);
     }
     return true;
@@ -182,7 +184,7 @@ bool run_range(const Setup& setup, int64_t first, int64_t last, int jobs, Emit e
         i = next++;
         results[static_cast<size_t>(i)].emplace();
       }
-      process_cluster_safely(setup, static_cast<int32_t>(first + i),
+      process_cluster_safely(setup, run_cluster_at(first, listed, i),
                              *results[static_cast<size_t>(i)]);
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -273,9 +275,13 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
 
   bool ok = true;
   RelationCounts totals{};
-  // A wide counter: NC2 may be the largest int32 value.
+  ProgressLine* progress = run.options.progress;
+  if (progress != nullptr) {
+    progress->start(run_cluster_count(NC1, NC2, run.options.clusters), "clusters");
+  }
   const bool complete =
       run_range(setup, NC1, NC2, run.options.jobs, [&](ClusterResult& r) {
+        if (progress != nullptr) progress->before_output();
         run.out << r.out << std::flush;
         diagnostics.replay(r.diagnostics);
         // A cluster's counts join the totals only when it could be loaded.
@@ -283,7 +289,9 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
           for (size_t i = 0; i < totals.size(); ++i) totals[i] += r.counts[i];
         }
         ok = r.ok && ok;
+        if (progress != nullptr) progress->advance();
       });
+  if (progress != nullptr) progress->finish();
   if (!complete) {
     journal.close();
     std::string kept = quoted_path(setup.top + "xrel.txt");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/progress.h"
 #include "base/text_file.h"
 #include "corpus/run_record.h"
 
@@ -38,6 +39,11 @@ struct PipelineOptions {
   // Set (from a signal handler) to stop before the next cluster; the run
   // then ends with every cluster folder wholly old or wholly new.
   const std::atomic<bool>* stop = nullptr;
+  // When not empty, exactly these clusters, in this order, in place of
+  // NC1..NC2 (tessela-batch --all).
+  std::vector<int32_t> clusters;
+  // When set, shows the clusters done, and is wiped while the run prints.
+  ProgressLine* progress = nullptr;
 };
 
 // Where the run speaks: the path line of each cluster on out, messages
@@ -48,7 +54,7 @@ struct RunContext {
   PipelineOptions options;
 };
 
-// For each cluster NC1..NC2: prints its annotation path, loads it, applies
+// For each cluster NC1..NC2 (or of options.clusters): prints its annotation path, loads it, applies
 // the operators named in OPUSL (and "Redundancy"), then writes the summary
 // (flag other than 1) or re-ranks the external ranking (flag 1). Writes
 // "xrel.txt" at the end. True when every cluster loaded and every file was

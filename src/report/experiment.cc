@@ -180,7 +180,8 @@ std::string without_subgraph(const std::string& dot, std::string_view name) {
   return dot.substr(0, start) + dot.substr(end);
 }
 
-Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics) {
+Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics,
+                           ProgressLine* progress) {
   EvaluationRequest scoring;
   scoring.root = request.root;
   scoring.first = request.first;
@@ -197,8 +198,10 @@ Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagno
   e.evaluation = unscored(scoring);
   e.systems = e.evaluation.systems;
   Tokenizer tokenizer;
-  for (int64_t n = request.first; n <= request.last; ++n) {
-    const int32_t cluster = static_cast<int32_t>(n);
+  const int64_t count = run_cluster_count(request.first, request.last, request.clusters);
+  if (progress != nullptr) progress->start(count, "clusters");
+  for (int64_t i = 0; i < count; ++i) {
+    const int32_t cluster = run_cluster_at(request.first, request.clusters, i);
     // Its messages are kept for its part of the page, and told as they come.
     Diagnostics messages;
     ClusterView view =
@@ -211,12 +214,15 @@ Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagno
       e.evaluation.left_out.push_back(cluster);
     }
     e.clusters.push_back(std::move(view));
+    if (progress != nullptr) progress->advance();
   }
+  if (progress != nullptr) progress->finish();
   e.statistics = summarize(e.evaluation, request.resamples);
   return e;
 }
 
-void lay_out_graphs(Experiment& experiment, int workers, Diagnostics& diagnostics) {
+void lay_out_graphs(Experiment& experiment, int workers, Diagnostics& diagnostics,
+                    ProgressLine* progress) {
   std::vector<ClusterView*> drawn;
   std::vector<std::string> dots;
   for (ClusterView& view : experiment.clusters) {
@@ -224,7 +230,7 @@ void lay_out_graphs(Experiment& experiment, int workers, Diagnostics& diagnostic
     drawn.push_back(&view);
     dots.push_back(view.dot);
   }
-  std::vector<Layout> layouts = layout_graphs(dots, workers);
+  std::vector<Layout> layouts = layout_graphs(dots, workers, progress);
   for (size_t k = 0; k < drawn.size(); ++k) {
     if (layouts[k].status.ok()) {
       drawn[k]->svg = std::move(layouts[k].svg);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/progress.h"
 #include "base/text_file.h"
 #include "evaluation/evaluate.h"
 #include "report/explain.h"
@@ -30,6 +31,9 @@ struct ExperimentRequest {
   std::string root;  // the corpus root (read_corpus_root)
   int32_t first = 0;
   int32_t last = 0;
+  // When not empty, exactly these clusters, in order, in place of
+  // first..last (tessela-report --all).
+  std::vector<int32_t> clusters;
   float rate = 0.3f;              // names the summary files
   std::vector<std::string> runs;  // run folders, as given; none: the corpus
   std::string references;         // DIR holding C<N>/; empty: each cluster's Sumarios/
@@ -80,7 +84,7 @@ struct Experiment {
   float rate = 0;
   std::vector<std::string> systems;   // the runs as given, or "corpus"
   std::string references;             // as given; empty: each cluster's Sumarios/
-  std::vector<ClusterView> clusters;  // first to last
+  std::vector<ClusterView> clusters;  // in the order of the request
   Evaluation evaluation;              // as tessela-eval scores it
   Statistics statistics;
 };
@@ -88,13 +92,17 @@ struct Experiment {
 // Reads everything but the drawings. The graph of each cluster is loaded
 // from the corpus and drawn by graph_dot() with the first system's summary
 // in bold and the entries its preferences removed in grey (as its
-// explanation tells them).
-Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics);
+// explanation tells them). progress, when given, is shown the clusters
+// read.
+Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics,
+                           ProgressLine* progress = nullptr);
 
 // Lays out every graph, at most workers at a time in worker processes;
-// a graph that cannot be laid out is an error of its cluster. Call from a
-// process that runs no other thread at the time.
-void lay_out_graphs(Experiment& experiment, int workers, Diagnostics& diagnostics);
+// a graph that cannot be laid out is an error of its cluster. progress,
+// when given, is shown the graphs laid out. Call from a process that runs
+// no other thread at the time.
+void lay_out_graphs(Experiment& experiment, int workers, Diagnostics& diagnostics,
+                    ProgressLine* progress = nullptr);
 
 // The DOT text without the subgraph of the given name (and its nodes).
 std::string without_subgraph(const std::string& dot, std::string_view name);

@@ -154,12 +154,19 @@ Status Graphviz::layout_svg(std::string_view dot, std::string& svg) {
   return Status();
 }
 
-std::vector<Layout> layout_graphs(const std::vector<std::string>& dots, int workers) {
-  std::vector<TaskResult> done =
-      run_in_workers(dots.size(), workers, [&dots](size_t k, std::string& svg) {
+std::vector<Layout> layout_graphs(const std::vector<std::string>& dots, int workers,
+                                  ProgressLine* progress) {
+  if (progress != nullptr) progress->start(static_cast<int64_t>(dots.size()), "graphs");
+  TaskEnded ended = nullptr;
+  if (progress != nullptr) ended = [progress](size_t) { progress->advance(); };
+  std::vector<TaskResult> done = run_in_workers(
+      dots.size(), workers,
+      [&dots](size_t k, std::string& svg) {
         Graphviz graphviz;  // the worker's own
         return graphviz.layout_svg(dots[k], svg);
-      });
+      },
+      ended);
+  if (progress != nullptr) progress->finish();
   std::vector<Layout> layouts(done.size());
   for (size_t k = 0; k < done.size(); ++k) {
     layouts[k].status = std::move(done[k].status);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/progress.h"
 #include "base/status.h"
 
 struct GVC_s;  // Graphviz's context
@@ -50,7 +51,9 @@ struct Layout {
 // worker process with a Graphviz of its own, in the order of dots; the
 // same for any number of workers. Call from a process that runs no other
 // thread at the time and has never made a Graphviz itself.
-std::vector<Layout> layout_graphs(const std::vector<std::string>& dots, int workers);
+// progress, when given, is shown the layouts done.
+std::vector<Layout> layout_graphs(const std::vector<std::string>& dots, int workers,
+                                  ProgressLine* progress = nullptr);
 
 }  // namespace tessela
 

@@ -160,7 +160,8 @@ int default_workers() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-std::vector<TaskResult> run_in_workers(size_t count, int workers, const Task& task) {
+std::vector<TaskResult> run_in_workers(size_t count, int workers, const Task& task,
+                                       const TaskEnded& ended) {
   std::vector<TaskResult> results(count);
   const size_t bound = static_cast<size_t>(std::max(1, workers));
   Pool pool;
@@ -174,14 +175,17 @@ std::vector<TaskResult> run_in_workers(size_t count, int workers, const Task& ta
       // Out of processes: wait for a running child to make room, or fail
       // this task when none runs.
       if (!pool.running().empty()) break;
-      results[next++].status =
+      results[next].status =
           Status::Error(std::string("cannot start a worker process: ") + std::strerror(errno));
+      if (ended) ended(next);
+      ++next;
     }
     if (pool.running().empty()) continue;
     const size_t done = pool.read_some();
     if (done < pool.running().size()) {
       const size_t index = pool.running()[done].index;
       results[index] = pool.finish(done);
+      if (ended) ended(index);
     }
   }
   return results;

@@ -32,10 +32,15 @@ using Task = std::function<Status(size_t index, std::string& output)>;
 // The number of cores, at least 1: the default bound on workers.
 int default_workers();
 
+// Called in the caller's process each time a task has ended.
+using TaskEnded = std::function<void(size_t index)>;
+
 // Runs task(0) to task(count - 1), each in a child process, at most workers
 // (at least 1) at a time, and returns their results in index order, the
-// same whatever the number of workers.
-std::vector<TaskResult> run_in_workers(size_t count, int workers, const Task& task);
+// same whatever the number of workers. ended, when set, is told of each
+// task as it ends, in the order they end.
+std::vector<TaskResult> run_in_workers(size_t count, int workers, const Task& task,
+                                       const TaskEnded& ended = nullptr);
 
 }  // namespace tessela
 

@@ -18,9 +18,9 @@ namespace {
 using namespace e2e;
 
 const std::string kSynopsis =
-    "usage: tessela-batch [-C DIR] --first N [--last M] [--operator NAME]... [--rate TC] "
-    "[--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] [--explain] [--graph] [--jobs N] "
-    "[--max-input SIZE]\n";
+    "usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
+    "[--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] "
+    "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--quiet]\n";
 const std::string kTypesC1 = type_warnings("tessela-batch", 1);
 const std::string kTypesC2 = type_warnings("tessela-batch", 2);
 
@@ -217,7 +217,7 @@ TEST(BatchProgram, BadCommandLineIsExitStatus2AndRunsNothing) {
       {{"--first", "1", "--bogus"}, "tessela-batch: error: unknown option \"--bogus\"\n" + kSynopsis},
       {{"--first", "um"},
        "tessela-batch: error: --first: \"um\" is not a whole number of 32 bits\n" + kSynopsis},
-      {{"--last", "2"}, "tessela-batch: error: option --first is required\n" + kSynopsis},
+      {{"--last", "2"}, "tessela-batch: error: option --first is required (or --all for every cluster)\n" + kSynopsis},
       {{"--first", "3", "--last", "1"},
        "tessela-batch: error: --first 3 is greater than --last 1: no cluster would be "
        "processed\n"},

@@ -125,8 +125,8 @@ TEST(ParseBatchOptions, BadCommandLines) {
     std::string why;
   };
   const Bad cases[] = {
-      {{}, "option --first is required"},
-      {{"--rerank", "--last", "2"}, "option --first is required"},
+      {{}, "option --first is required (or --all for every cluster)"},
+      {{"--rerank", "--last", "2"}, "option --first is required (or --all for every cluster)"},
       {{"--frist", "3"}, "unknown option \"--frist\"; did you mean \"--first\"?"},
       {{"--first", "3", "--explian"}, "unknown option \"--explian\"; did you mean \"--explain\"?"},
       {{"--first", "3", "-x"}, "unknown option \"-x\""},

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -75,6 +78,48 @@ TEST(CorpusPaths, ClusterFolderAndSegmentedTexts) {
   EXPECT_EQ(segmented_texts_folder("D:/corpora/", 12),
             "D:/corpora/Lumenar 3.0/C12/Textos-fonte segmentados/");
   EXPECT_EQ(segmented_texts_folder("", -4), "Lumenar 3.0/C-4/Textos-fonte segmentados/");
+}
+
+}  // namespace
+
+namespace {
+
+// Only folders named C<N> that hold CST/Cluster<N>.xml are clusters, and
+// they come in numeric order, not in the order of their names.
+TEST(ListClusters, FoldersWithTheirAnnotationFileInNumericOrder) {
+  test::TempDir dir;
+  const std::string corpus = "r/Lumenar 3.0/";
+  for (const char* n : {"10", "2", "1", "0"}) {
+    test::write_file(corpus + "C" + n + "/CST/Cluster" + n + ".xml", "<a/>");
+  }
+  test::write_file(corpus + "C3/Textos-fonte segmentados/D1_C3_x.txt", "texto\n");  // no annotation
+  test::write_file(corpus + "C04/CST/Cluster4.xml", "<a/>");       // a leading zero
+  test::write_file(corpus + "C5/CST/Cluster6.xml", "<a/>");        // another cluster's file
+  test::write_file(corpus + "Cx/CST/Clusterx.xml", "<a/>");        // no number
+  test::write_file(corpus + "C99999999999/CST/Cluster99999999999.xml", "<a/>");  // past 32 bits
+  std::filesystem::create_directories(corpus + "C7/CST/Cluster7.xml");  // a folder, no file
+  std::vector<int32_t> clusters = {42};
+  ASSERT_TRUE(list_clusters("r/", clusters).ok());
+  EXPECT_EQ(clusters, (std::vector<int32_t>{42, 0, 1, 2, 10}));
+}
+
+TEST(ListClusters, ACorpusFolderThatCannotBeReadIsNamed) {
+  test::TempDir dir;
+  std::vector<int32_t> clusters;
+  Status s = list_clusters("nowhere/", clusters);
+  EXPECT_EQ(s.message(), "'nowhere/Lumenar 3.0': cannot read the corpus folder: "
+                         "No such file or directory");
+  EXPECT_TRUE(clusters.empty());
+}
+
+TEST(RunClusters, TheListedOnesOrTheRange) {
+  const std::vector<int32_t> none, listed = {3, 8, 20};
+  EXPECT_EQ(run_cluster_count(2, 5, none), 4);
+  EXPECT_EQ(run_cluster_count(5, 2, none), 0);
+  EXPECT_EQ(run_cluster_count(0, std::numeric_limits<int32_t>::max(), none), int64_t{1} << 31);
+  EXPECT_EQ(run_cluster_at(2, none, 3), 5);
+  EXPECT_EQ(run_cluster_count(1, 1, listed), 3);
+  EXPECT_EQ(run_cluster_at(1, listed, 2), 20);
 }
 
 }  // namespace
