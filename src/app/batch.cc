@@ -245,7 +245,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   const Status parsed = parse_batch_options(args, options);
   const ProgramTexts texts{"tessela-batch", batch_synopsis(), batch_usage()};
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
-                                              texts, diagnostics, out, err)) {
+                                              texts, diagnostics, out)) {
     return *done;
   }
   // Mistakes that would spoil the whole run are refused before any work.
@@ -258,7 +258,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     checked = check_rerank_inputs(options.first, options.last);
   }
   if (!checked.ok()) {
-    diagnostics.error(checked.message());
+    diagnostics.error(checked);
     return kExitUsage;
   }
   if (!options.pipeline.output.empty()) options.pipeline.record = run_record(args, options);

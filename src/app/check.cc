@@ -98,7 +98,7 @@ int check_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   const Status parsed = parse_check_command(args, command);
   const ProgramTexts texts{"tessela-check", check_synopsis(), check_usage()};
   if (std::optional<int> done = start_program(parsed, command.help, command.version, command.folder,
-                                              texts, diagnostics, out, err)) {
+                                              texts, diagnostics, out)) {
     return *done;
   }
   CheckOptions options;

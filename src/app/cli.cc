@@ -298,10 +298,11 @@ Status parse_size_option(std::string_view name, const std::string& value, uint64
 
 std::optional<int> start_program(const Status& parse, bool help, bool version,
                                  const std::string& folder, const ProgramTexts& texts,
-                                 Diagnostics& diagnostics, std::ostream& out, std::ostream& err) {
+                                 Diagnostics& diagnostics, std::ostream& out) {
   if (!parse.ok()) {
-    diagnostics.error(parse.message());
-    err << texts.synopsis << std::endl;
+    diagnostics.error(parse);
+    // The synopsis is a message too, so every line on stderr has one form.
+    diagnostics.note(texts.synopsis);
     return kExitUsage;
   }
   if (help) {

@@ -125,13 +125,13 @@ struct ProgramTexts {
 };
 
 // What every program does before its work, in this order: a command line
-// that parse refused is reported with the synopsis on err (kExitUsage);
+// that parse refused is reported, then the synopsis as a note (kExitUsage);
 // --help and --version print on out (kExitOk); the folder of -C, when not
 // empty, becomes the working folder (kExitUsage when it cannot). nullopt:
 // the program goes on.
 std::optional<int> start_program(const Status& parse, bool help, bool version,
                                  const std::string& folder, const ProgramTexts& texts,
-                                 Diagnostics& diagnostics, std::ostream& out, std::ostream& err);
+                                 Diagnostics& diagnostics, std::ostream& out);
 
 // Which standard streams of the process are terminals.
 struct Terminals {

@@ -161,8 +161,8 @@ int run_console(std::istream& in, std::ostream& out, const OperatorList& operato
   for (size_t n = 0; n < menu.size(); ++n) {
     const Operator_CST& op = *operators[menu[n]];
     if (has_control_characters(op.name)) {
-      diagnostics.warn(quoted_path(kOperatorFile) + ": line " + std::to_string(op.line) +
-                       ": the name of operator " + in_quotes(printable(op.name)) +
+      diagnostics.warn({kOperatorFile, op.line},
+                       "the name of operator " + in_quotes(printable(op.name)) +
                        " holds control characters; the menu shows them as '?'");
     }
   }
@@ -231,12 +231,11 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
   }
   OperatorList operators;
   if (Status s = OperatorLoader(operators, diagnostics); !s.ok()) {
-    std::string message = s.message();
     if (s.code() == StatusCode::kCannotOpen) {
-      message += "; start tessela in a working folder that holds " + quoted_path(kOperatorFile) +
-                 ", such as demo/ (cd demo && ../build/tessela)";
+      s = s.followed_by("start tessela in a working folder that holds " +
+                        quoted_path(kOperatorFile) + ", such as demo/ (cd demo && ../build/tessela)");
     }
-    diagnostics.error(message);
+    diagnostics.error(s);
     return kExitFailed;
   }
   return run_console(in, out, operators,

@@ -140,7 +140,7 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   const Status parsed = parse_eval_options(args, options);
   const ProgramTexts texts{"tessela-eval", eval_synopsis(), eval_usage()};
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
-                                              texts, diagnostics, out, err)) {
+                                              texts, diagnostics, out)) {
     return *done;
   }
   EvaluationRequest& request = options.request;
@@ -154,17 +154,17 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (Status s = read_stopwords(options.stopwords, request.max_input_bytes,
                                   options.tokens.stopwords);
         !s.ok()) {
-      diagnostics.error(s.message());
+      diagnostics.error(s);
       return kExitUsage;
     }
   }
   Tokenizer tokenizer;
   if (Status s = Tokenizer::create(std::move(options.tokens), tokenizer); !s.ok()) {
-    diagnostics.error(s.message());
+    diagnostics.error(s);
     return kExitFailed;
   }
   if (Status s = corpus_root(request, diagnostics, request.root); !s.ok()) {
-    diagnostics.error(s.message());
+    diagnostics.error(s);
     return kExitFailed;
   }
   std::optional<ProgressLine> progress;

@@ -134,12 +134,12 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
   const Status parsed = parse_report_options(args, options);
   const ProgramTexts texts{kProgram, report_synopsis(), report_usage()};
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
-                                              texts, diagnostics, out, err)) {
+                                              texts, diagnostics, out)) {
     return *done;
   }
   CorpusRoot corpus;
   if (Status s = read_corpus_root(corpus, diagnostics); !s.ok()) {
-    diagnostics.error(s.message());
+    diagnostics.error(s);
     return kExitFailed;
   }
   options.request.root = corpus.root;

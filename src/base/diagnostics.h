@@ -2,14 +2,19 @@
 //
 // Every run owns one Diagnostics (a console run, a batch run, a check, an
 // evaluation, a test) and passes it to whatever may have something to say.
-// Messages read "program: warning: text"; stdout never receives any.
+// stdout never receives any message. Every message takes one form, the
+// one compilers and editors share, composed here and nowhere else:
+//
+//   program: FILE:LINE: severity: text   when it points at a line of a file
+//   program: severity: text              otherwise (a message about a file
+//                                        as a whole names it in its text)
 //
 // A Diagnostics either prints each message as it is given (the programs) or
 // collects them (tests, and each cluster of a batch, whose messages are then
 // replayed into the run in cluster order so that the output does not depend
 // on how many threads ran). "Once" means once per Diagnostics: a message
 // given with warn_once() is dropped when this object, or the one it is
-// replayed into, has given it before.
+// replayed into, has given it before (the same place and text).
 #ifndef TESSELA_BASE_DIAGNOSTICS_H_
 #define TESSELA_BASE_DIAGNOSTICS_H_
 
@@ -19,20 +24,35 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace tessela {
 
 class ProgressLine;
 
 enum class Severity { kNote, kWarning, kError };
 
+// The line of a file a message points at. A line below 1 points at no
+// line: the message then names the file in its text ("'FILE': text").
+struct Place {
+  std::string_view file;
+  long line = 0;
+};
+
 struct Diagnostic {
   Severity severity;
+  std::string file;  // empty when the message points at no line
+  long line = 0;     // 1 and above when file is not empty
   std::string text;
-  bool once;  // given with warn_once()
+  bool once = false;  // given with warn_once()
 };
 
 // "note", "warning" or "error".
 const char* severity_label(Severity severity);
+
+// The message without the program: "FILE:LINE: severity: text", or
+// "severity: text".
+std::string format_diagnostic(const Diagnostic& diagnostic);
 
 class Diagnostics {
  public:
@@ -52,6 +72,16 @@ class Diagnostics {
   void warn_once(std::string_view text);
   void error(std::string_view text);
 
+  void note(Place place, std::string_view text);
+  void warn(Place place, std::string_view text);
+  void warn_once(Place place, std::string_view text);
+  void error(Place place, std::string_view text);
+
+  // A failed status, at its file and line when it has both (its detail()
+  // is then the text), else its whole message. An ok status is not told.
+  void error(const Status& status);
+  void warn(const Status& status);
+
   // While a progress line is set, a printing Diagnostics wipes it before
   // each message and draws it again after, so that a message never runs
   // into it. line must outlive its use here; nullptr unsets it.
@@ -66,11 +96,12 @@ class Diagnostics {
   // What a collecting Diagnostics holds, in order; empty for a printing one.
   const std::vector<Diagnostic>& messages() const { return messages_; }
   // Those messages as the program would print them, one per line, without
-  // the program name: "warning: text\n".
+  // the program name (format_diagnostic).
   std::string text() const;
 
  private:
-  void give(Severity severity, std::string_view text, bool once);
+  void give(Severity severity, Place place, std::string_view text, bool once);
+  void give(Severity severity, const Status& status);
 
   std::string program_;
   std::ostream* out_ = nullptr;

@@ -10,7 +10,8 @@
 // (given on the way up with in_file()). Each caller that knows more of the
 // place puts it in front with context() or in_file() on the way up.
 // Nothing in the library prints a Status: the program reports it through
-// its run's Diagnostics.
+// its run's Diagnostics, which puts a known file and line in front of the
+// detail() as editors read them ("Cluster3.xml:12: error: ...").
 //
 // A Status is a plain value: copies are independent, and distinct objects
 // may be used from distinct threads.
@@ -65,6 +66,11 @@ class [[nodiscard]] Status {
   // The message as it was made, without the line and without anything put
   // in front on the way up.
   const std::string& what() const { return what_; }
+  // The message without the place that file() and line() give: every
+  // context and what() (and what followed_by() added), but neither the
+  // file named first by in_file() nor the line. Equal to message() when
+  // neither was given.
+  const std::string& detail() const { return detail_; }
   // The line the failure was found at, when one was given.
   std::optional<long> line() const { return line_; }
   // The innermost file named with in_file(); empty when none was.
@@ -75,6 +81,9 @@ class [[nodiscard]] Status {
   // "'path': message", and path becomes file() unless a file was named
   // already; an ok status stays ok.
   Status in_file(std::string_view path) const;
+  // "message; consequence": what the failure means for the caller's work
+  // ("the cluster has no graph"); an ok status stays ok.
+  Status followed_by(std::string_view consequence) const;
 
  private:
   Status(StatusCode code, std::optional<long> line, std::string what);
@@ -83,6 +92,7 @@ class [[nodiscard]] Status {
   std::optional<long> line_;
   std::string file_;
   std::string what_;
+  std::string detail_;
   std::string message_;
 };
 

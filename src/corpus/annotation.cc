@@ -105,8 +105,7 @@ class Pass {
   void on_text(std::string_view, long) {}
 
   void on_problem(long line, std::string_view message) {
-    diagnostics_.warn(quoted_path(path_) + ": line " + std::to_string(line) + ": " +
-                      std::string(message));
+    diagnostics_.warn({path_, line}, message);
   }
 
   // The texts that could not be read, once each, with what they cost.
@@ -120,8 +119,8 @@ class Pass {
     });
     for (const auto* entry : unreadable) {
       const SegmentedText& t = entry->second;
-      diagnostics_.warn(quoted_path(path_) + ": line " + std::to_string(t.first_line) +
-                        ": cannot read " + quoted_path(t.path) + ": " + t.why + "; " +
+      diagnostics_.warn({path_, t.first_line},
+                        "cannot read " + quoted_path(t.path) + ": " + t.why + "; " +
                         (t.refused == 1 ? std::string("the relation that names ")
                                         : "the " + std::to_string(t.refused) +
                                               " relations that name ") +
@@ -147,8 +146,7 @@ class Pass {
     }
     // A type with a control character is refused with its relation.
     if (!has_control_characters(type) && unknown_types_.insert(type).second) {
-      diagnostics_.warn(quoted_path(path_) + ": line " + std::to_string(line) + ": TYPE " +
-                        shown(type) +
+      diagnostics_.warn({path_, line}, "TYPE " + shown(type) +
                         " is none of the 14 counted relation types; its relations are "
                         "taken but not counted");
     }
@@ -265,8 +263,7 @@ class Pass {
   }
 
   bool refuse(const std::string& why) {
-    diagnostics_.warn(quoted_path(path_) + ": line " + std::to_string(line_) +
-                      ": relation refused: " + why);
+    diagnostics_.warn({path_, line_}, "relation refused: " + why);
     return false;
   }
 

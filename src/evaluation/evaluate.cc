@@ -52,7 +52,7 @@ bool add_tokens(const std::string& path, const char* what, uint64_t max_bytes,
                 std::vector<TokenText>& texts) {
   std::string bytes;
   if (Status s = read_file(path, max_bytes, bytes); !s.ok()) {
-    diagnostics.error(quoted_path(path) + ": cannot read the " + what + ": " + s.message());
+    diagnostics.error(s.context("cannot read the " + std::string(what)).in_file(path));
     return false;
   }
   texts.push_back(tokenizer.tokens(bytes, vocabulary));
@@ -68,7 +68,7 @@ std::optional<ClusterScores> score_cluster(const EvaluationRequest& request, siz
   bool complete = true;
   std::vector<std::string> paths;
   if (Status s = list_references(reference_folder(request, cluster), paths); !s.ok()) {
-    diagnostics.error(s.message());
+    diagnostics.error(s);
     complete = false;
   }
   std::vector<TokenText> references;

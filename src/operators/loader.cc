@@ -272,7 +272,7 @@ void tell_run(const std::string& path, const std::vector<OperatorFinding>& findi
               Diagnostics& diagnostics) {
   for (const OperatorFinding& f : findings) {
     if (f.in_runs) {
-      diagnostics.warn_once(quoted_path(path) + ": line " + std::to_string(f.line) + ": " + f.text);
+      diagnostics.warn_once({path, f.line}, f.text);
     }
   }
 }

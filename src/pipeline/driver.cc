@@ -82,17 +82,17 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
                                    r.counts, r.diagnostics,
                                    {setup.options->max_input_bytes});
   if (!loaded.ok()) {
-    std::string message = loaded.message();
     if (!setup.root_note.empty() && loaded.code() == StatusCode::kCannotOpen) {
-      message += setup.root_note;
+      r.diagnostics.error(loaded.message() + setup.root_note);
+    } else {
+      r.diagnostics.error(loaded);
     }
-    r.diagnostics.error(message);
     return;
   }
   r.loaded = true;
   std::string folder;
   if (Status s = cluster_output_folder(setup, N, folder); !s.ok()) {
-    r.diagnostics.error(s.message());
+    r.diagnostics.error(s);
     return;
   }
   bool ok = true;
@@ -104,7 +104,7 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
                                   options.explain ? &runs : nullptr,
                                   options.explain ? &initial : nullptr, setup.operators);
   if (!applied.ok()) {
-    r.diagnostics.error(applied.message());
+    r.diagnostics.error(applied);
     ok = false;
   }
   std::optional<Summary> summary;
@@ -114,7 +114,7 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
                                   r.diagnostics, reranked);
     if (!s.ok()) {
       // Nothing of the cluster is written: its earlier output stays whole.
-      r.diagnostics.error(s.message() + "; nothing is written for cluster " + std::to_string(N));
+      r.diagnostics.error(s.followed_by("nothing is written for cluster " + std::to_string(N)));
       return;
     }
     files.add(setup.top + "resPeloramaCST#" + std::to_string(N) + ".txt",
@@ -239,7 +239,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   Diagnostics& diagnostics = run.diagnostics;
   CorpusRoot root;
   if (Status s = read_corpus_root(root, diagnostics); !s.ok()) {
-    diagnostics.error(s.message());
+    diagnostics.error(s);
     return false;
   }
   Setup setup{root.root, TC, std::move(OPUSL), flag, nmaxdocs, &run.options, "", ""};
@@ -251,21 +251,21 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   }
   if (!run.options.output.empty()) {
     if (Status s = make_folders(run.options.output); !s.ok()) {
-      diagnostics.error(s.message());
+      diagnostics.error(s);
       return false;
     }
     setup.top = run.options.output + "/";
   }
   std::vector<FolderLock> locks;
   if (Status s = lock_folders(setup, locks); !s.ok()) {
-    diagnostics.error(s.message());
+    diagnostics.error(s);
     return false;
   }
   // A run killed among its moves left them in the journal: they are
   // finished before anything else is written.
   CommitJournal journal(run.options.output.empty() ? "." : run.options.output);
   if (Status s = journal.open(diagnostics); !s.ok()) {
-    diagnostics.error(s.message());
+    diagnostics.error(s);
     return false;
   }
   setup.journal = &journal;

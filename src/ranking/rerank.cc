@@ -119,7 +119,7 @@ class RankingFileReader {
         value < std::numeric_limits<int32_t>::min()) {
       int32_t held = negative ? std::numeric_limits<int32_t>::min()
                               : std::numeric_limits<int32_t>::max();
-      diagnostics_.warn(quoted_path(path_) + ": line " + std::to_string(line) + ": " + what + " \"" +
+      diagnostics_.warn({path_, static_cast<long>(line)}, std::string(what) + " \"" +
                         std::string(s) + "\" is out of range; taken as " + std::to_string(held));
       return held;
     }
@@ -144,7 +144,7 @@ class RankingFileReader {
       }
     }
     if (!closed) {
-      diagnostics_.warn(quoted_path(path_) + ": line " + std::to_string(opening_line) + ": entry \"" +
+      diagnostics_.warn({path_, static_cast<long>(opening_line)}, "entry \"" +
                         std::string(opening) + "\" is cut off by the end of the file; dropped");
       return;
     }
@@ -183,7 +183,7 @@ Status reranquearPelorama(int32_t clust, const GrafoCST& G, const Ranking& ranqu
   const std::string path = pelorama_file(clust);
   std::string text;
   if (Status s = read_file(path, max_bytes, text); !s.ok()) {
-    return s.context(quoted_path(path) + ": cannot be read");
+    return s.context("cannot be read").in_file(path);
   }
   result = RankingFileReader(path, G, ranque, text, diagnostics).read();
   std::stable_sort(result.begin(), result.end(),

@@ -37,7 +37,7 @@ RunCluster read_run(const EvaluationRequest& scoring, size_t system, int32_t clu
   if (Status s = read_annotated_summary(summary, scoring.max_input_bytes, run.summary); s.ok()) {
     run.summary_read = true;
   } else {
-    diagnostics.error(s.message());
+    diagnostics.error(s);
   }
   run.explanation_path = run.folder + "/" + kExplanationFile;
   // A run made without --explain has none, and says nothing of its
@@ -45,7 +45,7 @@ RunCluster read_run(const EvaluationRequest& scoring, size_t system, int32_t clu
   if (exists(run.explanation_path)) {
     Status s = read_explanation(run.explanation_path, run.ranking);
     run.explanation_read = s.ok();
-    if (!s.ok()) diagnostics.error(s.message());
+    if (!s.ok()) diagnostics.error(s);
   }
   return run;
 }
@@ -107,7 +107,7 @@ void read_graph(const ExperimentRequest& request, ClusterView& view, Diagnostics
       load_annotations(annotation_path(request.root, n), segmented_texts_folder(request.root, n), g,
                        counts, diagnostics, {request.max_input_bytes});
   if (!s.ok()) {
-    diagnostics.error(s.message() + "; the cluster has no graph");
+    diagnostics.error(s.followed_by("the cluster has no graph"));
     return;
   }
   view.graph_loaded = true;
@@ -239,7 +239,7 @@ void lay_out_graphs(Experiment& experiment, int workers, Diagnostics& diagnostic
     const std::string message = "cluster " + std::to_string(drawn[k]->cluster) +
                                 ": the graph cannot be drawn: " + layouts[k].status.message();
     diagnostics.error(message);
-    drawn[k]->problems.push_back(Diagnostic{Severity::kError, message, false});
+    drawn[k]->problems.push_back(Diagnostic{Severity::kError, "", 0, message, false});
   }
 }
 

@@ -268,8 +268,13 @@ std::string problems(const ClusterView& c) {
   if (c.problems.empty()) return "";
   std::string out = "<div class=\"problems\" role=\"note\">\n<ul>\n";
   for (const Diagnostic& d : c.problems) {
+    // The page is read, not jumped from: the place is told in words.
+    std::string text = d.text;
+    if (!d.file.empty()) {
+      text = quoted_path(d.file) + ": line " + std::to_string(d.line) + ": " + text;
+    }
     out += "<li class=\"" + std::string(severity_name(d.severity)) + "\">" +
-           severity_name(d.severity) + ": " + name_text(d.text) + "</li>\n";
+           severity_name(d.severity) + ": " + name_text(text) + "</li>\n";
   }
   return out + "</ul>\n</div>\n";
 }

@@ -18,7 +18,7 @@ namespace {
 using namespace e2e;
 
 const std::string kSynopsis =
-    "usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
+    "tessela-batch: note: usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
     "[--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] "
     "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--quiet]\n";
 const std::string kTypesC1 = type_warnings("tessela-batch", 1);
@@ -88,7 +88,7 @@ TEST(BatchProgram, RerankWritesTheReRankedSentencesAndNoSummary) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kPathLineC1);
   EXPECT_EQ(r.err, kTypesC1 +
-                       "tessela-batch: warning: 'Debug1.txt': line 14: entry \"<Cortada\" is cut "
+                       "tessela-batch: Debug1.txt:14: warning: entry \"<Cortada\" is cut "
                        "off by the end of the file; dropped\n");
   EXPECT_EQ(w.read("resPeloramaCST#1.txt"),
             crlf({text({1, 1, 2}), text({1, 1, 1}), "Antes do marcador.", text({1, 3, 1}),
@@ -127,7 +127,7 @@ TEST(BatchProgram, AClusterThatFailsIsLeftOutAndTheRunGoesOn) {
   // of the last relations before the break.
   const std::string overlap_only = kTypesC2.substr(0, kTypesC2.find('\n') + 1);
   EXPECT_EQ(r.err, kTypesC1 + overlap_only +
-                       "tessela-batch: error: 'corpus/Lumenar 3.0/C2/CST/Cluster2.xml': line 21: "
+                       "tessela-batch: corpus/Lumenar 3.0/C2/CST/Cluster2.xml:21: error: "
                        "the file ends before the end tag of \"CSTRelations\"\n" +
                        types_c3);
   expect_cluster_files(w, 1, c1_initial_ranking(), c1_redundancy_ranking(),

@@ -227,7 +227,7 @@ TEST(BatchMain, HelpBadCommandLineAndBadFolder) {
     std::string out;
     std::string err;
   };
-  const std::string synopsis = batch_synopsis() + "\n";
+  const std::string synopsis = "tessela-batch: note: " + batch_synopsis() + "\n";
   const Run runs[] = {
       {{"--help", "--bogus"}, 2, "",
        "tessela-batch: error: unknown option \"--bogus\"\n" + synopsis},

@@ -11,6 +11,8 @@
 namespace {
 
 const char kSynopsis[] = "usage: tessela-check [-C DIR] [--corpus] [FILE]\n";
+// The synopsis as a refused command line is told it.
+const std::string kSynopsisNote = std::string("tessela-check: note: ") + kSynopsis;
 
 const char kDemoSummary[] =
     "General: 0 rules, in the menu\n"
@@ -83,13 +85,13 @@ TEST(CheckProgram, ExitsByWhatItFound) {
       {"an unknown option", operators("Overlap"), {"-C", "work", "--corpse"}, 2, "",
        std::string("tessela-check: error: unknown option \"--corpse\"; did you mean "
                    "\"--corpus\"?\n") +
-           kSynopsis},
+           kSynopsisNote},
       {"two files", operators("Overlap"), {"a.xml", "b.xml"}, 2, "",
        std::string("tessela-check: error: one operator file at a time: \"a.xml\" and "
                    "\"b.xml\" were given\n") +
-           kSynopsis},
+           kSynopsisNote},
       {"-C without its folder", operators("Overlap"), {"-C"}, 2, "",
-       std::string("tessela-check: error: option -C needs a value\n") + kSynopsis},
+       std::string("tessela-check: error: option -C needs a value\n") + kSynopsisNote},
       {"a folder that is not there", operators("Overlap"), {"-C", "nowhere"}, 2, "",
        "tessela-check: error: cannot enter folder 'nowhere': No such file or directory\n"},
   };

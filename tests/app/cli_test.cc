@@ -127,7 +127,7 @@ TEST_F(Demo, CommandLinesAndWhatTheyGive) {
       {"tessela-batch", {"--first=1", "--last=2"}, 0, ""},
       {"tessela-batch", {"--first", "1", "--operator=Contexto", "--rate=0.5"}, 0, ""},
       {"tessela-batch", {"--frist", "1"}, 2,
-       "tessela-batch: error: unknown option \"--frist\"; did you mean \"--first\"?\nusage: "},
+       "tessela-batch: error: unknown option \"--frist\"; did you mean \"--first\"?\ntessela-batch: note: usage: "},
       {"tessela-batch", {"--first", "1", "--operator", "Contextp"}, 2,
        "tessela-batch: error: --operator \"Contextp\": 'operatorsv.xml' has no operator of that "
        "name; its operators are \"General\", \"Contexto\", \"Contradicao\", \"Autoria\", "

@@ -130,9 +130,9 @@ TEST(ConsoleProgram, UnusableOperatorFileStopsBeforeTheBanner) {
        "tessela in a working folder that holds 'operatorsv.xml', such as demo/ (cd demo && "
        "../build/tessela)\n"},
       {"end tag that does not match", "<Operators>\n<OperatorID OID=\"General\">\n</Operators>\n",
-       "tessela: error: 'operatorsv.xml': line 3: Opening and ending tag mismatch: OperatorID "
+       "tessela: operatorsv.xml:3: error: Opening and ending tag mismatch: OperatorID "
        "line 2 and Operators\n"},
-      {"empty file", "", "tessela: error: 'operatorsv.xml': line 1: Document is empty\n"},
+      {"empty file", "", "tessela: operatorsv.xml:1: error: Document is empty\n"},
       {"only Redundancy",
        "<Operators><OperatorID OID=\"Redundancy\"></OperatorID></Operators>\n",
        "tessela: error: 'operatorsv.xml' offers no preference: it holds no operator other "

@@ -118,7 +118,7 @@ const Case kCases[] = {
      {{4, "Contexto"}}, true, 0},
     {"control characters of a name are shown as '?'", {"Con\ntexto"}, "1 0\n", "0- Con?texto\n",
      kCluster + "\n" + kPreference,
-     "warning: 'operatorsv.xml': line 0: the name of operator \"Con?texto\" holds control "
+     "warning: 'operatorsv.xml': the name of operator \"Con?texto\" holds control "
      "characters; the menu shows them as '?'\n",
      {{1, "Con\ntexto"}}, true, 0},
     {"no operators: no menu entry", {}, "1 0\n", "", "", kNoEntry, {}, true, 1},

@@ -148,10 +148,10 @@ inline std::array<int, 14> sum(const std::array<int, 14>& a, const std::array<in
 // The warnings of every run that loads fixture cluster 1 (or 2): relation
 // types it takes but does not count, told once per file.
 inline std::string type_warnings(const std::string& program, int cluster) {
-  const std::string file = "'corpus/Lumenar 3.0/C" + std::to_string(cluster) + "/CST/Cluster" +
-                           std::to_string(cluster) + ".xml'";
+  const std::string file = "corpus/Lumenar 3.0/C" + std::to_string(cluster) + "/CST/Cluster" +
+                           std::to_string(cluster) + ".xml";
   auto warning = [&](int line, const std::string& type) {
-    return program + ": warning: " + file + ": line " + std::to_string(line) + ": TYPE \"" + type +
+    return program + ": " + file + ":" + std::to_string(line) + ": warning: TYPE \"" + type +
            "\" is none of the 14 counted relation types; its relations are taken but not "
            "counted\n";
   };

@@ -149,7 +149,7 @@ TEST_F(Fault, MissingCorpusRootMakesEveryPathRelativeToTheWorkingFolder) {
   test::RunResult r = test::run_program("tessela", {}, "1\n0\n", dir_.path());
   EXPECT_EQ(r.status, 0);
   std::string types = e2e::type_warnings("tessela", 1);
-  for (size_t at; (at = types.find("'corpus/")) != std::string::npos;) types.erase(at + 1, 7);
+  for (size_t at; (at = types.find(": corpus/")) != std::string::npos;) types.erase(at + 2, 7);
   EXPECT_EQ(r.err,
             "tessela: note: 'Corpus_root_folder.txt' cannot be read, so corpus paths are taken "
             "relative to the working folder\n" + types);
@@ -171,19 +171,19 @@ TEST_F(Fault, TruncatedAnnotationFileIsRefusedWithItsLineAndSkipped) {
   const std::string indirect = kTypesC1.substr(0, kTypesC1.find('\n') + 1);
   const Case cases[] = {
       {"inside a start tag", fixture_cut("SSENT=\"6\"", 9),
-       "line 44: attributes construct error", ""},
+       "44: error: attributes construct error", ""},
       {"inside an element", fixture_cut("JUDGE=\"Bruno\"/>", 15),
-       "line 33: the file ends before the end tag of \"R\"", ""},
+       "33: error: the file ends before the end tag of \"R\"", ""},
       {"inside an attribute value", fixture_cut("TYPE=\"Identity", 10),
-       "line 55: AttValue: ' expected", indirect},
+       "55: error: AttValue: ' expected", indirect},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     put(kAnnotation1, c.bytes);
     test::RunResult r = batch();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.warnings + "tessela-batch: error: '" + kAnnotation1 + "': " + c.message +
-                         "\n" + kTypesC2);
+    EXPECT_EQ(r.err, c.warnings + "tessela-batch: " + kAnnotation1 + ":" + c.message + "\n" +
+                         kTypesC2);
     EXPECT_FALSE(test::exists(at(kC1 + "Ranque_Inicial.txt")));
     expect_cluster2_written(dir_.path());
     // Only cluster 2 counts.
@@ -217,9 +217,9 @@ TEST_F(Fault, BillionLaughsIsRefusedByTheParserLimits) {
   // In content libxml2 reports the line inside the entity's own text.
   const Case cases[] = {
       {"in content", billion_laughs("&lol9;", "Overlap"),
-       "line 1: Detected an entity reference loop"},
+       "1: error: Detected an entity reference loop"},
       {"in an attribute value", billion_laughs("", "&lol9;"),
-       "line 15: Detected an entity reference loop"},
+       "15: error: Detected an entity reference loop"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -229,8 +229,7 @@ TEST_F(Fault, BillionLaughsIsRefusedByTheParserLimits) {
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     RecordProperty(std::string("seconds ") + c.where, std::to_string(took.count()));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tessela-batch: error: '" + kAnnotation1 + "': " + c.message + "\n" +
-                         kTypesC2);
+    EXPECT_EQ(r.err, "tessela-batch: " + kAnnotation1 + ":" + c.message + "\n" + kTypesC2);
     expect_cluster2_written(dir_.path());
   }
 }
@@ -242,7 +241,7 @@ TEST_F(Fault, SegmentedTextThatIsAFolderRefusesItsRelation) {
                  "TSENT=\"2\" TYPE=\"Elaboration\"></R>\n"));
   test::RunResult r = batch();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "tessela-batch: warning: '" + kAnnotation1 + "': line 4: cannot read '" +
+  EXPECT_EQ(r.err, "tessela-batch: " + kAnnotation1 + ":4: warning: cannot read '" +
                        kTexts1 + "D3_C1_Pasta.txt': not a regular file; the relation that "
                        "names \"D3_C1_Pasta.txt\" is refused\n" + kTypesC2);
   EXPECT_EQ(get(kC1 + "Ranque_Inicial.txt"), kGoodRanking);
@@ -269,8 +268,8 @@ TEST_F(Fault, IdentifierThatLeavesTheTextsFolderIsRefused) {
   for (const std::string& id : ids) {
     rest += "<R SDID=\"D1_C1_Folha.txt\" SSENT=\"3\" TDID=\"" + id +
             "\" TSENT=\"1\" TYPE=\"Elaboration\"></R>\n";
-    expected += "tessela-batch: warning: '" + kAnnotation1 + "': line " +
-                std::to_string(line++) + ": relation refused: TDID \"" + id +
+    expected += "tessela-batch: " + kAnnotation1 + ":" + std::to_string(line++) +
+                ": warning: relation refused: TDID \"" + id +
                 "\" is not a plain file name\n";
   }
   put(kAnnotation1, annotation(rest));

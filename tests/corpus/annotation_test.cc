@@ -75,10 +75,10 @@ TEST_F(FixtureCorpus, Cluster1LoadsIntoItsNodesEdgesAndCounts) {
   ASSERT_TRUE(load(g, 1));
   // Types that are not counted are taken, and pointed out once per file.
   EXPECT_EQ(diagnostics_.text(),
-            "warning: 'corpus/Lumenar 3.0/C1/CST/Cluster1.xml': line 39: TYPE "
+            "corpus/Lumenar 3.0/C1/CST/Cluster1.xml:39: warning: TYPE "
             "\"Indirect_Speech\" is none of the 14 counted relation types; its relations are "
             "taken but not counted\n"
-            "warning: 'corpus/Lumenar 3.0/C1/CST/Cluster1.xml': line 58: TYPE "
+            "corpus/Lumenar 3.0/C1/CST/Cluster1.xml:58: warning: TYPE "
             "\"Elabora\xe7\xe3o\" is none of the 14 counted relation types; its relations are "
             "taken but not counted\n");
 
@@ -169,13 +169,13 @@ std::string rel(const std::string& sdid, const std::string& ssent,
 }
 
 std::string refused(int line, const std::string& why) {
-  return "warning: 'a.xml': line " + std::to_string(line) + ": relation refused: " + why + "\n";
+  return "a.xml:" + std::to_string(line) + ": warning: relation refused: " + why + "\n";
 }
 
 // A text that cannot be read is told once, with what it cost.
 std::string unreadable(int line, const std::string& file, const std::string& why,
                        int relations) {
-  return "warning: 'a.xml': line " + std::to_string(line) + ": cannot read 'texts/" + file +
+  return "a.xml:" + std::to_string(line) + ": warning: cannot read 'texts/" + file +
          "': " + why + "; " +
          (relations == 1 ? "the relation that names \"" + file + "\" is refused"
                          : "the " + std::to_string(relations) + " relations that name \"" +

@@ -45,7 +45,8 @@ struct MalformedCase {
   std::string checker;  // what tessela-check prints before its summary
 };
 
-const std::string kRun = "warning: 'operatorsv.xml': ";
+// The start of a warning a run is told of line `line` of the operator file.
+std::string run_at(int line) { return "operatorsv.xml:" + std::to_string(line) + ": warning: "; }
 
 const MalformedCase kMalformed[] = {
     {"a misspelt relation refuses its rule",
@@ -53,9 +54,9 @@ const MalformedCase kMalformed[] = {
               "<Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Contradicton</R></C>\n"
               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
               "</OperatorID>"),
-     kRun + "line 4: \"Contradicton\" is not a word of a condition and is skipped; did you "
+     run_at(4) + "\"Contradicton\" is not a word of a condition and is skipped; did you "
             "mean \"Contradiction\"?\n" +
-         kRun + "line 4: operator \"Contradicao\": rule refused: 1 direction word for 0 "
+         run_at(4) + "operator \"Contradicao\": rule refused: 1 direction word for 0 "
                 "relation names; it never runs\n",
      "operatorsv.xml:3: warning: operator \"Contradicao\" has no rule to run, so it changes "
      "nothing\n"
@@ -67,9 +68,9 @@ const MalformedCase kMalformed[] = {
      document("<OperatorID OID=\"A\"><Rule RUID=\"1\">\n"
               "<C CID=\"1\"><D> None</D><R>Overlap</R></C>\n"
               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule></OperatorID>"),
-     kRun + "line 4: \" None\" is not a word of a condition and is skipped; write \"None\" "
+     run_at(4) + "\" None\" is not a word of a condition and is skipped; write \"None\" "
             "without the white space around it\n" +
-         kRun + "line 3: operator \"A\": rule refused: 0 direction words for 1 relation name; "
+         run_at(3) + "operator \"A\": rule refused: 0 direction words for 1 relation name; "
                 "it never runs\n",
      "operatorsv.xml:3: error: operator \"A\": rule refused: 0 direction words for 1 relation "
      "name; it never runs\n"
@@ -81,7 +82,7 @@ const MalformedCase kMalformed[] = {
               "</C><X AID=\"1\"><A>SOME</A></X></Rule>\n"
               "<Rule RUID=\"2\"><C CID=\"1\"><D>None</D><R>Overlap</R></C><X AID=\"1\"><A>SOBE"
               "</A><T>None</T></X></Rule></OperatorID>"),
-     kRun + "line 4: operator \"A\": rule refused: 1 action word for 0 target words; it never "
+     run_at(4) + "operator \"A\": rule refused: 1 action word for 0 target words; it never "
             "runs\n",
      "operatorsv.xml:4: error: operator \"A\": rule refused: 1 action word for 0 target words; "
      "it never runs\n"},
@@ -127,7 +128,7 @@ const MalformedCase kMalformed[] = {
     {"an undeclared namespace prefix, which libxml2 lets pass",
      document("<OperatorID OID=\"A\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R></C>"
               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n<x:note/></OperatorID>"),
-     kRun + "line 4: Namespace prefix x on note is not defined\n",
+     run_at(4) + "Namespace prefix x on note is not defined\n",
      "operatorsv.xml:4: warning: Namespace prefix x on note is not defined\n"},
     {"mismatched tags",
      "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"A\"><Rule RUID=\"1\">\n"

@@ -189,7 +189,7 @@ TEST(OperatorLoader, TellsARunOfABadRuleOnce) {
     EXPECT_TRUE(OperatorLoader(list, diagnostics).ok());
   }
   EXPECT_EQ(diagnostics.text(),
-            "warning: 'operatorsv.xml': line 3: operator \"Uma vez\": rule refused: 1 action "
+            "operatorsv.xml:3: warning: operator \"Uma vez\": rule refused: 1 action "
             "word for 0 target words; it never runs\n");
 }
 

@@ -92,7 +92,7 @@ const Case kCases[] = {
     {"entry cut off by the end of the file is dropped",
      "[D1]\r\n<Choveu muito ontem.> 2\r\n<Cortada\r\nno meio",
      {{1, "Choveu muito ontem.", 7}},
-     "warning: 'Debug7.txt': line 3: entry \"<Cortada\" is cut off "
+     "Debug7.txt:3: warning: entry \"<Cortada\" is cut off "
      "by the end of the file; dropped\n"},
     {"end of the file right after the closing word scores 0",
      "[D1] <Choveu muito ontem.>",
@@ -119,11 +119,11 @@ const Case kCases[] = {
       {1, "Choveu muito ontem.", 2147483647},
       {1, "B.", -2147483647 - 1},
       {1, "C.", -2147483647 - 1}},
-     "warning: 'Debug7.txt': line 1: document number "
+     "Debug7.txt:1: warning: document number "
      "\"[D99999999999]\" is out of range; taken as 2147483647\n"
-     "warning: 'Debug7.txt': line 1: score \"2147483648\" is out of "
+     "Debug7.txt:1: warning: score \"2147483648\" is out of "
      "range; taken as 2147483647\n"
-     "warning: 'Debug7.txt': line 2: score \"-99999999999\" is out "
+     "Debug7.txt:2: warning: score \"-99999999999\" is out "
      "of range; taken as -2147483648\n"},
     {"an empty file gives no entries", "", {}, ""},
 };

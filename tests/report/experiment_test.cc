@@ -137,7 +137,7 @@ TEST_F(SmallExperiment, MissingAndDamagedFiles) {
       {kRunB + annotated, nullptr, "'runs/b" + annotated + "': cannot read the annotated summary",
        true, true},
       {kRunA + plain, nullptr, "'runs/a" + plain + "': cannot read the summary", false, true},
-      {kRunA + annotated, "<S1_D1>\r\n", "'runs/a" + annotated + "': line 1: the tag line has no",
+      {kRunA + annotated, "<S1_D1>\r\n", "runs/a" + annotated + ":1: error: the tag line has no",
        true, true},
       {kRunB + explanation, "nothing to read\r\n", "'runs/b" + explanation + "': no ranking in it",
        true, true},

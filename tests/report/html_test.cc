@@ -83,7 +83,7 @@ Experiment small_experiment() {
   r3.explanation_path = "runs/b/C2/Explicacao.txt";
   c2.runs = {r2, r3};
   c2.problems = {
-      {Severity::kError, "'runs/b/C2/resCluster2_TC 0.30.txt': cannot read <it>", false}};
+      {Severity::kError, "", 0, "'runs/b/C2/resCluster2_TC 0.30.txt': cannot read <it>", false}};
   e.clusters = {c1, c2};
   e.evaluation.clusters = {*c1.scores};
   e.evaluation.left_out = {2};
