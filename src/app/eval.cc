@@ -146,7 +146,7 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   EvaluationRequest& request = options.request;
   if (options.all) {
     if (Status s = select_all_clusters(request.first, request.last, request.clusters); !s.ok()) {
-      diagnostics.error(s.message());
+      diagnostics.error(s);
       return kExitUsage;
     }
   }

@@ -146,7 +146,7 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
   ExperimentRequest& request = options.request;
   if (options.all) {
     if (Status s = select_all_clusters(request.first, request.last, request.clusters); !s.ok()) {
-      diagnostics.error(s.message());
+      diagnostics.error(s);
       return kExitUsage;
     }
   }
