@@ -97,6 +97,21 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   return result;
 }
 
+RunResult run_shell(const std::string& command, const std::string& workdir) {
+  TempDir io(false);
+  const std::string line = "cd " + shell_quoted(workdir) + " && PATH=" +
+                           shell_quoted(TESSELA_BINARY_DIR) + ":\"$PATH\" bash -c " +
+                           shell_quoted(command) + " </dev/null >" +
+                           shell_quoted(io.path() + "/out") + " 2>" +
+                           shell_quoted(io.path() + "/err");
+  RunResult result;
+  int raw = std::system(line.c_str());
+  if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  result.out = read_file(io.path() + "/out");
+  result.err = read_file(io.path() + "/err");
+  return result;
+}
+
 RunResult run_program_on_terminal(const std::string& program, const std::vector<std::string>& args,
                                   const std::string& workdir, bool output_too) {
   TempDir io(false);

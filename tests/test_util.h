@@ -46,6 +46,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::string& input, const std::string& workdir,
                       const std::string& shell_prefix = "");
 
+// A command line run by bash in workdir, as a user types it, with the
+// programs of this build first on PATH; stdin is empty.
+RunResult run_shell(const std::string& command, const std::string& workdir);
+
 // The same (without input), with stderr on a pseudo-terminal, as when a
 // user runs the program at a shell: err holds what the terminal received,
 // byte for byte (raw mode: a line end is not turned into CR LF). stdout is

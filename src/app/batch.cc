@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/cli.h"
+#include "app/share.h"
 #include "base/codepage.h"
 #include "base/sha256.h"
 #include "base/version.h"
@@ -52,7 +53,20 @@ std::vector<OptionDefinition> batch_definitions() {
                       "cores); the output is the same for any N"),
       option("--max-input", "SIZE", "refuse a text or ranking file larger than SIZE\n"
                               "(bytes, or with K, M or G; default: 256M)"),
+      option("--demo", "DIR", "copy the demo working folder installed with the\n"
+                              "programs to DIR (new or empty), and do nothing else"),
   });
+}
+
+// --demo DIR is the whole command: with another option (but -C) it is a
+// mistake.
+Status check_demo_alone(const CommandLine& cli) {
+  for (const OptionDefinition& d : batch_definitions()) {
+    if (d.name != "--demo" && d.name != "-C" && cli.has(d.name)) {
+      return Status::Error("--demo DIR takes no other option than -C; " + d.name + " was given");
+    }
+  }
+  return Status();
 }
 
 }  // namespace
@@ -65,6 +79,8 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
   options.version = cli.version();
   if (options.help || options.version) return Status();
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
+  if (Status s = parse_name_option(cli, "--demo", "folder", options.demo); !s.ok()) return s;
+  if (cli.has("--demo")) return check_demo_alone(cli);
   if (Status s = parse_range_options(cli, options.first, options.last, options.all); !s.ok()) {
     return s;
   }
@@ -106,7 +122,8 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 std::string batch_synopsis() {
   return "usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
          "[--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] "
-         "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--quiet]";
+         "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--quiet]\n"
+         "       tessela-batch [-C DIR] --demo DIR";
 }
 
 std::string batch_usage() {
@@ -119,14 +136,19 @@ std::string batch_usage() {
          CommandLine(batch_definitions()).options_text() +
          "\n"
          "Examples:\n"
+         "  tessela-batch --demo demo\n"
+         "      copies the demo working folder to demo/, where the other examples\n"
+         "      (and those of tessela-eval, tessela-report and tessela-check) work\n"
          "  tessela-batch -C demo --first 1 --last 4\n"
          "      the general summary of the four demo clusters, in the corpus\n"
-         "  tessela-batch -C demo --first 1 --last 4 --operator Contexto --output runs/contexto\n"
-         "      the context preference, every file under demo/runs/contexto\n"
-         "  tessela-batch -C demo --first 1 --explain --graph --output runs/c1\n"
-         "      cluster 1 with Explicacao.txt and Grafo.dot beside its summary\n"
+         "  tessela-batch -C demo --all --explain --graph --output runs/general\n"
+         "      every cluster of the corpus, each file under demo/runs/general, with\n"
+         "      Explicacao.txt and Grafo.dot beside each summary\n"
+         "  tessela-batch -C demo --all --operator Contexto --explain --graph --output runs/contexto\n"
+         "      the same with the context preference, under demo/runs/contexto\n"
          "  tessela-batch -C demo --first 1 --rerank\n"
-         "      re-ranks Debug1.txt with the CST scores of cluster 1\n"
+         "      re-ranks Pelorama's ranking demo/Debug1.txt with the CST scores of\n"
+         "      cluster 1, into demo/resPeloramaCST#1.txt\n"
          "\n"
          "Exit status: 0 when every cluster was processed and every file\n"
          "written, 1 otherwise, 2 for a bad command line or folder.\n";
@@ -247,6 +269,13 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
                                               texts, diagnostics, out)) {
     return *done;
+  }
+  if (!options.demo.empty()) {
+    if (Status s = copy_demo(options.demo); !s.ok()) {
+      diagnostics.error(s.message());
+      return kExitFailed;
+    }
+    return kExitOk;
   }
   // Mistakes that would spoil the whole run are refused before any work.
   Status checked = check_range(options.first, options.last, "processed");

@@ -23,6 +23,7 @@ struct BatchOptions {
   int32_t last = 0;    // --last; the first cluster when not given
   bool all = false;    // --all: the corpus's clusters from first to last
   bool quiet = false;  // --quiet: no progress line
+  std::string demo;    // --demo DIR: copy the demo working folder there, and nothing else
   std::vector<std::string> operators;  // --operator, in the order given
   float rate = 0.3f;   // --rate, in (0, 1]
   int32_t flag = 0;    // 1 with --rerank

@@ -76,7 +76,8 @@ std::string check_usage() {
          "do not pair up, rules without actions, operators without rules,\n"
          "operators of the same name, tags that lose an operator or a rule, a\n"
          "missing \"Redundancy\", a \"General\" with rules. Then one line per\n"
-         "operator: its name, its rules, and whether the menu shows it.\n"
+         "operator: its name, its rules, and whether the menu shows it. The\n"
+         "examples work where tessela-batch --demo demo made the demo folder.\n"
          "\n" +
          CommandLine(check_definitions()).options_text() +
          "\n"
@@ -85,8 +86,8 @@ std::string check_usage() {
          "      checks demo/operatorsv.xml\n"
          "  tessela-check -C demo --corpus\n"
          "      the same, and each relation name against the demo corpus\n"
-         "  tessela-check mine.xml\n"
-         "      checks mine.xml of the current folder\n"
+         "  tessela-check demo/operatorsv.xml\n"
+         "      checks the file demo/operatorsv.xml of the current folder\n"
          "\n"
          "Exit status: 0 when there is no error (warnings allowed), 1 when there\n"
          "is one, 2 for a bad command line or folder.\n";

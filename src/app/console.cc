@@ -200,18 +200,21 @@ const char kConsoleHelp[] =
     "usage: tessela\n"
     "\n"
     "The console summarizer: run it in a working folder (one that holds\n"
-    "operatorsv.xml and Corpus_root_folder.txt, such as demo/), type a cluster\n"
-    "number and a preference, and the cluster's ranking and summary files are\n"
-    "written into its folder of the corpus. It takes no options but these two:\n"
+    "operatorsv.xml and Corpus_root_folder.txt, such as the one tessela-batch\n"
+    "--demo demo makes), type a cluster number and a preference, and the\n"
+    "cluster's ranking and summary files are written into its folder of the\n"
+    "corpus. tessela-batch runs the same pipeline with options, over ranges\n"
+    "of clusters. The example works where tessela-batch --demo demo made the\n"
+    "demo folder. tessela takes no options but these two:\n"
     "\n"
     "  -h, --help  print this text\n"
     "  --version   print the version\n"
     "\n"
     "Examples:\n"
-    "  cd demo && ../build/tessela\n"
-    "  printf '1 2\\n' | ../build/tessela     answers both questions from a pipe\n"
+    "  cd demo && printf '1 2\\n' | tessela\n"
+    "      answers both questions from a pipe: cluster 1, preference 2\n"
+    "      (Contradicao), and writes the summary of cluster 1\n"
     "\n"
-    "tessela-batch runs the same pipeline with options, over ranges of clusters.\n"
     "Exit status: 0 when the summary was written, 1 otherwise.\n";
 
 }  // namespace
@@ -233,7 +236,9 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
   if (Status s = OperatorLoader(operators, diagnostics); !s.ok()) {
     if (s.code() == StatusCode::kCannotOpen) {
       s = s.followed_by("start tessela in a working folder that holds " +
-                        quoted_path(kOperatorFile) + ", such as demo/ (cd demo && ../build/tessela)");
+                        quoted_path(kOperatorFile) +
+                        ", such as the demo working folder (tessela-batch --demo demo && cd demo "
+                        "&& tessela)");
     }
     diagnostics.error(s);
     return kExitFailed;

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "app/cli.h"
+#include "app/share.h"
 #include "base/diagnostics.h"
 #include "base/strings.h"
 #include "corpus/corpus.h"
@@ -48,7 +49,9 @@ std::vector<OptionDefinition> eval_definitions() {
       option("--references", "DIR", "read cluster N's reference summaries from DIR/C<N>/\n"
                                     "(default: Sumarios/ in the cluster's folder)"),
       option("--stem", "", "compare Snowball Portuguese stems instead of words"),
-      option("--stopwords", "FILE", "leave out the words of FILE (Windows-1252, one a line)"),
+      option("--stopwords", "FILE", "leave out the words of FILE (Windows-1252, one a line),\n"
+                                    "or of a list installed with the programs: pt, the\n"
+                                    "Portuguese function words (./pt for a file named pt)"),
       option("--format", "FORMAT", "table (default), csv or json"),
       option("--bootstrap", "N", "resamples of the clusters for the 95% intervals,\n1 to " +
                                      std::to_string(kMaxResamples) + " (default: " +
@@ -106,16 +109,18 @@ std::string eval_usage() {
          "with 95% bootstrap intervals, and, for two runs or more, how the F of each\n"
          "later run differs from the first's, cluster by cluster. Words are runs of\n"
          "letters and digits, lower-cased; each line of a summary is a sentence.\n"
+         "The examples work where those of tessela-batch made demo/ and its runs.\n"
          "\n" +
          CommandLine(eval_definitions()).options_text() +
          "\n"
          "Examples:\n"
          "  tessela-eval -C demo --first 1 --last 4\n"
          "      the summaries in the demo corpus against its reference summaries\n"
-         "  tessela-eval -C demo --first 1 --last 4 --run runs/general --run runs/contexto\n"
+         "  tessela-eval -C demo --all --run runs/general --run runs/contexto\n"
          "      two runs of tessela-batch --output, the second compared with the first\n"
-         "  tessela-eval -C demo --first 1 --last 4 --run runs/contexto --stem --format csv\n"
-         "      ROUGE over word stems, one csv row per cluster and measure\n"
+         "  tessela-eval -C demo --all --run runs/contexto --stem --stopwords pt --format csv\n"
+         "      ROUGE over word stems without the Portuguese function words, one csv\n"
+         "      row per cluster and measure\n"
          "\n"
          "Exit status: 0 when every cluster was scored, 1 when a summary or the\n"
          "references of a cluster could not be read (that cluster is left out),\n"
@@ -151,8 +156,12 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     }
   }
   if (!options.stopwords.empty()) {
-    if (Status s = read_stopwords(options.stopwords, request.max_input_bytes,
-                                  options.tokens.stopwords);
+    bool listed = false;
+    const std::string path = stopwords_path(options.stopwords, listed);
+    if (Status s = listed ? read_stopword_list(path, request.max_input_bytes,
+                                               options.tokens.stopwords)
+                          : read_stopwords(path, request.max_input_bytes,
+                                           options.tokens.stopwords);
         !s.ok()) {
       diagnostics.error(s);
       return kExitUsage;

@@ -74,6 +74,26 @@ Status read_stopwords(const std::string& path, uint64_t max_bytes,
   return Status();
 }
 
+Status read_stopword_list(const std::string& path, uint64_t max_bytes,
+                          std::unordered_set<std::string>& words) {
+  std::string bytes;
+  if (Status s = read_file(path, max_bytes, bytes); !s.ok()) {
+    return s.context(quoted_path(path) + ": cannot read the stop words");
+  }
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    if (bytes[start] != '#') {
+      for (std::string& w : split_words(std::string_view(bytes).substr(start, end - start))) {
+        words.insert(std::move(w));
+      }
+    }
+    start = end + 1;
+  }
+  return Status();
+}
+
 void Tokenizer::StemmerDeleter::operator()(sb_stemmer* stemmer) const {
   sb_stemmer_delete(stemmer);
 }

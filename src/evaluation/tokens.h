@@ -51,6 +51,10 @@ std::vector<std::string> split_words(std::string_view cp1252);
 // lower-cased as text is). Fails with the reason, naming the file.
 Status read_stopwords(const std::string& path, uint64_t max_bytes,
                       std::unordered_set<std::string>& words);
+// The same for a list installed with the programs, whose lines that start
+// with '#' are comments (its header names its sources).
+Status read_stopword_list(const std::string& path, uint64_t max_bytes,
+                          std::unordered_set<std::string>& words);
 
 struct TokenizerOptions {
   std::unordered_set<std::string> stopwords;  // lower-cased UTF-8

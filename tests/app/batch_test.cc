@@ -205,7 +205,7 @@ TEST(BatchUsage, EveryOptionItListsIsAccepted) {
       words >> value;
     }
     std::vector<std::string> args = {"--first", "1"};
-    if (name == "--first") args.clear();
+    if (name == "--first" || name == "--demo") args.clear();  // --demo is a command of its own
     if (name == "--label") args.insert(args.end(), {"--output", "x"});
     args.push_back(name);
     if (!value.empty() && std::isupper(static_cast<unsigned char>(value[0]))) {

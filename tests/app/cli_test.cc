@@ -63,6 +63,7 @@ std::string sample_value(const std::string& program, const HelpOption& o) {
   if (o.name == "-C") return ".";
   if (o.name == "--operator") return "Contexto";
   if (o.name == "--stopwords") return "stop.txt";
+  if (o.name == "--demo") return "corpus";  // a folder that is there: refused, status 1
   if (o.name == "--format") return "csv";
   if (o.name == "--run") return "runs/a";
   if (o.name == "--references") return "corpus/Lumenar 3.0";
@@ -76,7 +77,7 @@ std::string sample_value(const std::string& program, const HelpOption& o) {
 Args required_of(const std::string& program, const std::string& option) {
   if (program == "tessela-check") return {};
   Args args;
-  if (option != "--first") args = {"--first", "1"};
+  if (option != "--first" && option != "--demo") args = {"--first", "1"};
   if (option == "--label") args.insert(args.end(), {"--output", "runs/out"});
   if (program == "tessela-report" && option != "--output") {
     args.insert(args.end(), {"-o", "page.html"});

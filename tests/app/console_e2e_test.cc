@@ -127,8 +127,8 @@ TEST(ConsoleProgram, UnusableOperatorFileStopsBeforeTheBanner) {
   const Case cases[] = {
       {"missing", nullptr,
        "tessela: error: 'operatorsv.xml': cannot open: No such file or directory; start "
-       "tessela in a working folder that holds 'operatorsv.xml', such as demo/ (cd demo && "
-       "../build/tessela)\n"},
+       "tessela in a working folder that holds 'operatorsv.xml', such as the demo working "
+       "folder (tessela-batch --demo demo && cd demo && tessela)\n"},
       {"end tag that does not match", "<Operators>\n<OperatorID OID=\"General\">\n</Operators>\n",
        "tessela: operatorsv.xml:3: error: Opening and ending tag mismatch: OperatorID "
        "line 2 and Operators\n"},

@@ -1,0 +1,86 @@
+#include "app/share.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "base/strings.h"
+
+namespace tessela {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder of the running program, or "" when the system does not say.
+std::string program_folder() {
+  std::error_code error;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : self.parent_path().string();
+}
+
+bool is_plain_name(const std::string& value) {
+  return !value.empty() && value.find('/') == std::string::npos &&
+         value.find('.') == std::string::npos;
+}
+
+}  // namespace
+
+std::vector<std::string> share_folders() {
+  const std::string bin = program_folder();
+  if (bin.empty()) return {};
+  // Installed (PREFIX/bin and PREFIX/share), then a build tree.
+  return {fs::path(bin).parent_path().string() + "/share/tessela", bin + "/share/tessela"};
+}
+
+Status find_shared(const std::string& relative, std::string& path) {
+  std::string looked;
+  for (const std::string& folder : share_folders()) {
+    std::error_code error;
+    if (fs::exists(folder + "/" + relative, error)) {
+      path = folder + "/" + relative;
+      return Status();
+    }
+    looked += (looked.empty() ? "" : " nor ") + quoted_path(folder);
+  }
+  return Status::Error(quoted_path(relative) + " is not installed with the program: neither " +
+                       (looked.empty() ? std::string("its own folder") : looked) + " holds it");
+}
+
+std::string stopwords_path(const std::string& value, bool& listed) {
+  listed = false;
+  std::string path;
+  if (is_plain_name(value) && find_shared("stopwords/" + value + ".txt", path).ok()) {
+    listed = true;
+    return path;
+  }
+  return value;
+}
+
+Status copy_demo(const std::string& dest) {
+  std::string demo;
+  if (Status s = find_shared("demo", demo); !s.ok()) return s.context("--demo");
+  std::error_code error;
+  if (fs::exists(dest, error) && !(fs::is_directory(dest, error) && fs::is_empty(dest, error))) {
+    return Status::Error("--demo: " + quoted_path(dest) +
+                         " already exists and is not an empty folder; give a new one");
+  }
+  fs::create_directories(dest, error);
+  if (!error) {
+    fs::copy(demo, dest, fs::copy_options::recursive, error);
+  }
+  // Installed files may be read-only; the copy is the user's to run in.
+  for (auto it = fs::recursive_directory_iterator(dest, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::add, error);
+  }
+  if (error) {
+    return Status::Error("--demo: cannot copy " + quoted_path(demo) + " to " + quoted_path(dest) +
+                         ": " + error.message());
+  }
+  return Status();
+}
+
+}  // namespace tessela

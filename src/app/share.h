@@ -1,0 +1,36 @@
+// The data installed with the programs, found from where the running
+// program lies: PREFIX/share/tessela beside PREFIX/bin once installed, or
+// share/tessela beside the programs of a build tree, where the build keeps
+// a copy. It holds demo/, the demo working folder, and stopwords/NAME.txt,
+// the stop word lists that tessela-eval --stopwords NAME selects.
+#ifndef TESSELA_APP_SHARE_H_
+#define TESSELA_APP_SHARE_H_
+
+#include <string>
+#include <vector>
+
+#include "base/status.h"
+
+namespace tessela {
+
+// The folders looked in, in order, for the running program.
+std::vector<std::string> share_folders();
+
+// The first of share_folders() that holds relative (a file or a folder),
+// with relative appended. Fails, naming the folders looked in, when none
+// does.
+Status find_shared(const std::string& relative, std::string& path);
+
+// The stop word list that --stopwords value means: value itself when it
+// names a path ("./pt", "lists/pt.txt") or no list is installed by that
+// name; otherwise the installed list stopwords/<value>.txt, and listed is
+// set.
+std::string stopwords_path(const std::string& value, bool& listed);
+
+// Copies the demo working folder into dest, which must not exist or be an
+// empty folder; what was copied stays when a file fails.
+Status copy_demo(const std::string& dest);
+
+}  // namespace tessela
+
+#endif  // TESSELA_APP_SHARE_H_

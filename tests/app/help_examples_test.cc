@@ -1,0 +1,77 @@
+// Every example of every program's --help, run as written, one after the
+// other, in a folder of its own with the programs of this build on PATH:
+// tessela-batch's first example makes the demo working folder there, and
+// the later examples work in it. New examples are run as soon as a --help
+// shows them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/manual.h"
+#include "test_util.h"
+
+namespace {
+
+using namespace tessela;
+
+std::vector<std::string> words_of(const std::string& command) {
+  std::vector<std::string> words;
+  std::istringstream in(command);
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The value after option in the command, or "".
+std::string value_of(const std::vector<std::string>& words, const std::string& option) {
+  for (size_t i = 0; i + 1 < words.size(); ++i) {
+    if (words[i] == option) return words[i + 1];
+  }
+  return "";
+}
+
+TEST(HelpExamples, EachRunsAsWrittenAndWritesWhatItNames) {
+  test::TempDir folder(false);
+  int examples = 0;
+  for (const std::string program :
+       {"tessela-batch", "tessela-eval", "tessela-report", "tessela-check", "tessela"}) {
+    const test::RunResult help_run = test::run_program(program, {"--help"}, "", ".");
+    HelpText help;
+    ASSERT_TRUE(parse_help(help_run.out, help).ok()) << program;
+    EXPECT_FALSE(help.examples.empty()) << program << " --help shows no example";
+    for (const HelpExample& example : help.examples) {
+      SCOPED_TRACE(example.command);
+      ++examples;
+      test::RunResult r = test::run_shell(example.command, folder.path());
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "") << "an example of " << program << " warns or fails";
+      // What it names as its output is there, from its working folder.
+      const std::vector<std::string> words = words_of(example.command);
+      std::string work = value_of(words, "-C");
+      work = folder.path() + "/" + (work.empty() ? "." : work) + "/";
+      for (const char* option : {"--output", "-o"}) {
+        const std::string output = value_of(words, option);
+        if (output.empty()) continue;
+        EXPECT_TRUE(test::exists(work + output)) << output;
+        if (output.size() > 5 && output.substr(output.size() - 5) == ".html") {
+          // A page with a drawn graph for every cluster it reports.
+          EXPECT_NE(test::read_file(work + output).find("<svg"), std::string::npos) << output;
+        }
+      }
+      if (value_of(words, "--demo").size() > 0) {
+        EXPECT_TRUE(test::exists(folder.path() + "/" + value_of(words, "--demo") +
+                                 "/operatorsv.xml"));
+      }
+      if (example.command.find("--rerank") != std::string::npos) {
+        EXPECT_TRUE(test::exists(work + "resPeloramaCST#" + value_of(words, "--first") + ".txt"));
+      }
+      if (program == std::string("tessela-eval") || program == std::string("tessela-check")) {
+        EXPECT_NE(r.out, "") << "it prints nothing";
+      }
+    }
+  }
+  EXPECT_GE(examples, 12);
+}
+
+}  // namespace
