@@ -105,10 +105,9 @@ set(CPACK_PACKAGE_VENDOR "Equipe Tessela")
 set(CPACK_PACKAGE_CONTACT "Equipe Tessela <tessela@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "extractive multi-document summaries of CST-annotated Portuguese news")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Tessela summarizes clusters of Portuguese news texts annotated with CST\n"
-    "relations, scores the summaries with ROUGE, compares runs and reports\n"
-    "why each sentence is where it is.")
+set(CPACK_PACKAGE_DESCRIPTION "Tessela summarizes clusters of Portuguese news texts \
+annotated with CST relations, scores the summaries with ROUGE, compares runs and \
+reports why each sentence is where it is.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -70,6 +70,7 @@ TEST(CorpusDocument, ItsExampleGivesTheSummaryAndTheReRankingItShows) {
   ASSERT_EQ(doc.outputs.count("resPeloramaCST#1.txt"), 1u);
 
   // The page's setup commands, done here.
+  ASSERT_NE(doc.text.find("tessela-batch --demo demo\n"), std::string::npos);
   ASSERT_NE(doc.text.find("cp ../demo/operatorsv.xml .\n"), std::string::npos);
   ASSERT_NE(doc.text.find("printf 'meucorpus/\\n' > Corpus_root_folder.txt\n"), std::string::npos);
   test::TempDir work(false);
