@@ -203,7 +203,8 @@ TEST(Readme, AgreesWithEveryProgramsHelp) {
                                "--list-presets",  "--preset",      "--stream",
                                "--noout",         "--headless",    "--disable-gpu",
                                "--hide-scrollbars", "--user-data-dir", "--window-size",
-                               "--screenshot",    "--no-sandbox"};
+                               "--screenshot",    "--no-sandbox", "--install", "--prefix",
+                               "--build"};
   for (const std::string program :
        {"tessela-batch", "tessela-eval", "tessela-check", "tessela-report"}) {
     SCOPED_TRACE(program);
