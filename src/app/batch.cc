@@ -122,12 +122,12 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 std::string batch_synopsis() {
   return "usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
          "[--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] "
-         "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--quiet]\n"
-         "       tessela-batch [-C DIR] --demo DIR";
+         "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--quiet]";
 }
 
 std::string batch_usage() {
   return batch_synopsis() + "\n"
+         "       tessela-batch [-C DIR] --demo DIR\n"
          "\n"
          "Summarizes the clusters N to M of the corpus named by\n"
          "Corpus_root_folder.txt, as the console program does for one cluster,\n"
