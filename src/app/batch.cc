@@ -20,6 +20,7 @@
 #include "base/version.h"
 #include "base/strings.h"
 #include "operators/loader.h"
+#include "operators/vocabulary.h"
 #include "ranking/rerank.h"
 
 namespace tessela {
@@ -170,7 +171,7 @@ Status check_operator_names(const std::vector<std::string>& names) {
   if (!load_operator_file(kOperatorFile, operators).ok()) return Status();  // the run says why
   std::vector<std::string> known;
   for (const auto& op : operators) {
-    if (op->name != "Redundancy" &&
+    if (op->name != kRedundancyOperator &&
         std::find(known.begin(), known.end(), op->name) == known.end()) {
       known.push_back(op->name);
     }

@@ -10,6 +10,7 @@
 #include "base/strings.h"
 #include "corpus/corpus.h"
 #include "operators/loader.h"
+#include "operators/vocabulary.h"
 #include "pipeline/driver.h"
 
 namespace tessela {
@@ -142,7 +143,7 @@ bool read_answer(std::istream& in, int32_t& value, const std::function<void()>& 
 std::vector<size_t> menu_of(const OperatorList& operators) {
   std::vector<size_t> menu;
   for (size_t i = 0; i < operators.size(); ++i) {
-    if (operators[i] && operators[i]->name != "Redundancy") menu.push_back(i);
+    if (operators[i] && operators[i]->name != kRedundancyOperator) menu.push_back(i);
   }
   return menu;
 }

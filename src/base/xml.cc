@@ -173,6 +173,13 @@ class Streaming {
 
   long line() const { return xmlSAX2GetLineNumber(ctxt_); }
 
+  // An element's qualified name, valid until the next call.
+  std::string_view name_of(const xmlChar* prefix, const xmlChar* local) {
+    if (prefix == nullptr) return view(local);
+    scratch_ = qualified(prefix, local);
+    return scratch_;
+  }
+
   void flush_text() {
     if (!text_.empty() && !white_space_only(text_) && handler_.text) {
       handler_.text(handler_.self, text_, text_line_);
@@ -229,8 +236,7 @@ class Streaming {
       self.open_.push_back({prefix, local, line});
     }
     if (self.handler_.start) {
-      const std::string_view name = prefix ? std::string_view(self.scratch_ = qualified(prefix, local))
-                                           : view(local);
+      const std::string_view name = self.name_of(prefix, local);
       self.handler_.start(self.handler_.self, name, self.attributes_, line, empty);
     }
   }
@@ -260,8 +266,7 @@ class Streaming {
       self.open_.pop_back();
     }
     if (self.handler_.end) {
-      const std::string_view name = prefix ? std::string_view(self.scratch_ = qualified(prefix, local))
-                                           : view(local);
+      const std::string_view name = self.name_of(prefix, local);
       self.handler_.end(self.handler_.self, name, line);
     }
   }

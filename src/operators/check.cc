@@ -12,20 +12,18 @@
 #include "base/xml.h"
 #include "corpus/corpus.h"
 #include "operators/loader.h"
+#include "operators/vocabulary.h"
 
 namespace tessela {
 
 namespace {
 
-constexpr char kGeneral[] = "General";
-constexpr char kRedundancy[] = "Redundancy";
-
 // --- The operators the file yields ----------------------------------------
 
 // What a second operator of the same name does, by the name's meaning.
 std::string what_a_second_one_does(const std::string& name) {
-  if (name == kRedundancy) return "both run after every preference";
-  if (name == kGeneral) return "the menu shows both, and either gives the general summary";
+  if (name == kRedundancyOperator) return "both run after every preference";
+  if (name == kGeneralOperator) return "the menu shows both, and either gives the general summary";
   return "the menu shows both, and choosing either runs the rules of both";
 }
 
@@ -38,22 +36,23 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
   for (size_t k = 0; k < list.size(); ++k) {
     const Operator_CST& op = *list[k];
     const std::string name = in_quotes(op.name);
-    if (op.name == kRedundancy) has_redundancy = true;
-    if (op.name == kGeneral && !op.rules.empty()) {
+    if (op.name == kRedundancyOperator) has_redundancy = true;
+    if (op.name == kGeneralOperator && !op.rules.empty()) {
       const std::string rules = op.rules.size() == 1
                                     ? std::string("its rule never runs")
                                     : "its " + count_of(op.rules.size(), "rule") + " never run";
       warn(op.line, "operator " + name +
                         " stands for the general summary, which no rule changes: " + rules);
-    } else if (op.rules.empty() && op.name != kGeneral) {
+    } else if (op.rules.empty() && op.name != kGeneralOperator) {
       warn(op.line, "operator " + name + " has no rule to run, so it changes nothing");
     }
     for (size_t j = 0; j < k; ++j) {
       if (list[j]->name != op.name) continue;
       if (list[j] == list[k]) {
         warn(op.line, "operator " + name + " is listed twice, by two OperatorID end tags: " +
-                          (op.name == kRedundancy ? "it runs twice after every preference"
-                                                  : "the menu shows it twice"));
+                          (op.name == kRedundancyOperator
+                               ? "it runs twice after every preference"
+                               : "the menu shows it twice"));
         break;
       }
       warn(op.line, "operator " + name + " is defined again (first at line " +
@@ -63,7 +62,7 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
   }
   // In a file that breaks off, the operator may lie past the break.
   if (whole_file && !has_redundancy) {
-    warn(document_line, "no operator is named " + in_quotes(kRedundancy) +
+    warn(document_line, "no operator is named " + in_quotes(kRedundancyOperator) +
                             ", so no run removes redundant sentences");
   }
 }
@@ -199,7 +198,8 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
                    [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });
   result.problems.insert(result.problems.end(), problems.begin(), problems.end());
   for (const auto& op : list) {
-    result.operators.push_back({op->name, op->line, op->rules.size(), op->name != kRedundancy});
+    result.operators.push_back(
+        {op->name, op->line, op->rules.size(), op->name != kRedundancyOperator});
   }
   return result;
 }

@@ -10,32 +10,11 @@
 #include "base/codepage.h"
 #include "base/strings.h"
 #include "base/xml.h"
+#include "operators/vocabulary.h"
 
 namespace tessela {
 
-const std::string_view kDirectionWords[3] = {"Esq", "Dir", "None"};
-// The operator file spells indirect speech "Indirect_Speech"; the corpus
-// stores "Indirect-speech", which is accepted too, so that a condition can
-// match the links the corpus has.
-const std::string_view kConditionRelationWords[15] = {
-    "Elaboration", "Historical-background", "Follow-up",       "Identity",
-    "Equivalence", "Contradiction",         "Summary",         "Subsumption",
-    "Attribution", "Citation",              "Indirect_Speech", "Indirect-speech",
-    "Modality",    "Overlap",               "Translation"};
-const std::string_view kComparisonWords[6] = {"Menor",      "Menoreigual", "Maior",
-                                              "Maioreigual", "MenorIgual",  "MaiorIgual"};
-const std::string_view kActionWords[3] = {"SOME", "SOBE", "TROCA"};
-const std::string_view kTargetWords[3] = {"1", "2", "None"};
-
 namespace {
-
-template <size_t N>
-bool one_of(std::string_view word, const std::string_view (&words)[N]) {
-  for (std::string_view w : words) {
-    if (word == w) return true;
-  }
-  return false;
-}
 
 enum class Mode { kNone, kCondition, kComparison, kAction };
 
@@ -101,32 +80,33 @@ class Builder {
     const std::string word = utf8_to_cp1252(utf8);
     switch (mode_) {
       case Mode::kCondition:
-        if (one_of(word, kDirectionWords)) {
+        if (meaning_of(word, kDirectionWords)) {
           rule_->InsertRuleElement(kDirections, word);
-        } else if (one_of(word, kConditionRelationWords)) {
+        } else if (meaning_of(word, kConditionRelationWords)) {
           rule_->InsertRuleElement(kRelations, word);
           report_.relations.push_back({line, word});
           mode_ = Mode::kNone;
         } else {
-          skipped(word, line, "a condition", {kDirectionWords, kConditionRelationWords});
+          skipped(word, line, "a condition",
+                  {words_of(kDirectionWords), words_of(kConditionRelationWords)});
         }
         break;
       case Mode::kComparison:
-        if (one_of(word, kComparisonWords)) {
+        if (meaning_of(word, kComparisonWords)) {
           rule_->InsertRuleElement(kComparisons, word);
           mode_ = Mode::kNone;
         } else {
-          skipped(word, line, "a comparison", {kComparisonWords});
+          skipped(word, line, "a comparison", {words_of(kComparisonWords)});
         }
         break;
       case Mode::kAction:
-        if (one_of(word, kActionWords)) {
+        if (meaning_of(word, kActionWords)) {
           rule_->InsertRuleElement(kActions, word);
-        } else if (one_of(word, kTargetWords)) {
+        } else if (meaning_of(word, kTargetWords)) {
           rule_->InsertRuleElement(kTargets, word);
           mode_ = Mode::kNone;
         } else {
-          skipped(word, line, "an action", {kActionWords, kTargetWords});
+          skipped(word, line, "an action", {words_of(kActionWords), words_of(kTargetWords)});
         }
         break;
       case Mode::kNone:
@@ -178,10 +158,11 @@ class Builder {
     return why;
   }
 
+  // valid: the words of the groups the word could have belonged to.
   void skipped(const std::string& word, long line, const char* group,
-               std::initializer_list<std::span<const std::string_view>> valid) {
+               std::initializer_list<std::vector<std::string_view>> valid) {
     std::vector<std::string_view> candidates;
-    for (std::span<const std::string_view> words : valid) {
+    for (const std::vector<std::string_view>& words : valid) {
       candidates.insert(candidates.end(), words.begin(), words.end());
     }
     std::string text = in_quotes(printable(abridged(word))) + " is not a word of " + group +

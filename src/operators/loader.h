@@ -28,13 +28,6 @@ namespace tessela {
 
 inline constexpr char kOperatorFile[] = "operatorsv.xml";
 
-// The words each group of a rule takes.
-extern const std::string_view kDirectionWords[3];
-extern const std::string_view kConditionRelationWords[15];
-extern const std::string_view kComparisonWords[6];
-extern const std::string_view kActionWords[3];
-extern const std::string_view kTargetWords[3];
-
 // Something the file says that will not do what it seems to.
 struct OperatorFinding {
   long line = 0;

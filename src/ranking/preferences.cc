@@ -1,6 +1,7 @@
 #include "ranking/preferences.h"
 
 #include "operators/loader.h"
+#include "operators/vocabulary.h"
 
 namespace tessela {
 
@@ -8,9 +9,9 @@ namespace tessela {
 std::vector<std::string> run_list(const std::vector<std::string>& OPUSL) {
   std::vector<std::string> names;
   for (const std::string& name : OPUSL) {
-    if (name != "Redundancy") names.push_back(name);
+    if (name != kRedundancyOperator) names.push_back(name);
   }
-  names.push_back("Redundancy");
+  names.emplace_back(kRedundancyOperator);
   return names;
 }
 
@@ -30,7 +31,7 @@ Status ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL, const std::st
 
   for (const std::string& name : names) {
     // Choosing "General" means the general ranking as it stands.
-    if (name == "General") continue;
+    if (name == kGeneralOperator) continue;
     for (const auto& op : operators) {
       if (op->name != name) continue;
       std::vector<Firing>* log = nullptr;

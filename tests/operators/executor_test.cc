@@ -11,6 +11,7 @@
 
 #include "operators/letters.h"
 #include "operators/operator.h"
+#include "operators/vocabulary.h"
 
 namespace {
 
@@ -404,7 +405,8 @@ TEST(OperatorScan, ARuleAfterAnotherMovedSentenceTwoTestsTheNewPair) {
 TEST(OperatorScan, AnAnchorRemovedPastTheEndEndsTheScan) {
   Scene s("ABC");
   s.link('A', 'B', "Identity");
-  EXPECT_EQ(run(s, {rule({{"None", "Identity"}}, {}, {{"SOME", "1"}, {"SOME", "1"}, {"SOME", "1"}})}),
+  EXPECT_EQ(run(s, {rule({{"None", "Identity"}}, {},
+                         {{"SOME", "1"}, {"SOME", "1"}, {"SOME", "1"}})}),
             "a b c");
 }
 
@@ -465,14 +467,15 @@ void plain_scan(const Operator_CST& op, const GrafoCST& g, Ranking& r) {
 
 const char* const kTypes[] = {"Overlap", "Identity", "Elaboration", "Follow-up",
                               "Indirect_Speech", "Summary"};
-const char* const kDirectionWords[] = {"Esq", "Dir", "None"};
-const char* const kComparisonWords[] = {"Menor", "Maior", "MenorIgual", "MaiorIgual"};
-const char* const kActionWords[] = {"SOBE", "SOME", "TROCA"};
-const char* const kTargetWords[] = {"1", "2", "None"};
-
 template <size_t N>
 const char* pick(std::mt19937& rng, const char* const (&words)[N]) {
   return words[rng() % N];
+}
+
+// A word of a group of the operator vocabulary, any spelling.
+template <class Meaning, size_t N>
+std::string pick(std::mt19937& rng, const OperatorWord<Meaning> (&words)[N]) {
+  return std::string(words[rng() % N].word);
 }
 
 // A random cluster: up to 80 sentences, a few hubs, links of random types,

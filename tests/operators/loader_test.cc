@@ -270,7 +270,9 @@ TEST(OperatorLoader, ReportsEveryRelationNameWithItsLineAndTheDocumentLine) {
   OperatorFileReport report;
   ASSERT_TRUE(load_operator_file("operatorsv.xml", list, report).ok());
   std::string uses;
-  for (const RelationUse& u : report.relations) uses += std::to_string(u.line) + " " + u.name + "\n";
+  for (const RelationUse& u : report.relations) {
+    uses += std::to_string(u.line) + " " + u.name + "\n";
+  }
   EXPECT_EQ(uses, "5 Overlap\n6 Modality\n8 Indirect_Speech\n");
   EXPECT_EQ(report.document_line, 2);
   ASSERT_EQ(list.size(), 1u);
