@@ -9,6 +9,7 @@
 #include "app/cli.h"
 #include "base/diagnostics.h"
 #include "base/strings.h"
+#include "corpus/corpus.h"
 #include "operators/check.h"
 #include "operators/loader.h"
 
@@ -20,8 +21,9 @@ std::vector<OptionDefinition> check_definitions() {
   return {
       option("-C", "DIR", "work in folder DIR (default: the current folder): FILE\n"
                           "and Corpus_root_folder.txt are read from there"),
-      option("--corpus", "", "also read every annotation file of the corpus and warn\n"
-                             "of each condition whose relation no annotation uses"),
+      option("--corpus", "", "also read every annotation file of the corpus, warn of\n"
+                             "each condition whose relation no annotation uses, and\n"
+                             "list every TYPE spelt otherwise than a counted type"),
   };
 }
 
@@ -90,7 +92,8 @@ std::string check_usage() {
          "      checks the file demo/operatorsv.xml of the current folder\n"
          "\n"
          "Exit status: 0 when there is no error (warnings allowed), 1 when there\n"
-         "is one, 2 for a bad command line or folder.\n";
+         "is one, 2 for a bad command line or folder, or a corpus that --corpus\n"
+         "cannot read.\n";
 }
 
 int check_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -103,7 +106,20 @@ int check_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     return *done;
   }
   CheckOptions options;
-  options.corpus = command.corpus;
+  CorpusRelationTypes corpus;
+  if (command.corpus) {
+    // A check against a corpus it cannot read would check nothing: it is
+    // refused as a run of tessela-batch would be.
+    CorpusRoot root;
+    Status s = read_corpus_root(root, diagnostics);
+    if (s.ok()) s = read_corpus_relation_types(root.root, corpus);
+    if (!s.ok()) {
+      if (s.code() == StatusCode::kCannotOpen) s = Status::Error(s.message() + root_hint(root));
+      diagnostics.error(s);
+      return kExitUsage;
+    }
+    options.corpus = &corpus;
+  }
   const CheckReport report = check_operator_file(command.file, options);
   std::string text;
   for (const CheckProblem& p : report.problems) text += format_problem(p) + "\n";

@@ -29,10 +29,11 @@ std::string check_usage();
 
 // The whole program: parses args, prints the usage for --help, refuses a
 // bad command line (status 2, with the synopsis), enters the working
-// folder (status 2 when it cannot), checks the file and prints each problem
-// on out ("FILE:LINE: warning: ..."), then one line per operator. Exit
-// status: 0 when no problem is an error, 1 otherwise, 2 for a bad command
-// line.
+// folder (status 2 when it cannot), with --corpus reads the corpus (status
+// 2, with the error on err, when its folder cannot be listed or holds no
+// cluster), checks the file and prints each problem on out ("FILE:LINE:
+// warning: ..."), then one line per operator. Exit status: 0 when no
+// problem is an error, 1 otherwise, 2 for a bad command line.
 int check_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace tessela

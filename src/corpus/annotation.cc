@@ -290,7 +290,27 @@ Status run_pass(XmlParser parser, const std::string& path, const std::string& te
   return s.in_file(path);
 }
 
+// The letters of a type name, lower-cased, without the spaces, hyphens and
+// underscores that spellings of one type differ in.
+std::string letters_of(std::string_view name) {
+  std::string letters;
+  for (char c : name) {
+    if (c == ' ' || c == '-' || c == '_') continue;
+    letters += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return letters;
+}
+
 }  // namespace
+
+std::optional<size_t> resembled_counted_type(std::string_view name) {
+  const std::string letters = letters_of(name);
+  for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
+    if (name == kCountedRelationTypes[i]) return std::nullopt;
+    if (letters == letters_of(kCountedRelationTypes[i])) return i;
+  }
+  return std::nullopt;
+}
 
 Status load_annotations(const std::string& path, const std::string& texts_folder,
                         GrafoCST& graph, RelationCounts& counts, Diagnostics& diagnostics,

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,13 @@ inline constexpr std::array<std::string_view, 14> kCountedRelationTypes = {
     "Summary",       "Modality",              "Translation"};
 
 using RelationCounts = std::array<int32_t, kCountedRelationTypes.size()>;
+
+// The counted type that name differs from only in letter case, spaces,
+// hyphens or underscores ("overlap", "Follow up" and "Indirect_Speech" for
+// "Overlap", "Follow-up" and "Indirect-speech"), as an index into
+// kCountedRelationTypes; nullopt for a counted type itself and for any
+// other name.
+std::optional<size_t> resembled_counted_type(std::string_view name);
 
 struct AnnotationOptions {
   // Segmented texts larger than this are refused with their size.

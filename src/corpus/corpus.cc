@@ -39,6 +39,7 @@ Status read_corpus_root(CorpusRoot& root) {
     // A file that cannot be read gives the empty root; one that can but
     // holds no path is an error.
     if (opened) return s.in_file(kCorpusRootFile);
+    root.unread = s.message();
     return Status();
   }
   root.file_found = true;
@@ -56,10 +57,16 @@ Status read_corpus_root(CorpusRoot& root) {
 Status read_corpus_root(CorpusRoot& root, Diagnostics& diagnostics) {
   if (Status s = read_corpus_root(root); !s.ok()) return s;
   if (!root.file_found) {
-    diagnostics.note(quoted_path(kCorpusRootFile) +
-                     " cannot be read, so corpus paths are taken relative to the working folder");
+    diagnostics.note(quoted_path(kCorpusRootFile) + " cannot be read (" + root.unread +
+                     "), so corpus paths are taken relative to the working folder");
   }
   return Status();
+}
+
+std::string root_hint(const CorpusRoot& root) {
+  if (root.root.empty() || root.root.back() == '/') return "";
+  return " (the corpus root " + in_quotes(root.root) + " of " + quoted_path(kCorpusRootFile) +
+         " does not end in \"/\": it is glued to \"" + kCorpusFolder + "\" as written)";
 }
 
 std::string cluster_folder(const std::string& root, int32_t N) {

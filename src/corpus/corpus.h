@@ -22,6 +22,7 @@ inline constexpr char kCorpusFolder[] = "Lumenar 3.0";
 struct CorpusRoot {
   std::string root;        // backslashes read as '/'; empty without a file
   bool file_found = false;  // whether the root file could be read
+  std::string unread;       // why not, when it could not ("No such file or directory")
 };
 
 // Reads the first line of the root file in the working folder. A file that
@@ -33,6 +34,12 @@ Status read_corpus_root(CorpusRoot& root);
 // The same, and a note on diagnostics when there is no root file, so that a
 // run whose clusters cannot be found says where it looked.
 Status read_corpus_root(CorpusRoot& root, Diagnostics& diagnostics);
+
+// What a path under the root that cannot be opened may owe to the root
+// file, to be added to the message: " (the corpus root "corpus" of
+// 'Corpus_root_folder.txt' does not end in "/": ...)" when the root is not
+// empty and does not end in '/'; empty otherwise.
+std::string root_hint(const CorpusRoot& root);
 
 // root + "Lumenar 3.0/C" + N
 std::string cluster_folder(const std::string& root, int32_t N);

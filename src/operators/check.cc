@@ -10,6 +10,7 @@
 #include "base/codepage.h"
 #include "base/strings.h"
 #include "base/xml.h"
+#include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "operators/loader.h"
 #include "operators/vocabulary.h"
@@ -69,14 +70,21 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
 
 // --- The corpus -----------------------------------------------------------
 
-// Collects the value of every TYPE attribute of an annotation file.
+// Collects the value of every TYPE attribute of an annotation file, and
+// counts the other spellings of the counted types.
 class TypeCollector {
  public:
-  explicit TypeCollector(std::set<std::string>& types) : types_(types) {}
+  TypeCollector(const std::string& path, int32_t cluster, CorpusRelationTypes& corpus)
+      : path_(path), cluster_(cluster), corpus_(corpus) {}
 
-  void on_start(std::string_view, std::span<const XmlAttribute> attributes, long, bool) {
+  void on_start(std::string_view, std::span<const XmlAttribute> attributes, long line, bool) {
     for (const XmlAttribute& a : attributes) {
-      if (a.name == "TYPE") types_.insert(utf8_to_cp1252(a.value));
+      if (a.name != "TYPE") continue;
+      std::string type = utf8_to_cp1252(a.value);
+      if (std::optional<size_t> counted = resembled_counted_type(type)) {
+        count_other_spelling(type, *counted, line);
+      }
+      corpus_.types.insert(std::move(type));
     }
   }
   void on_end(std::string_view, long) {}
@@ -84,7 +92,21 @@ class TypeCollector {
   void on_problem(long, std::string_view) {}
 
  private:
-  std::set<std::string>& types_;
+  void count_other_spelling(const std::string& type, size_t counted, long line) {
+    std::vector<OtherSpelling>& all = corpus_.other_spellings;
+    auto it = std::lower_bound(all.begin(), all.end(), type,
+                               [](const OtherSpelling& o, const std::string& t) { return o.type < t; });
+    if (it == all.end() || it->type != type) it = all.insert(it, {type, counted, path_, line, {}});
+    // Clusters are read in order: a cluster's count is the last one.
+    if (it->clusters.empty() || it->clusters.back().first != cluster_) {
+      it->clusters.emplace_back(cluster_, 0);
+    }
+    ++it->clusters.back().second;
+  }
+
+  const std::string& path_;
+  int32_t cluster_;
+  CorpusRelationTypes& corpus_;
 };
 
 // The cluster numbers of the folders "C<N>" in folder, in order; nullopt
@@ -117,19 +139,36 @@ std::optional<std::vector<int32_t>> cluster_numbers(const std::string& folder,
   return numbers;
 }
 
+// "13 relations in 2 clusters (C2: 9, C12: 4)".
+std::string where_used(const OtherSpelling& o) {
+  int64_t relations = 0;
+  std::string list;
+  for (const auto& [cluster, n] : o.clusters) {
+    relations += n;
+    list += (list.empty() ? "C" : ", C") + std::to_string(cluster) + ": " + std::to_string(n);
+  }
+  return count_of(static_cast<size_t>(relations), "relation") + " in " +
+         count_of(o.clusters.size(), "cluster") + " (" + list + ")";
+}
+
+void list_other_spellings(const CorpusRelationTypes& corpus, std::vector<CheckProblem>& problems) {
+  for (const OtherSpelling& o : corpus.other_spellings) {
+    const std::string counted = in_quotes(kCountedRelationTypes[o.counted]);
+    problems.push_back(
+        {o.file, o.line, Severity::kWarning,
+         "TYPE " + shown(o.type) + " is spelt otherwise than the counted type " + counted + ": " +
+             where_used(o) + "; rules naming " + counted +
+             " do not match them and xrel.txt does not count them (tessela-batch "
+             "--canonical-types reads them as " + counted + ")"});
+  }
+}
+
 void compare_with_corpus(const std::string& path, const OperatorFileReport& report,
+                         const CorpusRelationTypes& corpus,
                          std::vector<CheckProblem>& corpus_problems,
                          std::vector<CheckProblem>& problems) {
-  CorpusRoot root;
-  if (Status s = read_corpus_root(root); !s.ok()) {
-    // The problem is listed under the file's name: the message is not to
-    // name it again.
-    corpus_problems.push_back({kCorpusRootFile, 0, Severity::kWarning,
-                               s.what() + "; the relation names are not checked"});
-    return;
-  }
-  CorpusRelationTypes corpus = read_corpus_relation_types(root.root);
   corpus_problems.insert(corpus_problems.end(), corpus.problems.begin(), corpus.problems.end());
+  list_other_spellings(corpus, corpus_problems);
   if (corpus.files_read == 0) return;
   const std::vector<std::string_view> known(corpus.types.begin(), corpus.types.end());
   for (const RelationUse& use : report.relations) {
@@ -151,27 +190,22 @@ int CheckReport::errors() const {
   }));
 }
 
-CorpusRelationTypes read_corpus_relation_types(const std::string& root) {
-  CorpusRelationTypes corpus;
+Status read_corpus_relation_types(const std::string& root, CorpusRelationTypes& corpus) {
+  corpus = CorpusRelationTypes();
   const std::string folder = root + kCorpusFolder + "/";
   std::string reason;
   std::optional<std::vector<int32_t>> clusters = cluster_numbers(folder, reason);
   if (!clusters) {
-    corpus.problems.push_back({folder, 0, Severity::kWarning,
-                               "cannot list the corpus folder (named by " +
-                                   quoted_path(kCorpusRootFile) + "): " + reason +
-                                   "; the relation names are not checked"});
-    return corpus;
+    return Status::Error(StatusCode::kCannotOpen,
+                         "cannot list the corpus folder " + quoted_path(folder) + ": " + reason);
   }
   if (clusters->empty()) {
-    corpus.problems.push_back({folder, 0, Severity::kWarning,
-                               "the corpus folder holds no cluster folder C<N>; the relation "
-                               "names are not checked"});
-    return corpus;
+    return Status::Error("the corpus folder " + quoted_path(folder) +
+                         " holds no cluster folder C<N>");
   }
   for (int32_t n : *clusters) {
     const std::string path = annotation_path(root, n);
-    TypeCollector collector(corpus.types);
+    TypeCollector collector(path, n, corpus);
     Status s = read_xml(path, XmlParser::kStreaming, handler_for(collector));
     const bool opened = s.code() != StatusCode::kCannotOpen;
     if (opened) ++corpus.files_read;
@@ -180,7 +214,7 @@ CorpusRelationTypes read_corpus_relation_types(const std::string& root) {
     if (opened) text += "; the relation types after this line are not counted";
     corpus.problems.push_back({path, s.line().value_or(0), Severity::kWarning, std::move(text)});
   }
-  return corpus;
+  return Status();
 }
 
 CheckReport check_operator_file(const std::string& path, const CheckOptions& options) {
@@ -193,7 +227,9 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
     problems.push_back({path, f.line, f.severity, f.text});
   }
   check_list(path, list, loaded, report.document_line, problems);
-  if (options.corpus) compare_with_corpus(path, report, result.problems, problems);
+  if (options.corpus != nullptr) {
+    compare_with_corpus(path, report, *options.corpus, result.problems, problems);
+  }
   std::stable_sort(problems.begin(), problems.end(),
                    [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });
   result.problems.insert(result.problems.end(), problems.begin(), problems.end());

@@ -5,17 +5,18 @@
 //
 // The check only reads files, never writes one, and tells nothing through
 // diagnostics: its results are plain values that the caller prints. Paths
-// are taken as they stand, relative ones from the working folder, where
-// "Corpus_root_folder.txt" is read too; each problem names its file as the
-// check was given it.
+// are taken as they stand, relative ones from the working folder; each
+// problem names its file as the check was given it.
 #ifndef TESSELA_OPERATORS_CHECK_H_
 #define TESSELA_OPERATORS_CHECK_H_
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/status.h"
 
 namespace tessela {
 
@@ -43,24 +44,39 @@ struct CheckReport {
   int errors() const;
 };
 
-struct CheckOptions {
-  // Also compare the relation names of the conditions with the TYPE values
-  // of every annotation file under the corpus root.
-  bool corpus = false;
+// A TYPE spelt otherwise than the counted type it resembles (letter case,
+// spaces, hyphens, underscores): where it is first met, and how many
+// relations of each cluster it names.
+struct OtherSpelling {
+  std::string type;  // as the files write it, in the code page
+  size_t counted = 0;  // the type it resembles: an index of kCountedRelationTypes
+  std::string file;    // the annotation file it is first met in
+  long line = 0;       // and the line there
+  std::vector<std::pair<int32_t, int64_t>> clusters;  // cluster, relations; by cluster
 };
 
-CheckReport check_operator_file(const std::string& path, const CheckOptions& options = {});
-
-// The relation types that the annotation files under root use: every
-// cluster folder "C<N>" of root + "Lumenar 3.0/", in the order of N, and
-// its "CST/Cluster<N>.xml". A file that cannot be read, or is damaged, is a
-// warning; a damaged one gives the types read before the damage.
+// The relation types that the annotation files under a corpus root use:
+// every cluster folder "C<N>" of root + "Lumenar 3.0/", in the order of N,
+// and its "CST/Cluster<N>.xml". A file that cannot be read, or is damaged,
+// is a warning; a damaged one gives the types read before the damage.
 struct CorpusRelationTypes {
   std::set<std::string> types;  // in the code page
   size_t files_read = 0;        // wholly or in part
   std::vector<CheckProblem> problems;
+  std::vector<OtherSpelling> other_spellings;  // by the order of their spellings
 };
-CorpusRelationTypes read_corpus_relation_types(const std::string& root);
+// Fails, naming the folder, when root + "Lumenar 3.0/" cannot be listed or
+// holds no cluster folder: there is then no corpus to check against.
+Status read_corpus_relation_types(const std::string& root, CorpusRelationTypes& corpus);
+
+struct CheckOptions {
+  // Also compare the relation names of the conditions with the TYPE values
+  // of this corpus, and list its other spellings of the counted types;
+  // null: the operator file alone. Not owned; it outlives the call.
+  const CorpusRelationTypes* corpus = nullptr;
+};
+
+CheckReport check_operator_file(const std::string& path, const CheckOptions& options = {});
 
 // "FILE:LINE: warning: text", or "FILE: error: text" for the file as a
 // whole; control characters of the text shown as '?'.

@@ -243,12 +243,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     return false;
   }
   Setup setup{root.root, TC, std::move(OPUSL), flag, nmaxdocs, &run.options, "", ""};
-  if (!root.root.empty() && root.root.back() != '/') {
-    setup.root_note = " (the corpus root " + in_quotes(root.root) + " of " +
-                      quoted_path(kCorpusRootFile) +
-                      " does not end in \"/\": it is glued to \"" + kCorpusFolder +
-                      "\" as written)";
-  }
+  setup.root_note = root_hint(root);
   if (!run.options.output.empty()) {
     if (Status s = make_folders(run.options.output); !s.ok()) {
       diagnostics.error(s);

@@ -154,6 +154,49 @@ TEST(CheckProgram, WithCorpusWarnsOfARelationNoAnnotationUses) {
   EXPECT_EQ(r.out.find("operatorsv.xml"), std::string::npos) << r.out;
 }
 
+// A corpus that cannot be read is no check at all: exit status 2, with what
+// tessela-batch would say of the same root, and nothing on stdout.
+TEST(CheckProgram, WithCorpusRefusesARootItCannotRead) {
+  struct Case {
+    const char* what;
+    const char* root_file;  // nullptr: none
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no root file: the working folder is the root", nullptr,
+       "tessela-check: note: 'Corpus_root_folder.txt' cannot be read (No such file or "
+       "directory), so corpus paths are taken relative to the working folder\n"
+       "tessela-check: error: cannot list the corpus folder 'Lumenar 3.0/': No such file or "
+       "directory\n"},
+      {"a root without its '/'", "corpus\n",
+       "tessela-check: error: cannot list the corpus folder 'corpusLumenar 3.0/': No such file "
+       "or directory (the corpus root \"corpus\" of 'Corpus_root_folder.txt' does not end in "
+       "\"/\": it is glued to \"Lumenar 3.0\" as written)\n"},
+      {"a root that names no corpus", "elsewhere/\n",
+       "tessela-check: error: cannot list the corpus folder 'elsewhere/Lumenar 3.0/': No such "
+       "file or directory\n"},
+      {"a root with a control character", "bad\troot/\n",
+       "tessela-check: error: 'Corpus_root_folder.txt': the corpus root holds a control "
+       "character (shown as '?'): \"bad?root/\"\n"},
+      {"a corpus folder without clusters", "empty/\n",
+       "tessela-check: error: the corpus folder 'empty/Lumenar 3.0/' holds no cluster folder "
+       "C<N>\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    if (c.root_file) test::write_file("work/Corpus_root_folder.txt", c.root_file);
+    test::write_file("work/corpus/Lumenar 3.0/C1/CST/Cluster1.xml", "<annotation/>\n");
+    test::write_file("work/empty/Lumenar 3.0/notes.txt", "");
+    test::write_file("work/operatorsv.xml", operators("Overlap"));
+    test::RunResult r = test::run_program("tessela-check", {"-C", "work", "--corpus"}, "",
+                                          dir.path());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
 TEST(CheckProgram, HelpHasExamplesAndVersionNamesTheProgram) {
   test::RunResult r = test::run_program("tessela-check", {"--help"}, "", ".");
   EXPECT_EQ(r.status, 0);

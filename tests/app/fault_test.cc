@@ -151,7 +151,8 @@ TEST_F(Fault, MissingCorpusRootMakesEveryPathRelativeToTheWorkingFolder) {
   std::string types = e2e::type_warnings("tessela", 1);
   for (size_t at; (at = types.find(": corpus/")) != std::string::npos;) types.erase(at + 2, 7);
   EXPECT_EQ(r.err,
-            "tessela: note: 'Corpus_root_folder.txt' cannot be read, so corpus paths are taken "
+            "tessela: note: 'Corpus_root_folder.txt' cannot be read (No such file or directory), so "
+            "corpus paths are taken "
             "relative to the working folder\n" + types);
   const std::string line = "Lumenar 3.0/C1/CST/Cluster1.xml\n";
   ASSERT_GE(r.out.size(), line.size());

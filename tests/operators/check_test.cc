@@ -211,14 +211,17 @@ std::string annotation(const std::vector<std::string>& types) {
   return s + "</annotation>\n";
 }
 
-// corpus/Lumenar 3.0/ with: C1 and C10 whole, C2 broken after its first
-// relation, C3 without its annotation file, and names that are no cluster
-// folder of the system's (C04, a file C5, Cx).
+// corpus/Lumenar 3.0/ with: C1 and C10 whole, with other spellings of
+// Overlap and Follow-up (and an accented word that is none), C2 broken
+// after its first relation, C3 without its annotation file, and names that
+// are no cluster folder of the system's (C04, a file C5, Cx).
 void write_corpus() {
   const std::string folder = "corpus/Lumenar 3.0/";
   test::write_file("Corpus_root_folder.txt", "corpus/\r\n");
-  test::write_file(folder + "C1/CST/Cluster1.xml", annotation({"Elaboration", "Indirect-speech"}));
-  test::write_file(folder + "C10/CST/Cluster10.xml", annotation({"Overlap"}));
+  test::write_file(folder + "C1/CST/Cluster1.xml",
+                   annotation({"Elaboration", "Indirect-speech", "overlap", "overlap"}));
+  test::write_file(folder + "C10/CST/Cluster10.xml",
+                   annotation({"Overlap", "Follow up", "overlap", "Elaboração"}));
   test::write_file(folder + "C2/CST/Cluster2.xml",
                    "<?xml version=\"1.0\"?>\n<annotation>\n<R><RELATION TYPE=\"Summary\"/></R>\n"
                    "<R><RELATION TYPE=\"Modality\"></R>\n</annotation>\n");
@@ -231,10 +234,12 @@ void write_corpus() {
 TEST(ReadCorpusRelationTypes, ReadsEveryClusterFolderAndWarnsOfTheFilesItCannotRead) {
   test::TempDir dir;
   write_corpus();
-  CorpusRelationTypes corpus = read_corpus_relation_types("corpus/");
+  CorpusRelationTypes corpus;
+  ASSERT_TRUE(read_corpus_relation_types("corpus/", corpus).ok());
   EXPECT_EQ(corpus.types,
-            (std::set<std::string>{"Elaboration", "Indirect-speech", "Modality", "Overlap",
-                                   "Summary"}));
+            (std::set<std::string>{"Elaboration", "Elabora\xE7\xE3o", "Follow up",
+                                   "Indirect-speech", "Modality", "Overlap", "Summary",
+                                   "overlap"}));
   EXPECT_EQ(corpus.files_read, 3u);
   std::string lines;
   for (const CheckProblem& p : corpus.problems) lines += format_problem(p) + "\n";
@@ -260,13 +265,12 @@ TEST(CheckOperatorFile, WarnsOfEachConditionWhoseRelationNoAnnotationUses) {
                "<Rule RUID=\"3\"><C CID=\"1\"><R>Citation</R></C>\n"
                "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
                "</OperatorID>"));
+  CorpusRelationTypes corpus;
+  ASSERT_TRUE(read_corpus_relation_types("corpus/", corpus).ok());
   CheckOptions options;
-  options.corpus = true;
-  EXPECT_EQ(checker_lines(check_operator_file("operatorsv.xml", options)),
-            "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:4: warning: Opening and ending tag mismatch: "
-            "RELATION line 4 and R; the relation types after this line are not counted\n"
-            "corpus/Lumenar 3.0/C3/CST/Cluster3.xml: warning: cannot open: No such file or "
-            "directory\n"
+  options.corpus = &corpus;
+  const std::string lines = checker_lines(check_operator_file("operatorsv.xml", options));
+  EXPECT_EQ(lines.substr(lines.find("operatorsv.xml")),
             "operatorsv.xml:4: warning: relation \"Indirect_Speech\" is used by no annotation of "
             "the corpus, so this condition never holds; the corpus writes \"Indirect-speech\"\n"
             "operatorsv.xml:8: error: operator \"Autoria\": rule refused: 0 direction words for "
@@ -280,34 +284,46 @@ TEST(CheckOperatorFile, WarnsOfEachConditionWhoseRelationNoAnnotationUses) {
   EXPECT_EQ(check_operator_file("operatorsv.xml").problems.size(), 1u);
 }
 
-TEST(CheckOperatorFile, ACorpusThatCannotBeListedChecksNoRelationName) {
-  struct Case {
-    const char* what;
-    const char* root_file;  // nullptr: none
-    std::string lines;
-  };
-  const Case cases[] = {
-      {"no root file: the working folder is the root", nullptr,
-       "Lumenar 3.0/: warning: cannot list the corpus folder (named by "
-       "'Corpus_root_folder.txt'): No such file or directory; the relation names are not "
-       "checked\n"},
-      {"a root that names no corpus", "elsewhere/\n",
-       "elsewhere/Lumenar 3.0/: warning: cannot list the corpus folder (named by "
-       "'Corpus_root_folder.txt'): No such file or directory; the relation names are not "
-       "checked\n"},
-      {"a root with a control character", "bad\troot/\n",
-       "Corpus_root_folder.txt: warning: the corpus root holds a control character (shown as "
-       "'?'): \"bad?root/\"; the relation names are not checked\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    test::TempDir dir;
-    if (c.root_file) test::write_file("Corpus_root_folder.txt", c.root_file);
-    test::write_file("operatorsv.xml", document(""));
-    CheckOptions options;
-    options.corpus = true;
-    EXPECT_EQ(checker_lines(check_operator_file("operatorsv.xml", options)), c.lines);
-  }
+// The checker's list of other spellings: each with every cluster that
+// writes it and how often, at the line where it is first met.
+TEST(CheckOperatorFile, ListsEverySpellingOfACountedTypeThatIsNotItsOwn) {
+  test::TempDir dir;
+  write_corpus();
+  CorpusRelationTypes corpus;
+  ASSERT_TRUE(read_corpus_relation_types("corpus/", corpus).ok());
+  ASSERT_EQ(corpus.other_spellings.size(), 2u);
+  EXPECT_EQ(corpus.other_spellings[1].clusters,
+            (std::vector<std::pair<int32_t, int64_t>>{{1, 2}, {10, 1}}));
+  test::write_file("operatorsv.xml", document(""));
+  CheckOptions options;
+  options.corpus = &corpus;
+  const std::string lines = checker_lines(check_operator_file("operatorsv.xml", options));
+  EXPECT_NE(lines.find("corpus/Lumenar 3.0/C10/CST/Cluster10.xml:4: warning: TYPE \"Follow up\" "
+                       "is spelt otherwise than the counted type \"Follow-up\": 1 relation in 1 "
+                       "cluster (C10: 1); rules naming \"Follow-up\" do not match them and "
+                       "xrel.txt does not count them (tessela-batch --canonical-types reads "
+                       "them as \"Follow-up\")\n"),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("corpus/Lumenar 3.0/C1/CST/Cluster1.xml:5: warning: TYPE \"overlap\" is "
+                       "spelt otherwise than the counted type \"Overlap\": 3 relations in 2 "
+                       "clusters (C1: 2, C10: 1); rules naming \"Overlap\""),
+            std::string::npos)
+      << lines;
+  EXPECT_EQ(lines.find("Elabora\xE7\xE3o"), std::string::npos) << lines;
 }
 
+TEST(ReadCorpusRelationTypes, FailsWhenThereIsNoCorpusToReadAndSaysWhere) {
+  test::TempDir dir;
+  CorpusRelationTypes corpus;
+  Status s = read_corpus_relation_types("elsewhere/", corpus);
+  EXPECT_EQ(s.code(), StatusCode::kCannotOpen);
+  EXPECT_EQ(s.message(),
+            "cannot list the corpus folder 'elsewhere/Lumenar 3.0/': No such file or directory");
+  test::write_file("corpus/Lumenar 3.0/C01/CST/Cluster1.xml", annotation({"Overlap"}));
+  s = read_corpus_relation_types("corpus/", corpus);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.message(),
+            "the corpus folder 'corpus/Lumenar 3.0/' holds no cluster folder C<N>");
+}
 }  // namespace
