@@ -56,6 +56,7 @@ std::vector<OptionDefinition> batch_definitions() {
                               "(bytes, or with K, M or G; default: 256M)"),
       option("--demo", "DIR", "copy the demo working folder installed with the\n"
                               "programs to DIR (new or empty), and do nothing else"),
+      canonical_types_definition(),
   });
 }
 
@@ -107,6 +108,7 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
   if (!options.label.empty() && p.output.empty()) {
     return Status::Error("--label names the run in DIR/run.json: give --output DIR as well");
   }
+  p.canonical_types = cli.has("--canonical-types");
   p.fill_budget = cli.has("--fill-budget");
   p.explain = cli.has("--explain");
   p.graph = cli.has("--graph");
@@ -123,7 +125,7 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 std::string batch_synopsis() {
   return "usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
          "[--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] "
-         "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--quiet]";
+         "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--canonical-types] [--quiet]";
 }
 
 std::string batch_usage() {
@@ -250,6 +252,7 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
   r.explain = options.pipeline.explain;
   r.graph = options.pipeline.graph;
   r.max_input_bytes = options.pipeline.max_input_bytes;
+  r.canonical_types = options.pipeline.canonical_types;
   r.operator_file = kOperatorFile;
   std::string bytes;
   // A file that cannot be read is reported by the run itself.

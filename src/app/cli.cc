@@ -155,6 +155,16 @@ Status parse_int_option(std::string_view name, const std::string& value, int32_t
                        " is not a whole number of 32 bits");
 }
 
+OptionDefinition canonical_types_definition() {
+  return option("--canonical-types", "",
+                "read a TYPE spelt otherwise than one of the 14 counted\n"
+                "types only in letter case, spaces, hyphens or\n"
+                "underscores (\"overlap\", \"Follow up\") as that type:\n"
+                "counted in xrel.txt, matched by rules, removed by\n"
+                "\"Redundancy\" (default: taken, with a warning, but\n"
+                "neither counted nor matched)");
+}
+
 std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more) {
   std::vector<OptionDefinition> all = {
       option("-C", "DIR",

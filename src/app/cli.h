@@ -80,6 +80,9 @@ class CommandLine {
   bool version_ = false;
 };
 
+// --canonical-types, as tessela-batch and tessela describe it.
+OptionDefinition canonical_types_definition();
+
 // -C DIR, --first N, --last M and --all, as every program over a range of
 // clusters lists them first, followed by more, then --quiet.
 std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more);

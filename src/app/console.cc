@@ -197,41 +197,59 @@ int run_console(std::istream& in, std::ostream& out, const OperatorList& operato
 
 namespace {
 
-const char kConsoleHelp[] =
-    "usage: tessela\n"
-    "\n"
-    "The console summarizer: run it in a working folder (one that holds\n"
-    "operatorsv.xml and Corpus_root_folder.txt, such as the one tessela-batch\n"
-    "--demo demo makes), type a cluster number and a preference, and the\n"
-    "cluster's ranking and summary files are written into its folder of the\n"
-    "corpus. tessela-batch runs the same pipeline with options, over ranges\n"
-    "of clusters. The example works where tessela-batch --demo demo made the\n"
-    "demo folder. tessela takes no options but these two:\n"
-    "\n"
-    "  -h, --help  print this text\n"
-    "  --version   print the version\n"
-    "\n"
-    "Examples:\n"
-    "  cd demo && printf '1 2\\n' | tessela\n"
-    "      answers both questions from a pipe: cluster 1, preference 2\n"
-    "      (Contradicao), and writes the summary of cluster 1\n"
-    "\n"
-    "Exit status: 0 when the summary was written, 1 otherwise.\n";
+std::vector<OptionDefinition> console_definitions() {
+  return {canonical_types_definition()};
+}
+
+std::string console_synopsis() { return "usage: tessela [--canonical-types]"; }
+
+std::string console_usage() {
+  return console_synopsis() + "\n"
+         "\n"
+         "The console summarizer: run it in a working folder (one that holds\n"
+         "operatorsv.xml and Corpus_root_folder.txt, such as the one tessela-batch\n"
+         "--demo demo makes), type a cluster number and a preference, and the\n"
+         "cluster's ranking and summary files are written into its folder of the\n"
+         "corpus. tessela-batch runs the same pipeline with options, over ranges\n"
+         "of clusters. The example works where tessela-batch --demo demo made the\n"
+         "demo folder.\n"
+         "\n" +
+         CommandLine(console_definitions()).options_text() +
+         "\n"
+         "Examples:\n"
+         "  cd demo && printf '1 2\\n' | tessela\n"
+         "      answers both questions from a pipe: cluster 1, preference 2\n"
+         "      (Contradicao), and writes the summary of cluster 1\n"
+         "\n"
+         "Exit status: 0 when the summary was written, 1 otherwise, 2 for a bad\n"
+         "command line.\n";
+}
+struct ConsoleOptions {
+  PipelineOptions pipeline;
+  bool help = false;
+  bool version = false;
+};
+
+Status parse_console_options(const std::vector<std::string>& args, ConsoleOptions& options) {
+  CommandLine cli(console_definitions());
+  if (Status s = cli.parse(args); !s.ok()) return s;
+  options.help = cli.help();
+  options.version = cli.version();
+  options.pipeline.canonical_types = cli.has("--canonical-types");
+  return Status();
+}
 
 }  // namespace
 
 int console_main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err) {
   Diagnostics diagnostics("tessela", err);
-  for (const std::string& arg : args) {
-    if (arg == "-h" || arg == "--help") {
-      out << kConsoleHelp << std::flush;
-      return kExitOk;
-    }
-    if (arg == "--version") {
-      out << version_text("tessela") << std::flush;
-      return kExitOk;
-    }
+  ConsoleOptions options;
+  const Status parsed = parse_console_options(args, options);
+  const ProgramTexts texts{"tessela", console_synopsis(), console_usage()};
+  if (std::optional<int> done =
+          start_program(parsed, options.help, options.version, "", texts, diagnostics, out)) {
+    return *done;
   }
   OperatorList operators;
   if (Status s = OperatorLoader(operators, diagnostics); !s.ok()) {
@@ -246,7 +264,7 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
   }
   return run_console(in, out, operators,
                      [&](int32_t cluster, const std::string& name) {
-                       RunContext run{out, diagnostics, PipelineOptions{}};
+                       RunContext run{out, diagnostics, options.pipeline};
                        return GraphLoader(cluster, cluster, 0.3f, {name}, 0, 5, run);
                      },
                      diagnostics);

@@ -30,9 +30,9 @@ inline constexpr size_t kMaxAnswerBytes = 64 * 1024;
 int run_console(std::istream& in, std::ostream& out, const OperatorList& operators,
                 const ClusterRun& run, Diagnostics& diagnostics);
 
-// The whole program: loads the operators, holds the dialogue, runs the
-// cluster. args are those after the program name (only --help and
-// --version are understood).
+// The whole program: parses args (those after the program name), prints
+// the usage for --help, refuses a bad command line (status 2), loads the
+// operators, holds the dialogue, runs the cluster.
 int console_main(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err);
 

@@ -108,6 +108,29 @@ class Pass {
     diagnostics_.warn({path_, line}, message);
   }
 
+  // Each other spelling of a counted type, once, with how many relations
+  // it names: read as the counted type, or else left out of the counts and
+  // the rules.
+  void report_other_spellings() {
+    std::vector<std::pair<long, const std::string*>> order;
+    for (const auto& [type, o] : other_spellings_) order.emplace_back(o.first_line, &type);
+    std::sort(order.begin(), order.end());
+    for (const auto& [line, type] : order) {
+      const OtherSpelling& o = other_spellings_.at(*type);
+      const std::string counted =
+          in_quotes(kCountedRelationTypes[*resembled_counted_type(*type)]);
+      const std::string head = "TYPE " + shown(*type) + " (" + count_of(o.relations, "relation") + ")";
+      if (options_.canonical_types) {
+        diagnostics_.note({path_, line}, head + " is read as " + counted + " (--canonical-types)");
+      } else {
+        diagnostics_.warn({path_, line}, head + " is spelt otherwise than " + counted +
+                                             ": it is not counted, and rules naming " + counted +
+                                             " do not match it; --canonical-types reads it as " +
+                                             counted);
+      }
+    }
+  }
+
   // The texts that could not be read, once each, with what they cost.
   void report_unreadable_texts() {
     std::vector<const std::pair<const std::string, SegmentedText>*> unreadable;
@@ -130,7 +153,9 @@ class Pass {
   }
 
  private:
-  void count(const std::string& type, long line) {
+  // Counts a TYPE as it is read. With canonical types, another spelling of
+  // a counted type is counted as that type and becomes its name.
+  void count(std::string& type, long line) {
     // Files name a handful of types over and over: the last one is the
     // likeliest.
     if (type != last_type_) {
@@ -139,9 +164,19 @@ class Pass {
       for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
         if (type == kCountedRelationTypes[i]) last_counted_ = i;
       }
+      last_resembled_ = resembled_counted_type(type);
     }
     if (last_counted_ < kCountedRelationTypes.size()) {
       ++counts_[last_counted_];
+      return;
+    }
+    if (last_resembled_) {
+      OtherSpelling& o = other_spellings_[type];
+      if (o.relations++ == 0) o.first_line = line;
+      if (options_.canonical_types) {
+        ++counts_[*last_resembled_];
+        type = kCountedRelationTypes[*last_resembled_];
+      }
       return;
     }
     // A type with a control character is refused with its relation.
@@ -278,6 +313,12 @@ class Pass {
   std::set<std::string, std::less<>> unknown_types_;
   std::string last_type_ = std::string(1, '\0');
   size_t last_counted_ = kCountedRelationTypes.size();
+  std::optional<size_t> last_resembled_;
+  struct OtherSpelling {
+    size_t relations = 0;
+    long first_line = 0;
+  };
+  std::unordered_map<std::string, OtherSpelling> other_spellings_;
   long line_ = 0;
 };
 
@@ -287,6 +328,7 @@ Status run_pass(XmlParser parser, const std::string& path, const std::string& te
   Pass pass(path, texts_folder, graph, counts, texts, diagnostics, options);
   Status s = read_xml(path, parser, handler_for(pass));
   pass.report_unreadable_texts();
+  pass.report_other_spellings();
   return s.in_file(path);
 }
 

@@ -34,6 +34,9 @@ std::optional<size_t> resembled_counted_type(std::string_view name);
 struct AnnotationOptions {
   // Segmented texts larger than this are refused with their size.
   uint64_t max_text_bytes = kDefaultMaxInputBytes;
+  // Read a TYPE spelt otherwise than a counted type (resembled_counted_type)
+  // as that type, for the counts and in the graph.
+  bool canonical_types = false;
 };
 
 // Reads the annotation file at path into graph, taking each relation's
@@ -42,7 +45,11 @@ struct AnnotationOptions {
 //
 // Every TYPE read that is one of the counted types adds 1 to counts, even
 // on a relation that is then refused; another type is warned about once per
-// file and its relations are kept. A relation that cannot be taken whole
+// file and its relations are kept. A type spelt otherwise than a counted
+// one is warned about at the end of the file, with how many relations it
+// names, the counted type and that rules naming that type do not match it;
+// with canonical_types it is counted and stored as that type instead, and
+// a note says so. A relation that cannot be taken whole
 // (an attribute missing since the previous "R", a bad identifier or number,
 // no such sentence, a value that libxml2 had to cut) is refused with a
 // warning naming the file, the line and the value, and adds nothing; a text

@@ -69,6 +69,10 @@ class Members {
     if (const JsonValue* v = get(name, JsonValue::Type::kBool, "true or false")) out = v->boolean;
   }
 
+  // A member that records of earlier versions lack: out keeps its default
+  // when it is missing.
+  bool present(const char* name) const { return status_.ok() && object_.find(name) != nullptr; }
+
   void whole(const char* name, int64_t low, int64_t high, int64_t& out) {
     const JsonValue* v = get(name, JsonValue::Type::kNumber, "a whole number");
     if (v == nullptr) return;
@@ -149,6 +153,15 @@ void read_members(Members& m, RunRecord& r) {
   m.flag("explain", r.explain);
   m.flag("graph", r.graph);
   m.whole("max_input_bytes", 0, INT64_MAX, max_input);
+  if (m.present("canonical_types")) m.flag("canonical_types", r.canonical_types);
+  for (auto [name, out] : {std::pair{"encoding", &r.encoding},
+                           std::pair{"output_encoding", &r.output_encoding}}) {
+    if (!m.present(name)) continue;
+    m.text(name, *out);
+    if (m.status().ok() && *out != "windows-1252" && *out != "utf-8") {
+      m.fail(m.wrong(name, "\"windows-1252\" or \"utf-8\""));
+    }
+  }
   m.text("corpus_root", r.corpus_root);
   m.text("operator_file", r.operator_file);
   m.text_or_null("operator_file_sha256", r.operator_file_sha256);
@@ -191,6 +204,9 @@ std::string run_record_json(const RunRecord& r) {
   member("explain", boolean(r.explain));
   member("graph", boolean(r.graph));
   member("max_input_bytes", std::to_string(r.max_input_bytes));
+  member("canonical_types", boolean(r.canonical_types));
+  member("encoding", quoted(r.encoding));
+  member("output_encoding", quoted(r.output_encoding));
   member("corpus_root", quoted(r.corpus_root));
   member("operator_file", quoted(r.operator_file));
   member("operator_file_sha256",
@@ -243,6 +259,11 @@ std::vector<std::string> made_otherwise(const RunRecord& a, const RunRecord& b) 
   differ(a.slots == b.slots, "slots", std::to_string(b.slots), std::to_string(a.slots));
   differ(a.fill_budget == b.fill_budget, "fill-budget", on(b.fill_budget), on(a.fill_budget));
   differ(a.rerank == b.rerank, "rerank", on(b.rerank), on(a.rerank));
+  differ(a.canonical_types == b.canonical_types, "canonical-types", on(b.canonical_types),
+         on(a.canonical_types));
+  differ(a.encoding == b.encoding, "encoding", b.encoding, a.encoding);
+  differ(a.output_encoding == b.output_encoding, "output-encoding", b.output_encoding,
+         a.output_encoding);
   differ(a.corpus_root == b.corpus_root, "corpus root", shown(b.corpus_root),
          shown(a.corpus_root));
   differ(a.operator_file_sha256 == b.operator_file_sha256,

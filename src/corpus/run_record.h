@@ -43,6 +43,11 @@ struct RunRecord {
   bool explain = false;
   bool graph = false;
   uint64_t max_input_bytes = 0;
+  // How the texts were read and written (--canonical-types, --encoding,
+  // --output-encoding); a record without them was made with the defaults.
+  bool canonical_types = false;
+  std::string encoding = "windows-1252";
+  std::string output_encoding = "windows-1252";
   std::string corpus_root;            // as the run read it
   std::string operator_file;          // the path read, from the working folder
   std::string operator_file_sha256;   // empty when the file could not be read

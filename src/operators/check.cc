@@ -139,7 +139,7 @@ std::optional<std::vector<int32_t>> cluster_numbers(const std::string& folder,
   return numbers;
 }
 
-// "13 relations in 2 clusters (C2: 9, C12: 4)".
+// "13 relations of 2 clusters (C2: 9, C12: 4)".
 std::string where_used(const OtherSpelling& o) {
   int64_t relations = 0;
   std::string list;
@@ -147,7 +147,7 @@ std::string where_used(const OtherSpelling& o) {
     relations += n;
     list += (list.empty() ? "C" : ", C") + std::to_string(cluster) + ": " + std::to_string(n);
   }
-  return count_of(static_cast<size_t>(relations), "relation") + " in " +
+  return count_of(static_cast<size_t>(relations), "relation") + " of " +
          count_of(o.clusters.size(), "cluster") + " (" + list + ")";
 }
 
@@ -156,10 +156,10 @@ void list_other_spellings(const CorpusRelationTypes& corpus, std::vector<CheckPr
     const std::string counted = in_quotes(kCountedRelationTypes[o.counted]);
     problems.push_back(
         {o.file, o.line, Severity::kWarning,
-         "TYPE " + shown(o.type) + " is spelt otherwise than the counted type " + counted + ": " +
-             where_used(o) + "; rules naming " + counted +
-             " do not match them and xrel.txt does not count them (tessela-batch "
-             "--canonical-types reads them as " + counted + ")"});
+         "TYPE " + shown(o.type) + " is spelt otherwise than the counted type " + counted +
+             " in " + where_used(o) + ": rules naming " + counted +
+             " do not match it and xrel.txt does not count it; tessela-batch "
+             "--canonical-types reads it as " + counted});
   }
 }
 

@@ -64,6 +64,13 @@ std::string counts_file(const RelationCounts& counts) {
   return content;
 }
 
+AnnotationOptions annotation_options(const PipelineOptions& options) {
+  AnnotationOptions a;
+  a.max_text_bytes = options.max_input_bytes;
+  a.canonical_types = options.canonical_types;
+  return a;
+}
+
 // The folder (with its '/') where cluster N's own files go.
 Status cluster_output_folder(const Setup& setup, int32_t N, std::string& folder) {
   if (setup.options->output.empty()) {
@@ -80,7 +87,7 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   GrafoCST grafo(N, setup.nmaxdocs);
   Status loaded = load_annotations(path, segmented_texts_folder(setup.root, N), grafo,
                                    r.counts, r.diagnostics,
-                                   {setup.options->max_input_bytes});
+                                   annotation_options(*setup.options));
   if (!loaded.ok()) {
     if (!setup.root_note.empty() && loaded.code() == StatusCode::kCannotOpen) {
       r.diagnostics.error(loaded.message() + setup.root_note);

@@ -33,6 +33,9 @@ struct PipelineOptions {
   // for any number.
   int jobs = 1;
   uint64_t max_input_bytes = kDefaultMaxInputBytes;
+  // Read a TYPE spelt otherwise than a counted type as that type
+  // (AnnotationOptions::canonical_types).
+  bool canonical_types = false;
   // With output: how the run is made, written to output/run.json with
   // xrel.txt at the end (the corpus root filled in as the run reads it).
   std::optional<RunRecord> record;

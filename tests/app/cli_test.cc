@@ -70,12 +70,13 @@ std::string sample_value(const std::string& program, const HelpOption& o) {
   if (o.name == "--output") return program == "tessela-report" ? "page.html" : "runs/out";
   if (o.value == "TC") return "0.3";
   if (o.value == "SIZE") return "64M";
+  if (o.value == "ENCODING") return "utf-8";
   return "1";  // N and M
 }
 
 // What each program needs to run at all.
 Args required_of(const std::string& program, const std::string& option) {
-  if (program == "tessela-check") return {};
+  if (program == "tessela-check" || program == "tessela") return {};
   Args args;
   if (option != "--first" && option != "--demo") args = {"--first", "1"};
   if (option == "--label") args.insert(args.end(), {"--output", "runs/out"});

@@ -172,16 +172,24 @@ TEST(ConsoleProgram, HelpAndVersionAndNothingElse) {
   WorkFolder w;
   test::RunResult help = test::run_program("tessela", {"--help"}, "", w.path());
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("usage: tessela\n", 0), 0u) << help.out;
+  EXPECT_EQ(help.out.rfind("usage: tessela [", 0), 0u) << help.out;
   EXPECT_NE(help.out.find("Examples:"), std::string::npos);
   test::RunResult version = test::run_program("tessela", {"--version"}, "", w.path());
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("tessela 1.", 0), 0u) << version.out;
   expect_files(w, Files::kNothing);
-  // Any other argument is ignored, as the program always has.
-  test::RunResult other = test::run_program("tessela", {"--bogus"}, "1 1\n", w.path());
-  EXPECT_EQ(other.status, 0);
-  EXPECT_EQ(other.out, kHead + kAsked + kPathLineC1);
+  // Now that the console has options, a mistyped one is refused before
+  // the dialogue, as every program refuses it, instead of being ignored.
+  test::RunResult other =
+      test::run_program("tessela", {"--canonical-type"}, "1 1\n", w.path());
+  EXPECT_EQ(other.status, 2);
+  EXPECT_EQ(other.out, "");
+  EXPECT_EQ(other.err.rfind("tessela: error: unknown option \"--canonical-type\"; did you mean "
+                            "\"--canonical-types\"?\ntessela: note: usage: tessela [",
+                            0),
+            0u)
+      << other.err;
+  expect_files(w, Files::kNothing);
 }
 
 }  // namespace

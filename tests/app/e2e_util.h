@@ -146,17 +146,26 @@ inline std::array<int, 14> sum(const std::array<int, 14>& a, const std::array<in
 }
 
 // The warnings of every run that loads fixture cluster 1 (or 2): relation
-// types it takes but does not count, told once per file.
+// types it takes but does not count, told once per file; the other
+// spellings of counted types at the end of the file.
 inline std::string type_warnings(const std::string& program, int cluster) {
   const std::string file = "corpus/Lumenar 3.0/C" + std::to_string(cluster) + "/CST/Cluster" +
                            std::to_string(cluster) + ".xml";
-  auto warning = [&](int line, const std::string& type) {
+  auto unknown = [&](int line, const std::string& type) {
     return program + ": " + file + ":" + std::to_string(line) + ": warning: TYPE \"" + type +
            "\" is none of the 14 counted relation types; its relations are taken but not "
            "counted\n";
   };
-  if (cluster == 1) return warning(39, "Indirect_Speech") + warning(58, "Elabora\xE7\xE3o");
-  return warning(13, "overlap") + warning(16, "follow-up");
+  auto spelling = [&](int line, const std::string& type, const std::string& counted) {
+    return program + ": " + file + ":" + std::to_string(line) + ": warning: TYPE \"" + type +
+           "\" (1 relation) is spelt otherwise than \"" + counted +
+           "\": it is not counted, and rules naming \"" + counted +
+           "\" do not match it; --canonical-types reads it as \"" + counted + "\"\n";
+  };
+  if (cluster == 1) {
+    return unknown(58, "Elabora\xE7\xE3o") + spelling(39, "Indirect_Speech", "Indirect-speech");
+  }
+  return spelling(13, "overlap", "Overlap") + spelling(16, "follow-up", "Follow-up");
 }
 
 inline const std::string kPathLineC1 = "corpus/Lumenar 3.0/C1/CST/Cluster1.xml\n";

@@ -169,7 +169,8 @@ TEST_F(Fault, TruncatedAnnotationFileIsRefusedWithItsLineAndSkipped) {
     std::string message;
     std::string warnings;  // before the error: what the reader read before the break
   };
-  const std::string indirect = kTypesC1.substr(0, kTypesC1.find('\n') + 1);
+  // Its other spelling, told at the end of what was read.
+  const std::string indirect = kTypesC1.substr(kTypesC1.find('\n') + 1);
   const Case cases[] = {
       {"inside a start tag", fixture_cut("SSENT=\"6\"", 9),
        "44: error: attributes construct error", ""},

@@ -57,11 +57,12 @@ class FixtureCorpus : public testing::Test {
  protected:
   FixtureCorpus() { test::copy_tree(test::fixture("work"), dir_.path()); }
 
-  bool load(GrafoCST& g, int32_t cluster) {
+  bool load(GrafoCST& g, int32_t cluster, const AnnotationOptions& options = {}) {
     CorpusRoot root;
     EXPECT_TRUE(read_corpus_root(root).ok());
     return load_annotations(annotation_path(root.root, cluster),
-                            segmented_texts_folder(root.root, cluster), g, counts_, diagnostics_)
+                            segmented_texts_folder(root.root, cluster), g, counts_, diagnostics_,
+                            options)
         .ok();
   }
 
@@ -73,14 +74,16 @@ class FixtureCorpus : public testing::Test {
 TEST_F(FixtureCorpus, Cluster1LoadsIntoItsNodesEdgesAndCounts) {
   GrafoCST g(1, 5);
   ASSERT_TRUE(load(g, 1));
-  // Types that are not counted are taken, and pointed out once per file.
+  // Types that are not counted are taken, and pointed out once per file;
+  // another spelling of a counted one at the end, with its count.
   EXPECT_EQ(diagnostics_.text(),
-            "corpus/Lumenar 3.0/C1/CST/Cluster1.xml:39: warning: TYPE "
-            "\"Indirect_Speech\" is none of the 14 counted relation types; its relations are "
-            "taken but not counted\n"
             "corpus/Lumenar 3.0/C1/CST/Cluster1.xml:58: warning: TYPE "
             "\"Elabora\xe7\xe3o\" is none of the 14 counted relation types; its relations are "
-            "taken but not counted\n");
+            "taken but not counted\n"
+            "corpus/Lumenar 3.0/C1/CST/Cluster1.xml:39: warning: TYPE \"Indirect_Speech\" (1 "
+            "relation) is spelt otherwise than \"Indirect-speech\": it is not counted, and "
+            "rules naming \"Indirect-speech\" do not match it; --canonical-types reads it as "
+            "\"Indirect-speech\"\n");
 
   const std::string accented = "Elabora\xe7\xe3o";
   const std::vector<std::string> expected = {
@@ -141,6 +144,61 @@ TEST_F(FixtureCorpus, Cluster2WithDocuments3To5AndSmallLetterTypes) {
   const RelationCounts counts = {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
   EXPECT_EQ(counts_, counts);
   EXPECT_EQ(node(g, 3, 0).sentenca, "Chuvas fortes alagaram S\xe3o Paulo.");
+}
+
+// Read as the types they resemble, "overlap" and "follow-up" are counted,
+// and "overlap" is stored undirected, as "Overlap" is.
+TEST_F(FixtureCorpus, Cluster2WithCanonicalTypes) {
+  GrafoCST g(2, 5);
+  AnnotationOptions options;
+  options.canonical_types = true;
+  ASSERT_TRUE(load(g, 2, options));
+  EXPECT_EQ(diagnostics_.text(),
+            "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:13: note: TYPE \"overlap\" (1 relation) is "
+            "read as \"Overlap\" (--canonical-types)\n"
+            "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:16: note: TYPE \"follow-up\" (1 relation) "
+            "is read as \"Follow-up\" (--canonical-types)\n");
+  const std::vector<std::string> expected = {
+      "D1 -",
+      "D2 -",
+      "D3 1 in[5:1 Elaboration] un[4:1 Overlap]",
+      "D3 2 in[4:2 Follow-up]",
+      "D4 1 un[3:1 Overlap]",
+      "D4 2 out[3:2 Follow-up]",
+      "D5 1 out[3:1 Elaboration]",
+  };
+  EXPECT_EQ(describe(g), expected);
+  const RelationCounts counts = {1, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+  EXPECT_EQ(counts_, counts);
+}
+
+TEST(ResembledCountedType, OnlyCaseSpacesHyphensAndUnderscoresDiffer) {
+  struct Case {
+    const char* name;
+    std::optional<std::string_view> resembles;
+  };
+  const Case cases[] = {
+      {"overlap", "Overlap"},
+      {"OVERLAP", "Overlap"},
+      {"Follow up", "Follow-up"},
+      {"follow_up", "Follow-up"},
+      {"FollowUp", "Follow-up"},
+      {"Indirect_Speech", "Indirect-speech"},
+      {"historical background", "Historical-background"},
+      {"Overlap", std::nullopt},    // the counted type itself
+      {"Overlaps", std::nullopt},   // another word
+      {"Elabora\xe7\xe3o", std::nullopt},
+      {"", std::nullopt},
+      {"- _", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<size_t> i = resembled_counted_type(c.name);
+    ASSERT_EQ(i.has_value(), c.resembles.has_value());
+    if (i) {
+      EXPECT_EQ(kCountedRelationTypes[*i], *c.resembles);
+    }
+  }
 }
 
 TEST_F(FixtureCorpus, CountsAddUpOverClusters) {

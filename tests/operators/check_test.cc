@@ -299,15 +299,15 @@ TEST(CheckOperatorFile, ListsEverySpellingOfACountedTypeThatIsNotItsOwn) {
   options.corpus = &corpus;
   const std::string lines = checker_lines(check_operator_file("operatorsv.xml", options));
   EXPECT_NE(lines.find("corpus/Lumenar 3.0/C10/CST/Cluster10.xml:4: warning: TYPE \"Follow up\" "
-                       "is spelt otherwise than the counted type \"Follow-up\": 1 relation in 1 "
-                       "cluster (C10: 1); rules naming \"Follow-up\" do not match them and "
-                       "xrel.txt does not count them (tessela-batch --canonical-types reads "
-                       "them as \"Follow-up\")\n"),
+                       "is spelt otherwise than the counted type \"Follow-up\" in 1 relation of "
+                       "1 cluster (C10: 1): rules naming \"Follow-up\" do not match it and "
+                       "xrel.txt does not count it; tessela-batch --canonical-types reads it as "
+                       "\"Follow-up\"\n"),
             std::string::npos)
       << lines;
   EXPECT_NE(lines.find("corpus/Lumenar 3.0/C1/CST/Cluster1.xml:5: warning: TYPE \"overlap\" is "
-                       "spelt otherwise than the counted type \"Overlap\": 3 relations in 2 "
-                       "clusters (C1: 2, C10: 1); rules naming \"Overlap\""),
+                       "spelt otherwise than the counted type \"Overlap\" in 3 relations of 2 "
+                       "clusters (C1: 2, C10: 1): rules naming \"Overlap\""),
             std::string::npos)
       << lines;
   EXPECT_EQ(lines.find("Elabora\xE7\xE3o"), std::string::npos) << lines;
