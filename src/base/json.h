@@ -31,6 +31,14 @@ struct JsonValue {
   std::vector<JsonValue> items;                            // an array's
   std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in order
 
+  // Made where JsonValue is complete, as the members' pairs need it.
+  JsonValue();
+  ~JsonValue();
+  JsonValue(const JsonValue&);
+  JsonValue(JsonValue&&) noexcept;
+  JsonValue& operator=(const JsonValue&);
+  JsonValue& operator=(JsonValue&&) noexcept;
+
   // The member of an object named key, or nullptr.
   const JsonValue* find(std::string_view key) const;
 };
