@@ -33,6 +33,7 @@
 #include "operators/executor.h"
 #include "operators/loader.h"
 #include "operators/operator.h"
+#include "support/reference_scan.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ void BM_SixRules(benchmark::State& state) {
 
 void BM_PlainScan(benchmark::State& state) {
   scan_random_cluster(state, [](const Operator_CST& op, const GrafoCST& g, Ranking& r) {
-    run_plain_scan(op, g, r);
+    reference::plain_scan(op, g, r);
   });
 }
 

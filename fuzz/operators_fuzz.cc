@@ -16,6 +16,7 @@
 #include "graph/graph.h"
 #include "operators/executor.h"
 #include "operators/loader.h"
+#include "support/reference_scan.h"
 
 namespace tessela {
 namespace {
@@ -109,7 +110,7 @@ bool same_marks(const Ranking& a, const Ranking& b, size_t node_count) {
 void run_both(const Operator_CST& op, const GrafoCST& graph, Ranking& linked, Ranking& plain) {
   std::vector<Firing> linked_firings, plain_firings;
   OperatorExecutor(&op, graph, linked, &linked_firings);
-  run_plain_scan(op, graph, plain, &plain_firings);
+  reference::plain_scan(op, graph, plain, &plain_firings);
   fuzz::check(fuzz::holds_each_node_once(linked, graph.node_count()),
               "the ranking still holds each node once");
   fuzz::check(linked.entries == plain.entries,

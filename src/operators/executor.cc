@@ -1,325 +1,22 @@
 #include "operators/executor.h"
 
 #include <algorithm>
-#include <optional>
-#include <span>
-#include <type_traits>
 
 #include "operators/ranking_order.h"
-#include "operators/vocabulary.h"
+#include "operators/scan.h"
 
 namespace tessela {
 
-namespace {
-
-bool inside(int32_t pos, int32_t n) { return pos >= 0 && pos < n; }
-
-// --- Rules, with their words resolved once for the graph ------------------
-
-struct Condition {
-  bool possible = false;  // false: the condition can never hold
-  RelationType type = 0;
-  unsigned accepted = 0;  // bit r set: a link found in list r satisfies it
-};
-
-struct Action {
-  std::optional<ActionKind> kind;  // none: a word that is no action does nothing
-  // For kRemove: the target; none when the rule ran out of target words or
-  // the word is none of them, which does nothing.
-  std::optional<Target> target;
-};
-
-struct CompiledRule {
-  size_t index = 0;
-  bool names_relation = false;
-  std::vector<Condition> conditions;
-  // None: a word that is no comparison, which never holds.
-  std::vector<std::optional<Comparison>> comparisons;
-  std::vector<Action> actions;
-};
-
-// The lists of the graph (kIncoming, kOutgoing, kUndirected) in which a
-// link of s1 to s2 satisfies the direction word; 0 for no such word.
-unsigned accepted_lists(const std::string& word) {
-  std::optional<Direction> direction = meaning_of(word, kDirectionWords);
-  if (!direction) return 0;
-  switch (*direction) {
-    case Direction::kSecondIsSource: return 1u << kIncoming;
-    case Direction::kSecondIsTarget: return 1u << kOutgoing;
-    case Direction::kEitherWay: return 1u << kIncoming | 1u << kOutgoing | 1u << kUndirected;
-  }
-  return 0;
-}
-
-// w1, w2: the words of sentence 1 and of sentence 2.
-bool holds(std::optional<Comparison> c, int32_t w1, int32_t w2) {
-  if (!c) return false;
-  switch (*c) {
-    case Comparison::kFewer: return w1 < w2;
-    case Comparison::kFewerOrSame: return w1 <= w2;
-    case Comparison::kMore: return w1 > w2;
-    case Comparison::kMoreOrSame: return w1 >= w2;
-  }
-  return false;
-}
-
-CompiledRule compile(const OperatorRule& rule, size_t index, const GrafoCST& G) {
-  CompiledRule c;
-  c.index = index;
-  c.names_relation = !rule.relations.empty();
-  for (size_t k = 0; k < rule.relations.size(); ++k) {
-    Condition condition;
-    // A relation name without its direction word can never hold; nor can a
-    // relation the cluster never names.
-    std::optional<RelationType> type = G.find_type(rule.relations[k]);
-    if (k < rule.directions.size() && type) {
-      condition.type = *type;
-      condition.accepted = accepted_lists(rule.directions[k]);
-      condition.possible = condition.accepted != 0;
-    }
-    c.conditions.push_back(condition);
-  }
-  for (const std::string& word : rule.comparisons) {
-    c.comparisons.push_back(meaning_of(word, kComparisonWords));
-  }
-  for (size_t a = 0; a < rule.actions.size(); ++a) {
-    Action action;
-    action.kind = meaning_of(rule.actions[a], kActionWords);
-    if (action.kind == ActionKind::kRemove && a < rule.targets.size()) {
-      action.target = meaning_of(rule.targets[a], kTargetWords);
-    }
-    c.actions.push_back(action);
-  }
-  return c;
-}
-
-// --- Moves ----------------------------------------------------------------
-
-template <class Order>
-void move_up(Order& R, int32_t& w, int32_t& px) {
-  const int32_t n = R.size();
-  if (w < 0 || w >= n || px < 0) return;
-  // Only reached after the anchor itself was removed while px stood on the
-  // partner: moving would lose an entry, so the partner stays and the scan
-  // goes on past the insertion point.
-  if (px > w) {
-    w = px;
-    return;
-  }
-  if (px < w) R.move_up(w, px);
-  ++px;
-  w = px;
-}
-
-// --- One rule on one pair -------------------------------------------------
-
-// between: the links of s1 to s2.
-bool conditions_hold(const CompiledRule& rule, std::span<const Link> between) {
-  for (const Condition& c : rule.conditions) {
-    if (!c.possible) return false;
-    int32_t found = kNoLink;
-    for (const Link& link : between) {
-      if (link.type == c.type) {
-        found = link.list;
-        break;
-      }
-    }
-    if (((c.accepted >> found) & 1u) == 0 || found == kNoLink) return false;
-  }
-  return true;
-}
-
-// Where a scan stands: the anchor s1 is sentence 1 of the pair and s2 its
-// partner, sentence 2; the partners moved up for this anchor go to px, one
-// below the other. px_moved: a rule has moved px on (it moved a partner up,
-// removed the entry at px, or removed the anchor), so that the next anchor
-// is the entry at px rather than the one after s1.
-struct ScanState {
-  int32_t s1 = 0;
-  int32_t s2 = 1;
-  int32_t px = 1;
-  bool px_moved = false;
-};
-
-// Performs one action of a rule that holds. exchanged: a TROCA of the same
-// firing has run, so that "1" names the entry at s2 and "2" the one at s1,
-// to keep naming the sentences the rule matched (a second TROCA does not
-// swap the names back).
-template <class Order>
-void perform(const Action& action, Order& R, ScanState& at, bool& exchanged, Firing* firing) {
-  if (!action.kind) return;
-  const int32_t n = R.size();
-  switch (*action.kind) {
-    case ActionKind::kMoveUp:
-      if (!inside(at.s2, n) || !inside(at.px, n)) return;
-      move_up(R, at.s2, at.px);
-      at.px_moved = true;
-      break;
-    case ActionKind::kExchange:
-      if (!inside(at.s1, n) || !inside(at.s2, n)) return;
-      if (at.s1 != at.s2) R.exchange(at.s1, at.s2);
-      exchanged = true;
-      break;
-    case ActionKind::kRemove: {
-      if (!action.target) return;
-      const Target target = *action.target;
-      const bool first = target == (exchanged ? Target::kSecond : Target::kFirst);
-      const bool second = target == (exchanged ? Target::kFirst : Target::kSecond);
-      if (second && inside(at.s2, n)) {
-        R.mark(at.s2);
-        if (firing) firing->marked.push_back(R.at(at.s2));
-        if (at.px == at.s2) {
-          ++at.px;
-          at.px_moved = true;
-        }
-        ++at.s2;
-      } else if (first && inside(at.s1, n)) {
-        R.mark(at.s1);
-        if (firing) firing->marked.push_back(R.at(at.s1));
-        ++at.s1;
-        ++at.px;
-        at.px_moved = true;
-      } else {
-        return;
-      }
-      if (firing) {
-        firing->actions.push_back(std::string(word_for(ActionKind::kRemove, kActionWords)) +
-                                  " " + std::string(word_for(target, kTargetWords)));
-      }
-      return;
-    }
-  }
-  if (firing) firing->actions.emplace_back(word_for(*action.kind, kActionWords));
-}
-
-// Tests rule on the pair at (s1, s2) and, when it holds, performs its
-// actions; true when it fired. between, when given, holds the links of the
-// pair as it stands.
-template <class Order>
-bool execute(const CompiledRule& rule, const GrafoCST& G, Order& R, ScanState& at,
-             std::vector<Firing>* log, const std::span<const Link>* between = nullptr) {
-  const int32_t n = R.size();
-  if (!inside(at.s1, n) || !inside(at.s2, n)) return false;
-  const NodeId s1 = R.at(at.s1);
-  const NodeId s2 = R.at(at.s2);
-  if (!rule.conditions.empty() &&
-      !conditions_hold(rule, between ? *between : G.links_between(s1, s2))) {
-    return false;
-  }
-  const int32_t w1 = G.node(s1).words();
-  const int32_t w2 = G.node(s2).words();
-  for (std::optional<Comparison> c : rule.comparisons) {
-    if (!holds(c, w1, w2)) return false;
-  }
-
-  Firing* firing = nullptr;
-  if (log) {
-    firing = &log->emplace_back();
-    firing->rule = rule.index;
-    firing->anchor = s1;
-    firing->partner = s2;
-    firing->s1_before = at.s1;
-    firing->s2_before = at.s2;
-    firing->px_before = at.px;
-  }
-  bool exchanged = false;
-  for (const Action& action : rule.actions) perform(action, R, at, exchanged, firing);
-  if (firing) {
-    firing->s1_after = at.s1;
-    firing->s2_after = at.s2;
-    firing->px_after = at.px;
-  }
-  return true;
-}
-
-// --- The scan -------------------------------------------------------------
-
-// Tries every rule, in file order, on the pair at (s1, s2) while the three
-// positions lie inside the ranking; true when one fired.
-template <class Order>
-bool try_rules(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
-               ScanState& at, std::vector<Firing>* log) {
-  const int32_t n = R.size();
-  // The links of the pair, looked up again only after a rule fired: it may
-  // have moved either sentence, and the next rule looks at the pair as it
-  // then stands.
-  std::span<const Link> between;
-  bool known = false;
-  bool fired = false;
-  for (const CompiledRule& rule : rules) {
-    if (at.s2 >= n || at.s1 >= n || at.px >= n) break;
-    if (!known) {
-      between = G.links_between(R.at(at.s1), R.at(at.s2));
-      known = true;
-    }
-    // A rule that names a relation fails untouched on a pair with no link
-    // at all.
-    if (rule.names_relation && between.empty()) continue;
-    if (execute(rule, G, R, at, log, &between)) {
-      known = false;
-      fired = true;
-    }
-  }
-  return fired;
-}
-
-void begin_anchor(ScanState& at, int32_t anchor) {
-  at.s1 = anchor;
-  at.px = anchor + 1;
-  at.s2 = at.px;
-  at.px_moved = false;
-}
-
-template <class Order>
-void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
-          std::vector<Firing>* log) {
-  constexpr bool kLinkedOnly = std::is_same_v<Order, LinkedOrder>;
-  const int32_t n = R.size();
-  ScanState at;
-  while (at.s1 < n) {
-    if (R.marked(at.s1)) {
-      begin_anchor(at, at.s1 + 1);
-      continue;
-    }
-    while (at.s2 < n) {
-      if constexpr (kLinkedOnly) {
-        at.s2 = R.next_partner(at.s1, at.s2);
-        if (at.s2 >= n) break;
-      } else if (R.marked(at.s2)) {
-        ++at.s2;
-        continue;
-      }
-      [[maybe_unused]] const bool fired = try_rules(rules, G, R, at, log);
-      if constexpr (kLinkedOnly) {
-        if (!fired && at.s2 < n) R.forget_partner(at.s2);
-      }
-      ++at.s2;
-    }
-    // Sentences moved up for this anchor lie between it and px; they are
-    // never anchors themselves.
-    begin_anchor(at, at.px_moved ? at.px : at.s1 + 1);
-  }
-}
-
-std::vector<CompiledRule> compile_all(const Operator_CST& OP, const GrafoCST& G) {
-  std::vector<CompiledRule> rules;
-  rules.reserve(OP.rules.size());
-  for (size_t k = 0; k < OP.rules.size(); ++k) rules.push_back(compile(*OP.rules[k], k, G));
-  return rules;
-}
-
-}  // namespace
-
 void deslocar(Ranking& R, int32_t& /*z*/, int32_t& w, int32_t& px) {
   VectorOrder order(R);
-  move_up(order, w, px);
+  rule_scan::move_up(order, w, px);
 }
 
 int32_t OperatorRule::ExecuteRule(const GrafoCST& G, Ranking& VecR, int32_t& pos_s1,
                                   int32_t& pos_s2, int32_t& px, int32_t& flag) const {
   VectorOrder order(VecR);
-  ScanState at{pos_s1, pos_s2, px, false};
-  const bool fired = execute(compile(*this, 0, G), G, order, at, nullptr);
+  rule_scan::ScanState at{pos_s1, pos_s2, px, false};
+  const bool fired = rule_scan::execute(rule_scan::compile(*this, 0, G), G, order, at, nullptr);
   pos_s1 = at.s1;
   pos_s2 = at.s2;
   px = at.px;
@@ -332,21 +29,14 @@ void OperatorExecutor(const Operator_CST* OP, const GrafoCST& G, Ranking& VecR,
   if (OP == nullptr || VecR.empty()) return;
   const bool every_rule_names_a_relation = std::all_of(
       OP->rules.begin(), OP->rules.end(), [](const auto& r) { return !r->relations.empty(); });
-  const std::vector<CompiledRule> rules = compile_all(*OP, G);
+  const std::vector<rule_scan::CompiledRule> rules = rule_scan::compile_all(*OP, G);
   if (every_rule_names_a_relation) {
     LinkedOrder order(G, VecR);
-    scan(rules, G, order, log);
+    rule_scan::scan(rules, G, order, log);
   } else {
     VectorOrder order(VecR);
-    scan(rules, G, order, log);
+    rule_scan::scan(rules, G, order, log);
   }
-}
-
-void run_plain_scan(const Operator_CST& OP, const GrafoCST& G, Ranking& VecR,
-                    std::vector<Firing>* log) {
-  if (VecR.empty()) return;
-  VectorOrder order(VecR);
-  scan(compile_all(OP, G), G, order, log);
 }
 
 }  // namespace tessela

@@ -35,11 +35,6 @@ struct Firing {
 void OperatorExecutor(const Operator_CST* OP, const GrafoCST& G, Ranking& VecR,
                       std::vector<Firing>* log = nullptr);
 
-// The same by the plain scan over every unmarked pair: the reference that
-// the scan over linked pairs is checked against.
-void run_plain_scan(const Operator_CST& OP, const GrafoCST& G, Ranking& VecR,
-                    std::vector<Firing>* log = nullptr);
-
 // Moves the entry at w up to px, shifting px..w-1 down by one; then
 // px = w = old px + 1. z is not used. With px > w nothing moves, w becomes
 // px and px stays; with w outside the ranking or px below 0 nothing

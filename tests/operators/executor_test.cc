@@ -12,6 +12,7 @@
 #include "operators/letters.h"
 #include "operators/operator.h"
 #include "operators/vocabulary.h"
+#include "support/reference_scan.h"
 
 namespace {
 
@@ -552,9 +553,10 @@ TEST(OperatorExecutor, LeavesWhatThePlainScanLeaves) {
 }
 
 // Long rankings, where entries move up across hundreds of places and the
-// ranking is held in many pieces while it is scanned; against the library's
-// own plain scan, which keeps the ranking as one vector (the plain scan
-// written out above is too slow for rankings this long).
+// ranking is held in many pieces while it is scanned; against the reference
+// plain scan of the support library, which runs the library's own rules
+// over every pair with the ranking as one vector (the plain scan written out
+// above is too slow for rankings this long).
 TEST(OperatorExecutor, LeavesWhatThePlainScanLeavesOnLongRankings) {
   std::mt19937 rng(1812);
   for (int round = 0; round < 40; ++round) {
@@ -563,7 +565,7 @@ TEST(OperatorExecutor, LeavesWhatThePlainScanLeavesOnLongRankings) {
     Ranking expected = s.r;
     for (int k = static_cast<int>(rng() % 3) + 1; k > 0; --k) {
       const Operator_CST op = random_operator(rng);
-      run_plain_scan(op, s.g, expected);
+      reference::plain_scan(op, s.g, expected);
       OperatorExecutor(&op, s.g, s.r);
       ASSERT_EQ(state(s.r), state(expected)) << "round " << round << ", operator " << k;
     }
