@@ -57,6 +57,8 @@ std::vector<OptionDefinition> batch_definitions() {
       option("--demo", "DIR", "copy the demo working folder installed with the\n"
                               "programs to DIR (new or empty), and do nothing else"),
       canonical_types_definition(),
+      encoding_definition("segmented texts and Debug<N>.txt"),
+      output_encoding_definition(),
   });
 }
 
@@ -109,6 +111,10 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
     return Status::Error("--label names the run in DIR/run.json: give --output DIR as well");
   }
   p.canonical_types = cli.has("--canonical-types");
+  if (Status s = parse_encoding_option(cli, "--encoding", p.encoding); !s.ok()) return s;
+  if (Status s = parse_encoding_option(cli, "--output-encoding", p.output_encoding); !s.ok()) {
+    return s;
+  }
   p.fill_budget = cli.has("--fill-budget");
   p.explain = cli.has("--explain");
   p.graph = cli.has("--graph");
@@ -125,7 +131,8 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 std::string batch_synopsis() {
   return "usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
          "[--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] "
-         "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--canonical-types] [--quiet]";
+         "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--canonical-types] [--encoding ENCODING] "
+         "[--output-encoding ENCODING] [--quiet]";
 }
 
 std::string batch_usage() {
@@ -253,6 +260,8 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
   r.graph = options.pipeline.graph;
   r.max_input_bytes = options.pipeline.max_input_bytes;
   r.canonical_types = options.pipeline.canonical_types;
+  r.encoding = encoding_name(options.pipeline.encoding);
+  r.output_encoding = encoding_name(options.pipeline.output_encoding);
   r.operator_file = kOperatorFile;
   std::string bytes;
   // A file that cannot be read is reported by the run itself.

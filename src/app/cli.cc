@@ -12,6 +12,7 @@
 #include <ostream>
 
 #include "base/strings.h"
+#include "corpus/run_record.h"
 #include "corpus/corpus.h"
 
 #ifndef TESSELA_VERSION
@@ -163,6 +164,49 @@ OptionDefinition canonical_types_definition() {
                 "counted in xrel.txt, matched by rules, removed by\n"
                 "\"Redundancy\" (default: taken, with a warning, but\n"
                 "neither counted nor matched)");
+}
+
+OptionDefinition encoding_definition(const std::string& texts) {
+  return option("--encoding", "ENCODING",
+                "how the " + texts + " are written:\n"
+                "windows-1252 (default: the corpus's code page, read\n"
+                "byte for byte) or utf-8 (converted to it, '?' for a\n"
+                "character it lacks)");
+}
+
+OptionDefinition output_encoding_definition() {
+  return option("--output-encoding", "ENCODING",
+                "how the rankings, summaries and explanations are\n"
+                "written: windows-1252 (default) or utf-8");
+}
+
+Status parse_encoding_option(const CommandLine& cli, std::string_view name, TextEncoding& out) {
+  std::optional<std::string> v = cli.value(name);
+  if (!v) return Status();
+  std::optional<TextEncoding> encoding = encoding_named(*v);
+  if (!encoding) {
+    return Status::Error(std::string(name) + ": " + shown(*v) +
+                         " is neither windows-1252 nor utf-8");
+  }
+  out = *encoding;
+  return Status();
+}
+
+std::vector<TextEncoding> run_output_encodings(const std::vector<std::string>& runs,
+                                               TextEncoding fallback, Diagnostics& diagnostics) {
+  std::vector<TextEncoding> encodings;
+  for (const std::string& run : runs) {
+    std::optional<RunRecord> record;
+    Status s = read_run_record(run, record);
+    if (!s.ok()) {
+      diagnostics.warn(s.followed_by(std::string("its summaries are read as ") +
+                                     encoding_name(fallback)));
+    }
+    std::optional<TextEncoding> written;
+    if (record) written = encoding_named(record->output_encoding);
+    encodings.push_back(written.value_or(fallback));
+  }
+  return encodings;
 }
 
 std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/encoding.h"
 #include "base/progress.h"
 #include "base/status.h"
 
@@ -82,6 +83,21 @@ class CommandLine {
 
 // --canonical-types, as tessela-batch and tessela describe it.
 OptionDefinition canonical_types_definition();
+// --encoding ENCODING, for the texts that read: what a program reads, in
+// words ("segmented texts and Debug<N>.txt").
+OptionDefinition encoding_definition(const std::string& texts);
+// --output-encoding ENCODING, for the text files tessela and tessela-batch
+// write.
+OptionDefinition output_encoding_definition();
+// An encoding option's value (encoding_named), left as it was when the
+// option is not given.
+Status parse_encoding_option(const CommandLine& cli, std::string_view name, TextEncoding& out);
+// How the summaries of each run folder are written, as its run.json
+// records (--output-encoding), in the order of runs; fallback for a folder
+// without a record, and, with a warning, for one whose record cannot be
+// read.
+std::vector<TextEncoding> run_output_encodings(const std::vector<std::string>& runs,
+                                               TextEncoding fallback, Diagnostics& diagnostics);
 
 // -C DIR, --first N, --last M and --all, as every program over a range of
 // clusters lists them first, followed by more, then --quiet.

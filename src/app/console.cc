@@ -198,10 +198,13 @@ int run_console(std::istream& in, std::ostream& out, const OperatorList& operato
 namespace {
 
 std::vector<OptionDefinition> console_definitions() {
-  return {canonical_types_definition()};
+  return {canonical_types_definition(), encoding_definition("segmented texts"),
+          output_encoding_definition()};
 }
 
-std::string console_synopsis() { return "usage: tessela [--canonical-types]"; }
+std::string console_synopsis() {
+  return "usage: tessela [--canonical-types] [--encoding ENCODING] [--output-encoding ENCODING]";
+}
 
 std::string console_usage() {
   return console_synopsis() + "\n"
@@ -236,6 +239,13 @@ Status parse_console_options(const std::vector<std::string>& args, ConsoleOption
   options.help = cli.help();
   options.version = cli.version();
   options.pipeline.canonical_types = cli.has("--canonical-types");
+  if (Status s = parse_encoding_option(cli, "--encoding", options.pipeline.encoding); !s.ok()) {
+    return s;
+  }
+  if (Status s = parse_encoding_option(cli, "--output-encoding", options.pipeline.output_encoding);
+      !s.ok()) {
+    return s;
+  }
   return Status();
 }
 

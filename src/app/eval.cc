@@ -49,13 +49,15 @@ std::vector<OptionDefinition> eval_definitions() {
       option("--references", "DIR", "read cluster N's reference summaries from DIR/C<N>/\n"
                                     "(default: Sumarios/ in the cluster's folder)"),
       option("--stem", "", "compare Snowball Portuguese stems instead of words"),
-      option("--stopwords", "FILE", "leave out the words of FILE (Windows-1252, one a line),\n"
+      option("--stopwords", "FILE", "leave out the words of FILE (one a line, written as\n"
+                                    "--encoding says),\n"
                                     "or of a list installed with the programs: pt, the\n"
                                     "Portuguese function words (./pt for a file named pt)"),
       option("--format", "FORMAT", "table (default), csv or json"),
       option("--bootstrap", "N", "resamples of the clusters for the 95% intervals,\n1 to " +
                                      std::to_string(kMaxResamples) + " (default: " +
                                      std::to_string(kDefaultResamples) + ")"),
+      encoding_definition("summaries, references and stop words"),
   });
 }
 
@@ -79,6 +81,7 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
     return s;
   }
   options.tokens.stem = cli.has("--stem");
+  if (Status s = parse_encoding_option(cli, "--encoding", r.encoding); !s.ok()) return s;
   if (std::optional<std::string> v = cli.value("--format")) {
     std::optional<Format> format = parse_format(*v);
     if (!format) {
@@ -96,7 +99,7 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
 std::string eval_synopsis() {
   return "usage: tessela-eval [-C DIR] (--first N [--last M] | --all) [--rate TC] [--run DIR]... "
          "[--references DIR] [--stem] [--stopwords FILE] [--format table|csv|json] "
-         "[--bootstrap N] [--quiet]";
+         "[--bootstrap N] [--encoding ENCODING] [--quiet]";
 }
 
 std::string eval_usage() {
@@ -160,8 +163,8 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const std::string path = stopwords_path(options.stopwords, listed);
     if (Status s = listed ? read_stopword_list(path, request.max_input_bytes,
                                                options.tokens.stopwords)
-                          : read_stopwords(path, request.max_input_bytes,
-                                           options.tokens.stopwords);
+                          : read_stopwords(path, request.max_input_bytes, request.encoding,
+                                           diagnostics, options.tokens.stopwords);
         !s.ok()) {
       diagnostics.error(s);
       return kExitUsage;
@@ -172,6 +175,7 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     diagnostics.error(s);
     return kExitFailed;
   }
+  request.run_encodings = run_output_encodings(request.runs, request.encoding, diagnostics);
   if (Status s = corpus_root(request, diagnostics, request.root); !s.ok()) {
     diagnostics.error(s);
     return kExitFailed;

@@ -60,6 +60,7 @@ std::vector<OptionDefinition> report_definitions() {
              "graphs laid out at once, each in a process of its own\n"
              "(default: the number of cores); the page is the same\n"
              "for any N"),
+      encoding_definition("segmented texts, summaries and references"),
       output,
   });
 }
@@ -84,6 +85,7 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   int32_t workers = default_workers();
   if (Status s = parse_bounded_option(cli, "--jobs", 1, kMaxJobs, workers); !s.ok()) return s;
   options.workers = workers;
+  if (Status s = parse_encoding_option(cli, "--encoding", r.encoding); !s.ok()) return s;
   if (Status s = parse_name_option(cli, "--output", "file", options.output); !s.ok()) return s;
   if (options.output.empty()) return Status::Error("option -o (--output) is required");
   return Status();
@@ -91,7 +93,8 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
 
 std::string report_synopsis() {
   return "usage: tessela-report [-C DIR] (--first N [--last M] | --all) [--run DIR]... "
-         "[--references DIR] [--rate TC] [--slots N] [--jobs N] [--quiet] -o FILE";
+         "[--references DIR] [--rate TC] [--slots N] [--jobs N] [--encoding ENCODING] [--quiet] "
+         "-o FILE";
 }
 
 std::string report_usage() {
@@ -145,6 +148,7 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   options.request.root = corpus.root;
   ExperimentRequest& request = options.request;
+  request.run_encodings = run_output_encodings(request.runs, request.encoding, diagnostics);
   if (options.all) {
     if (Status s = select_all_clusters(request.first, request.last, request.clusters); !s.ok()) {
       diagnostics.error(s);

@@ -14,7 +14,9 @@ constexpr char32_t kHighControls[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-char to_byte(char32_t c) {
+}  // namespace
+
+char to_cp1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
   for (int i = 0; i < 32; ++i) {
     if (kHighControls[i] != 0 && kHighControls[i] == c) {
@@ -23,6 +25,8 @@ char to_byte(char32_t c) {
   }
   return '?';
 }
+
+namespace {
 
 // Decodes one character at s[i]; advances i. Returns a value the code page
 // cannot hold for a malformed sequence.
@@ -59,7 +63,7 @@ std::string utf8_to_cp1252(std::string_view utf8) {
   if (ascii == utf8.size()) return out;
   out.reserve(utf8.size());
   size_t i = ascii;
-  while (i < utf8.size()) out += to_byte(decode(utf8, i));
+  while (i < utf8.size()) out += to_cp1252(decode(utf8, i));
   return out;
 }
 

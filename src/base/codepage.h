@@ -13,6 +13,10 @@ namespace tessela {
 // a malformed sequence, becomes '?'.
 std::string utf8_to_cp1252(std::string_view utf8);
 
+// The Windows-1252 byte of the character c, or '?' when the code page
+// lacks it.
+char to_cp1252(char32_t c);
+
 // The Unicode character of a Windows-1252 byte; the five bytes the code
 // page leaves unused stand for themselves (U+0081 and so on), as browsers
 // read them.

@@ -144,6 +144,10 @@ void OutputSet::add(std::string path, std::string content) {
   files_.push_back({std::move(path), std::move(content)});
 }
 
+void OutputSet::convert_contents(const std::function<std::string(std::string)>& convert) {
+  for (File& f : files_) f.content = convert(std::move(f.content));
+}
+
 std::vector<std::string> OutputSet::paths() const {
   std::vector<std::string> out;
   for (const File& f : files_) out.push_back(f.path);

@@ -14,6 +14,7 @@
 #ifndef TESSELA_BASE_OUTPUT_H_
 #define TESSELA_BASE_OUTPUT_H_
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ class OutputSet {
   size_t size() const { return files_.size(); }
   // The paths added, in order.
   std::vector<std::string> paths() const;
+  // Replaces the content of each file added so far by convert(content):
+  // text files written in another encoding than the one they were made in.
+  void convert_contents(const std::function<std::string(std::string)>& convert);
 
   // Writes every file, in the order added, recording the moves in journal
   // first. A file that cannot be written is reported through diagnostics

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "base/encoding.h"
 #include "base/strings.h"
 #include "base/xml.h"
 
@@ -54,6 +55,10 @@ struct SegmentedText {
   std::string why;
   int refused = 0;
   long first_line = 0;
+  // What reading it found of its encoding, told by each pass that uses it
+  // (only one pass's messages reach the caller).
+  Diagnostics read_messages;
+  bool told = false;
 };
 
 bool plain_file_name(const std::string& id) {
@@ -82,7 +87,10 @@ class Pass {
         texts_(texts),
         diagnostics_(diagnostics),
         options_(options) {
-    for (auto& [id, text] : texts_) text.refused = 0;
+    for (auto& [id, text] : texts_) {
+      text.refused = 0;
+      text.told = false;
+    }
   }
 
   void on_start(std::string_view, std::span<const XmlAttribute> attributes, long line, bool) {
@@ -286,13 +294,18 @@ class Pass {
     SegmentedText& text = it->second;
     if (added) {
       text.path = texts_folder_ + id;
-      auto lines = std::make_unique<TextLines>();
-      Status s = read_lines(text.path, options_.max_text_bytes, *lines);
+      std::string bytes;
+      Status s = read_text(text.path, options_.max_text_bytes, options_.encoding,
+                           text.read_messages, bytes);
       if (s.ok()) {
-        text.lines = &graph_.keep_text(std::move(lines));
+        text.lines = &graph_.keep_text(std::make_unique<TextLines>(std::move(bytes)));
       } else {
         text.why = s.message();
       }
+    }
+    if (!text.told) {
+      diagnostics_.replay(text.read_messages);
+      text.told = true;
     }
     return text;
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
+#include "base/encoding.h"
 #include "base/status.h"
 #include "base/text_file.h"
 #include "graph/graph.h"
@@ -37,6 +38,9 @@ struct AnnotationOptions {
   // Read a TYPE spelt otherwise than a counted type (resembled_counted_type)
   // as that type, for the counts and in the graph.
   bool canonical_types = false;
+  // The encoding of the segmented texts (decode_text, which also tells
+  // what in a text does not fit, once per text).
+  TextEncoding encoding = TextEncoding::kWindows1252;
 };
 
 // Reads the annotation file at path into graph, taking each relation's

@@ -47,11 +47,11 @@ Status list_references(const std::string& folder, std::vector<std::string>& path
 
 // Appends the tokens of the file at path to texts; false, after saying why,
 // when the file cannot be read.
-bool add_tokens(const std::string& path, const char* what, uint64_t max_bytes,
-                Tokenizer& tokenizer, Vocabulary& vocabulary, Diagnostics& diagnostics,
-                std::vector<TokenText>& texts) {
+bool add_tokens(const std::string& path, const char* what, const EvaluationRequest& request,
+                TextEncoding encoding, Tokenizer& tokenizer, Vocabulary& vocabulary,
+                Diagnostics& diagnostics, std::vector<TokenText>& texts) {
   std::string bytes;
-  if (Status s = read_file(path, max_bytes, bytes); !s.ok()) {
+  if (Status s = read_text(path, request.max_input_bytes, encoding, diagnostics, bytes); !s.ok()) {
     diagnostics.error(s.context("cannot read the " + std::string(what)).in_file(path));
     return false;
   }
@@ -63,7 +63,6 @@ bool add_tokens(const std::string& path, const char* what, uint64_t max_bytes,
 std::optional<ClusterScores> score_cluster(const EvaluationRequest& request, size_t systems,
                                            int32_t cluster, Tokenizer& tokenizer,
                                            Diagnostics& diagnostics) {
-  const uint64_t max_bytes = request.max_input_bytes;
   Vocabulary vocabulary;
   bool complete = true;
   std::vector<std::string> paths;
@@ -73,13 +72,14 @@ std::optional<ClusterScores> score_cluster(const EvaluationRequest& request, siz
   }
   std::vector<TokenText> references;
   for (const std::string& path : paths) {
-    complete &= add_tokens(path, "reference summary", max_bytes, tokenizer, vocabulary,
-                           diagnostics, references);
+    complete &= add_tokens(path, "reference summary", request, request.encoding, tokenizer,
+                           vocabulary, diagnostics, references);
   }
   std::vector<TokenText> summaries;
   for (size_t k = 0; k < systems; ++k) {
-    complete &= add_tokens(summary_path(request, k, cluster), "summary", max_bytes, tokenizer,
-                           vocabulary, diagnostics, summaries);
+    complete &= add_tokens(summary_path(request, k, cluster), "summary", request,
+                           summary_encoding(request, k), tokenizer, vocabulary, diagnostics,
+                           summaries);
   }
   if (!complete) {
     diagnostics.note("cluster " + std::to_string(cluster) +
@@ -102,6 +102,11 @@ std::string summary_path(const EvaluationRequest& request, size_t system, int32_
                                             : without_trailing_slashes(request.runs[system]) +
                                                   "/C" + std::to_string(cluster);
   return folder + "/" + plain_summary_name(cluster, request.rate);
+}
+
+TextEncoding summary_encoding(const EvaluationRequest& request, size_t system) {
+  if (request.runs.empty() || system >= request.run_encodings.size()) return request.encoding;
+  return request.run_encodings[system];
 }
 
 std::string reference_folder(const EvaluationRequest& request, int32_t cluster) {

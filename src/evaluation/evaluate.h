@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/encoding.h"
 #include "base/progress.h"
 #include "base/text_file.h"
 #include "evaluation/bootstrap.h"
@@ -37,7 +38,16 @@ struct EvaluationRequest {
   std::vector<std::string> runs;  // run folders, as given; none: the corpus's summaries
   std::string references;         // DIR holding C<N>/; empty: each cluster's Sumarios/
   uint64_t max_input_bytes = kDefaultMaxInputBytes;
+  // How the summaries and the references are written (decode_text).
+  TextEncoding encoding = TextEncoding::kWindows1252;
+  // How each run's summaries are written, when it differs from encoding
+  // (the run's record says so), by the index of runs; a run past its end
+  // is read in encoding.
+  std::vector<TextEncoding> run_encodings;
 };
+
+// How the summaries of system k are written.
+TextEncoding summary_encoding(const EvaluationRequest& request, size_t system);
 
 struct ClusterScores {
   int32_t cluster = 0;

@@ -64,11 +64,11 @@ std::vector<std::string> split_words(std::string_view cp1252) {
   return words;
 }
 
-Status read_stopwords(const std::string& path, uint64_t max_bytes,
-                      std::unordered_set<std::string>& words) {
+Status read_stopwords(const std::string& path, uint64_t max_bytes, TextEncoding encoding,
+                      Diagnostics& diagnostics, std::unordered_set<std::string>& words) {
   std::string bytes;
-  if (Status s = read_file(path, max_bytes, bytes); !s.ok()) {
-    return s.context(quoted_path(path) + ": cannot read the stop words");
+  if (Status s = read_text(path, max_bytes, encoding, diagnostics, bytes); !s.ok()) {
+    return s.context("cannot read the stop words").in_file(path);
   }
   for (std::string& w : split_words(bytes)) words.insert(std::move(w));
   return Status();

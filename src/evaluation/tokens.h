@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/diagnostics.h"
+#include "base/encoding.h"
 #include "base/status.h"
 
 struct sb_stemmer;
@@ -47,12 +49,14 @@ class Vocabulary {
 // The lower-cased UTF-8 words of a Windows-1252 text, in order.
 std::vector<std::string> split_words(std::string_view cp1252);
 
-// The words of a stop-word file (Windows-1252, one word a line, split and
-// lower-cased as text is). Fails with the reason, naming the file.
-Status read_stopwords(const std::string& path, uint64_t max_bytes,
-                      std::unordered_set<std::string>& words);
+// The words of a stop-word file (one word a line, split and lower-cased as
+// text is), read in encoding (decode_text tells diagnostics what does not
+// fit). Fails with the reason, naming the file.
+Status read_stopwords(const std::string& path, uint64_t max_bytes, TextEncoding encoding,
+                      Diagnostics& diagnostics, std::unordered_set<std::string>& words);
 // The same for a list installed with the programs, whose lines that start
-// with '#' are comments (its header names its sources).
+// with '#' are comments (its header names its sources); it is Windows-1252,
+// whatever the encoding of the corpus.
 Status read_stopword_list(const std::string& path, uint64_t max_bytes,
                           std::unordered_set<std::string>& words);
 

@@ -68,6 +68,7 @@ AnnotationOptions annotation_options(const PipelineOptions& options) {
   AnnotationOptions a;
   a.max_text_bytes = options.max_input_bytes;
   a.canonical_types = options.canonical_types;
+  a.encoding = options.encoding;
   return a;
 }
 
@@ -118,7 +119,7 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   if (setup.flag == 1) {
     std::vector<RerankedSentence> reranked;
     Status s = reranquearPelorama(N, grafo, grafo.ranque, setup.options->max_input_bytes,
-                                  r.diagnostics, reranked);
+                                  r.diagnostics, reranked, options.encoding);
     if (!s.ok()) {
       // Nothing of the cluster is written: its earlier output stays whole.
       r.diagnostics.error(s.followed_by("nothing is written for cluster " + std::to_string(N)));
@@ -133,6 +134,11 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
     ExplanationInput in{&grafo, &initial, &runs, summary ? &*summary : nullptr, setup.TC,
                         options.fill_budget};
     files.add(folder + kExplanationFile, explanation(in));
+  }
+  // Every file so far is text in the code page; the graph is UTF-8 already.
+  if (options.output_encoding != TextEncoding::kWindows1252) {
+    files.convert_contents(
+        [&options](std::string text) { return encoded_text(std::move(text), options.output_encoding); });
   }
   if (options.graph) files.add(folder + kGraphFile, graph_dot(grafo, summary ? &*summary : nullptr));
   ok = files.commit(r.diagnostics, *setup.journal) && ok;

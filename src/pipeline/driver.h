@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/encoding.h"
 #include "base/progress.h"
 #include "base/text_file.h"
 #include "corpus/run_record.h"
@@ -36,6 +37,11 @@ struct PipelineOptions {
   // Read a TYPE spelt otherwise than a counted type as that type
   // (AnnotationOptions::canonical_types).
   bool canonical_types = false;
+  // The encoding of the texts read (segmented texts, Debug<N>.txt) and of
+  // the text files written (rankings, summaries, explanations, re-ranked
+  // rankings); Grafo.dot is UTF-8 and xrel.txt ASCII whatever they are.
+  TextEncoding encoding = TextEncoding::kWindows1252;
+  TextEncoding output_encoding = TextEncoding::kWindows1252;
   // With output: how the run is made, written to output/run.json with
   // xrel.txt at the end (the corpus root filled in as the run reads it).
   std::optional<RunRecord> record;

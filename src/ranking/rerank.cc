@@ -178,11 +178,11 @@ std::string pelorama_file(int32_t clust) { return "Debug" + std::to_string(clust
 
 Status reranquearPelorama(int32_t clust, const GrafoCST& G, const Ranking& ranque,
                           uint64_t max_bytes, Diagnostics& diagnostics,
-                          std::vector<RerankedSentence>& result) {
+                          std::vector<RerankedSentence>& result, TextEncoding encoding) {
   result.clear();
   const std::string path = pelorama_file(clust);
   std::string text;
-  if (Status s = read_file(path, max_bytes, text); !s.ok()) {
+  if (Status s = read_text(path, max_bytes, encoding, diagnostics, text); !s.ok()) {
     return s.context("cannot be read").in_file(path);
   }
   result = RankingFileReader(path, G, ranque, text, diagnostics).read();

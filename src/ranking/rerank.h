@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/encoding.h"
 #include "base/status.h"
 #include "base/text_file.h"
 #include "graph/graph.h"
@@ -29,10 +30,12 @@ std::string pelorama_file(int32_t clust);
 // (same document, same text) in ranque, when there is one. Sorted highest
 // first, ties in file order. Fails, naming the file, when it cannot be read
 // or is larger than max_bytes; warnings (an entry cut off by the end of
-// the file, a number out of range) go to diagnostics.
+// the file, a number out of range, what its encoding does not fit) go to
+// diagnostics. The file is read in encoding (decode_text).
 Status reranquearPelorama(int32_t clust, const GrafoCST& G, const Ranking& ranque,
                           uint64_t max_bytes, Diagnostics& diagnostics,
-                          std::vector<RerankedSentence>& result);
+                          std::vector<RerankedSentence>& result,
+                          TextEncoding encoding = TextEncoding::kWindows1252);
 
 // Position of the first entry of r with text s and document ndoc, or -1:
 // the linear search that the re-ranking's index stands in for.

@@ -34,7 +34,10 @@ RunCluster read_run(const EvaluationRequest& scoring, size_t system, int32_t clu
   RunCluster run;
   run.folder = system_folder(scoring, system, cluster);
   const std::string summary = run.folder + "/" + annotated_summary_name(cluster, scoring.rate);
-  if (Status s = read_annotated_summary(summary, scoring.max_input_bytes, run.summary); s.ok()) {
+  if (Status s = read_annotated_summary(summary, scoring.max_input_bytes,
+                                        summary_encoding(scoring, system),
+                                        diagnostics, run.summary);
+      s.ok()) {
     run.summary_read = true;
   } else {
     diagnostics.error(s);
@@ -99,13 +102,20 @@ Ranking ranking_in_graph(const GrafoCST& g, const ExplainedRanking& explained) {
   return ranking;
 }
 
+AnnotationOptions annotation_options(const ExperimentRequest& request) {
+  AnnotationOptions options;
+  options.max_text_bytes = request.max_input_bytes;
+  options.encoding = request.encoding;
+  return options;
+}
+
 void read_graph(const ExperimentRequest& request, ClusterView& view, Diagnostics& diagnostics) {
   const int32_t n = view.cluster;
   GrafoCST g(n, request.slots);
   RelationCounts counts{};
   Status s =
       load_annotations(annotation_path(request.root, n), segmented_texts_folder(request.root, n), g,
-                       counts, diagnostics, {request.max_input_bytes});
+                       counts, diagnostics, annotation_options(request));
   if (!s.ok()) {
     diagnostics.error(s.followed_by("the cluster has no graph"));
     return;
@@ -190,6 +200,8 @@ Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagno
   scoring.runs = request.runs;
   scoring.references = request.references;
   scoring.max_input_bytes = request.max_input_bytes;
+  scoring.encoding = request.encoding;
+  scoring.run_encodings = request.run_encodings;
   Experiment e;
   e.first = request.first;
   e.last = request.last;

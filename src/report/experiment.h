@@ -40,6 +40,11 @@ struct ExperimentRequest {
   int32_t slots = 5;              // document slots of the graph, as the runs had
   int32_t resamples = 1000;       // bootstrap resamples of the intervals
   uint64_t max_input_bytes = kDefaultMaxInputBytes;
+  // How the texts, the summaries and the references are written, and each
+  // run's summaries when its record says otherwise
+  // (EvaluationRequest::run_encodings).
+  TextEncoding encoding = TextEncoding::kWindows1252;
+  std::vector<TextEncoding> run_encodings;
 };
 
 // One system's files for one cluster.

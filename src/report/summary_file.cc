@@ -83,12 +83,14 @@ bool parse_tag_line(std::string_view line, TaggedSentence& out) {
 }
 
 Status read_annotated_summary(const std::string& path, uint64_t max_bytes,
+                              TextEncoding encoding, Diagnostics& diagnostics,
                               std::vector<TaggedSentence>& out) {
   out.clear();
-  TextLines lines;
-  if (Status s = read_lines(path, max_bytes, lines); !s.ok()) {
-    return s.context(quoted_path(path) + ": cannot read the annotated summary");
+  std::string text;
+  if (Status s = read_text(path, max_bytes, encoding, diagnostics, text); !s.ok()) {
+    return s.context("cannot read the annotated summary").in_file(path);
   }
+  const TextLines lines(std::move(text));
   const size_t count = lines.count();
   for (size_t k = 0; k < count; k += 2) {
     TaggedSentence s;

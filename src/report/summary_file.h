@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/diagnostics.h"
+#include "base/encoding.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -41,7 +43,10 @@ bool parse_tag_line(std::string_view line, TaggedSentence& out);
 // The sentences of the file at path, in order (none for an empty file).
 // Fails, naming the file and the line, when it cannot be read, a tag line
 // does not parse, or the last tag line has no sentence.
+// The file is read in encoding (decode_text tells diagnostics what in it
+// does not fit).
 Status read_annotated_summary(const std::string& path, uint64_t max_bytes,
+                              TextEncoding encoding, Diagnostics& diagnostics,
                               std::vector<TaggedSentence>& out);
 
 }  // namespace tessela

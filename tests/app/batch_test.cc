@@ -209,7 +209,11 @@ TEST(BatchUsage, EveryOptionItListsIsAccepted) {
     if (name == "--label") args.insert(args.end(), {"--output", "x"});
     args.push_back(name);
     if (!value.empty() && std::isupper(static_cast<unsigned char>(value[0]))) {
-      args.push_back(value == "TC" ? "0.5" : value == "SIZE" ? "1M" : value == "N" || value == "M" ? "2" : "x");
+      args.push_back(value == "TC"         ? "0.5"
+                     : value == "SIZE"     ? "1M"
+                     : value == "ENCODING" ? "utf-8"
+                     : value == "N" || value == "M" ? "2"
+                                                    : "x");
     }
     SCOPED_TRACE(line);
     BatchOptions got;

@@ -55,7 +55,11 @@ TEST(Share, ThePortugueseListLeavesItsHeaderOut) {
   EXPECT_GT(words.size(), 250u);
   // Read as a user's file, the header's words would count.
   std::unordered_set<std::string> as_file;
-  ASSERT_TRUE(read_stopwords(stopwords_path("pt", listed), 1 << 20, as_file).ok());
+  Diagnostics diagnostics;
+  ASSERT_TRUE(read_stopwords(stopwords_path("pt", listed), 1 << 20, TextEncoding::kWindows1252,
+                             diagnostics, as_file)
+                  .ok());
+  EXPECT_EQ(diagnostics.text(), "");  // the list is in the code page
   EXPECT_EQ(as_file.count("palavras"), 1u);
 }
 

@@ -46,7 +46,10 @@ TEST(Tokenizer, DropsStopWordsBeforeStemming) {
   test::TempDir dir;
   test::write_file("stop.txt", "Os\r\nDE\r\nmeninos\r\n");
   std::unordered_set<std::string> stopwords;
-  ASSERT_TRUE(read_stopwords("stop.txt", kDefaultMaxInputBytes, stopwords).ok());
+  Diagnostics diagnostics;
+  ASSERT_TRUE(read_stopwords("stop.txt", kDefaultMaxInputBytes, TextEncoding::kWindows1252,
+                             diagnostics, stopwords)
+                  .ok());
   struct Case {
     bool stem;
     const char* words;
@@ -74,7 +77,9 @@ TEST(Tokenizer, GivesEachLineItsSentenceAndEqualWordsOneId) {
 TEST(ReadStopwords, NamesTheFileItCannotRead) {
   test::TempDir dir;
   std::unordered_set<std::string> stopwords;
-  Status s = read_stopwords("missing.txt", kDefaultMaxInputBytes, stopwords);
+  Diagnostics diagnostics;
+  Status s = read_stopwords("missing.txt", kDefaultMaxInputBytes, TextEncoding::kWindows1252,
+                            diagnostics, stopwords);
   ASSERT_FALSE(s.ok());
   EXPECT_NE(s.message().find("'missing.txt'"), std::string::npos) << s.message();
 }
