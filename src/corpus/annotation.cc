@@ -172,7 +172,10 @@ class Pass {
       for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
         if (type == kCountedRelationTypes[i]) last_counted_ = i;
       }
-      last_resembled_ = resembled_counted_type(type);
+      // A counted type resembles none other: only the rest are compared.
+      last_resembled_ = last_counted_ == kCountedRelationTypes.size()
+                            ? resembled_counted_type(type)
+                            : std::nullopt;
     }
     if (last_counted_ < kCountedRelationTypes.size()) {
       ++counts_[last_counted_];
@@ -359,10 +362,16 @@ std::string letters_of(std::string_view name) {
 }  // namespace
 
 std::optional<size_t> resembled_counted_type(std::string_view name) {
+  // Made once, read only: the letters of each counted type.
+  static const std::array<std::string, kCountedRelationTypes.size()> kCountedLetters = [] {
+    std::array<std::string, kCountedRelationTypes.size()> letters;
+    for (size_t i = 0; i < letters.size(); ++i) letters[i] = letters_of(kCountedRelationTypes[i]);
+    return letters;
+  }();
   const std::string letters = letters_of(name);
   for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
     if (name == kCountedRelationTypes[i]) return std::nullopt;
-    if (letters == letters_of(kCountedRelationTypes[i])) return i;
+    if (letters == kCountedLetters[i]) return i;
   }
   return std::nullopt;
 }
