@@ -192,21 +192,22 @@ Status parse_encoding_option(const CommandLine& cli, std::string_view name, Text
   return Status();
 }
 
-std::vector<TextEncoding> run_output_encodings(const std::vector<std::string>& runs,
-                                               TextEncoding fallback, Diagnostics& diagnostics) {
-  std::vector<TextEncoding> encodings;
+RunsAsRecorded runs_as_recorded(const std::vector<std::string>& runs, TextEncoding fallback,
+                                Diagnostics& diagnostics) {
+  RunsAsRecorded recorded;
   for (const std::string& run : runs) {
     std::optional<RunRecord> record;
     Status s = read_run_record(run, record);
     if (!s.ok()) {
-      diagnostics.warn(s.followed_by(std::string("its summaries are read as ") +
-                                     encoding_name(fallback)));
+      diagnostics.warn(s.followed_by(std::string("the run is read as made with --encoding ") +
+                                     encoding_name(fallback) + " alone"));
     }
     std::optional<TextEncoding> written;
     if (record) written = encoding_named(record->output_encoding);
-    encodings.push_back(written.value_or(fallback));
+    recorded.output_encodings.push_back(written.value_or(fallback));
+    if (record && &run == &runs.front()) recorded.first_canonical_types = record->canonical_types;
   }
-  return encodings;
+  return recorded;
 }
 
 std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more) {

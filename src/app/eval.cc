@@ -175,7 +175,8 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     diagnostics.error(s);
     return kExitFailed;
   }
-  request.run_encodings = run_output_encodings(request.runs, request.encoding, diagnostics);
+  request.run_encodings =
+      runs_as_recorded(request.runs, request.encoding, diagnostics).output_encodings;
   if (Status s = corpus_root(request, diagnostics, request.root); !s.ok()) {
     diagnostics.error(s);
     return kExitFailed;

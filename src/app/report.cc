@@ -148,7 +148,10 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
   }
   options.request.root = corpus.root;
   ExperimentRequest& request = options.request;
-  request.run_encodings = run_output_encodings(request.runs, request.encoding, diagnostics);
+  // The graph is drawn as the first run read the annotations.
+  const RunsAsRecorded recorded = runs_as_recorded(request.runs, request.encoding, diagnostics);
+  request.run_encodings = recorded.output_encodings;
+  request.canonical_types = recorded.first_canonical_types;
   if (options.all) {
     if (Status s = select_all_clusters(request.first, request.last, request.clusters); !s.ok()) {
       diagnostics.error(s);

@@ -106,6 +106,7 @@ AnnotationOptions annotation_options(const ExperimentRequest& request) {
   AnnotationOptions options;
   options.max_text_bytes = request.max_input_bytes;
   options.encoding = request.encoding;
+  options.canonical_types = request.canonical_types;
   return options;
 }
 

@@ -45,6 +45,8 @@ struct ExperimentRequest {
   // (EvaluationRequest::run_encodings).
   TextEncoding encoding = TextEncoding::kWindows1252;
   std::vector<TextEncoding> run_encodings;
+  // Read the relation types as the first run did (AnnotationOptions).
+  bool canonical_types = false;
 };
 
 // One system's files for one cluster.

@@ -115,8 +115,11 @@ TEST(Spellings, CanonicalTypesReadThemAsTheCountedTypes) {
   }
 }
 
-TEST(Spellings, TheRunsRecordSaysHowTypesWereRead) {
+// The run's record says how it read the types, and the report draws the
+// graph of the first run as that run read them.
+TEST(Spellings, TheRunsRecordSaysHowTypesWereReadAndTheReportDoesTheSame) {
   for (bool canonical : {false, true}) {
+    SCOPED_TRACE(canonical);
     Spellings w;
     std::vector<std::string> args = {"--first", "1", "--output", "runs/a"};
     if (canonical) args.push_back("--canonical-types");
@@ -125,6 +128,12 @@ TEST(Spellings, TheRunsRecordSaysHowTypesWereRead) {
                   .find(std::string("\"canonical_types\": ") + (canonical ? "true" : "false")),
               std::string::npos)
         << w.read("runs/a/run.json");
+    test::RunResult r =
+        w.run("tessela-report", {"--first", "1", "--run", "runs/a", "-o", "r.html", "--jobs", "1"});
+    EXPECT_NE(r.err.find(kAnnotation + ":13: " + (canonical ? "note" : "warning") +
+                         ": TYPE \"overlap\""),
+              std::string::npos)
+        << r.err;
   }
 }
 
