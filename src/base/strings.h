@@ -28,6 +28,9 @@ std::string shown(std::string_view value);
 // file can then never start a line of its own on the console.
 std::string printable(std::string_view text);
 bool has_control_characters(std::string_view text);
+// Control characters written out instead: "\n", "\t", "\r", else "\xHH"
+// (two hexadecimal digits), for a text shown whole on one line.
+std::string control_escaped(std::string_view text);
 
 // The whole text as a decimal integer with an optional sign; nullopt when
 // it is anything else or lies outside 32 bits.

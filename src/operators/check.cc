@@ -30,8 +30,9 @@ std::string what_a_second_one_does(const std::string& name) {
 
 void check_list(const std::string& path, const OperatorList& list, bool whole_file,
                 long document_line, std::vector<CheckProblem>& problems) {
-  auto warn = [&](long line, std::string text) {
-    problems.push_back({path, line, Severity::kWarning, std::move(text)});
+  // The names in the texts are in the code page.
+  auto warn = [&](long line, const std::string& text) {
+    problems.push_back({path, line, Severity::kWarning, cp1252_to_utf8(text)});
   };
   bool has_redundancy = false;
   for (size_t k = 0; k < list.size(); ++k) {
@@ -178,7 +179,7 @@ void compare_with_corpus(const std::string& path, const OperatorFileReport& repo
     if (std::optional<std::string> near = nearest(use.name, known)) {
       text += "; the corpus writes " + in_quotes(*near);
     }
-    problems.push_back({path, use.line, Severity::kWarning, std::move(text)});
+    problems.push_back({path, use.line, Severity::kWarning, cp1252_to_utf8(text)});
   }
 }
 
@@ -224,7 +225,7 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
   const bool loaded = load_operator_file(path, list, report).ok();
   std::vector<CheckProblem> problems;
   for (const OperatorFinding& f : report.findings) {
-    problems.push_back({path, f.line, f.severity, f.text});
+    problems.push_back({path, f.line, f.severity, cp1252_to_utf8(f.text)});
   }
   check_list(path, list, loaded, report.document_line, problems);
   if (options.corpus != nullptr) {
@@ -241,17 +242,17 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
 }
 
 std::string format_problem(const CheckProblem& problem) {
-  std::string line = problem.file;
+  std::string line = control_escaped(problem.file);
   if (problem.line > 0) line += ":" + std::to_string(problem.line);
   line += ": ";
   line += severity_label(problem.severity);
   line += ": ";
-  line += printable(problem.text);
+  line += control_escaped(problem.text);
   return line;
 }
 
 std::string format_summary(const OperatorSummary& summary) {
-  return printable(summary.name) + ": " + count_of(summary.rules, "rule") +
+  return control_escaped(cp1252_to_utf8(summary.name)) + ": " + count_of(summary.rules, "rule") +
          (summary.in_menu ? ", in the menu" : ", not in the menu (runs after every preference)");
 }
 

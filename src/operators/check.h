@@ -24,7 +24,7 @@ struct CheckProblem {
   std::string file;  // the operator file, or a file of the corpus
   long line = 0;     // 0: the file as a whole
   Severity severity = Severity::kWarning;
-  std::string text;
+  std::string text;  // UTF-8
 };
 
 struct OperatorSummary {
@@ -79,9 +79,10 @@ struct CheckOptions {
 CheckReport check_operator_file(const std::string& path, const CheckOptions& options = {});
 
 // "FILE:LINE: warning: text", or "FILE: error: text" for the file as a
-// whole; control characters of the text shown as '?'.
+// whole; control characters written out ("\n", "\x1B").
 std::string format_problem(const CheckProblem& problem);
-// "Contexto: 2 rules, in the menu".
+// "Contexto: 2 rules, in the menu": the name in UTF-8, its control
+// characters written out.
 std::string format_summary(const OperatorSummary& summary);
 
 }  // namespace tessela

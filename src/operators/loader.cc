@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,106 @@ bool is_operator_element(std::string_view name) {
   return name == "OperatorID" || name == "OperaratorID";
 }
 
+std::string ascii_lower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+bool same_but_case(std::string_view a, std::string_view b) {
+  return a != b && ascii_lower(a) == ascii_lower(b);
+}
+
+std::string trimmed(const std::string& word) {
+  const size_t first = word.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return std::string();
+  return word.substr(first, word.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool one_of(std::string_view word, std::span<const std::string_view> words) {
+  return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// The word of candidates that word was most likely meant to be: the same
+// in other letters, one a few edits away in any letters, or one that word
+// begins with ("Esquerda" for "Esq") or that begins with word.
+std::optional<std::string> meant(std::string_view word, std::span<const std::string_view> candidates) {
+  const std::string lower = ascii_lower(word);
+  std::vector<std::string> lowered;
+  for (std::string_view c : candidates) lowered.push_back(ascii_lower(c));
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    if (lowered[k] == lower) return std::string(candidates[k]);
+  }
+  std::vector<std::string_view> lowered_views(lowered.begin(), lowered.end());
+  if (std::optional<std::string> near = nearest(lower, lowered_views)) {
+    for (size_t k = 0; k < candidates.size(); ++k) {
+      if (lowered[k] == *near) return std::string(candidates[k]);
+    }
+  }
+  std::optional<size_t> longest_start;
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    if (lowered[k].size() >= 3 && lower.rfind(lowered[k], 0) == 0 &&
+        (!longest_start || lowered[k].size() > lowered[*longest_start].size())) {
+      longest_start = k;
+    }
+  }
+  if (longest_start) return std::string(candidates[*longest_start]);
+  if (lower.size() >= 3) {
+    for (size_t k = 0; k < candidates.size(); ++k) {
+      if (lowered[k].rfind(lower, 0) == 0) return std::string(candidates[k]);
+    }
+  }
+  return std::nullopt;
+}
+
+// "A, B or C".
+std::string either(std::span<const std::string_view> words) {
+  std::string out;
+  for (size_t k = 0; k < words.size(); ++k) {
+    if (k > 0) out += k + 1 == words.size() ? " or " : ", ";
+    out += words[k];
+  }
+  return out;
+}
+
+// How a group is named in a message, with the attribute that opens it.
+const char* group_name(Mode mode) {
+  switch (mode) {
+    case Mode::kCondition: return "condition (CID)";
+    case Mode::kComparison: return "comparison (RID)";
+    case Mode::kAction: return "action (AID)";
+    case Mode::kNone: break;
+  }
+  return "group";
+}
+
+// The group a word of the file was read into: where it began, and what
+// it has taken.
+struct Group {
+  Mode kind = Mode::kNone;
+  long line = 0;
+  bool outside_rule = false;  // opened where no rule was open (and told so)
+  int stored = 0;
+  int skipped = 0;
+  std::string last_word;
+};
+
+// An element between its start and its end tag.
+struct OpenElement {
+  std::string name;
+  long line = 0;
+  Mode group = Mode::kNone;  // the group its attribute opened
+  bool in_rule = false;      // a rule was open where it starts
+  bool in_group = false;     // it, or an element around it, opened a group
+  bool structural = false;   // it carries OID or RUID
+  bool ignored = false;      // it, or an element around it, carries an attribute told unknown
+  bool holds_group = false;  // it or an element inside it opened a group
+  bool told = false;         // a word of it was told of already
+  bool read = false;         // a word of it was read into a group
+};
+
 class Builder {
  public:
   Builder(OperatorList& list, OperatorFileReport& report) : list_(list), report_(report) {}
@@ -29,6 +130,15 @@ class Builder {
   void on_start(std::string_view name, std::span<const XmlAttribute> attributes, long line,
                 bool empty) {
     if (report_.document_line == 0) report_.document_line = line;
+    last_line_ = line;
+    OpenElement element;
+    element.name = std::string(name);
+    element.line = line;
+    element.in_rule = rule_open();
+    if (!open_.empty()) {
+      element.in_group = open_.back().in_group;
+      element.ignored = open_.back().ignored;
+    }
     const bool lost_operator = empty && is_operator_element(name);
     const bool lost_rule = empty && name == "Rule";
     if (lost_operator) {
@@ -40,35 +150,36 @@ class Builder {
            "Rule is written as an empty-element tag, so its rule is lost; give it an end tag");
     }
     for (const XmlAttribute& a : attributes) {
-      if (a.name == "OID") {
-        // An operator already told lost is not told again when it goes.
-        if (operator_ && !operator_listed_ && !operator_told_lost_) {
-          note(line, Severity::kWarning, false,
-               "this OID discards operator " + in_quotes(operator_->name) + " (line " +
-                   std::to_string(operator_->line) + "), which has not reached its end tag");
-        }
-        operator_ = std::make_shared<Operator_CST>();
-        operator_->name = utf8_to_cp1252(a.value);
-        operator_->line = line;
-        operator_listed_ = false;
-        operator_told_lost_ = lost_operator;
-      } else if (a.name == "RUID") {
-        if (rule_ && !rule_closed_ && !rule_told_lost_) {
-          note(line, Severity::kWarning, false,
-               "this RUID discards the rule of line " + std::to_string(rule_->line) +
-                   ", which has not reached its end tag");
-        }
-        rule_ = std::make_shared<OperatorRule>();
-        rule_->line = line;
-        rule_closed_ = false;
-        rule_told_lost_ = lost_rule;
-      } else if (a.name == "CID") {
-        mode_ = Mode::kCondition;
-      } else if (a.name == "RID") {
-        mode_ = Mode::kComparison;
-      } else if (a.name == "AID") {
-        mode_ = Mode::kAction;
+      std::optional<Attribute> meaning = meaning_of(a.name, kAttributeWords);
+      if (!meaning) {
+        unknown_attribute(a.name, line);
+        element.ignored = true;
+        continue;
       }
+      switch (*meaning) {
+        case Attribute::kOperator:
+          begin_operator(name, a.value, line, lost_operator);
+          element.structural = true;
+          break;
+        case Attribute::kRule:
+          begin_rule(name, a.value, line, lost_rule);
+          element.structural = true;
+          break;
+        case Attribute::kCondition:
+          open_group(Mode::kCondition, line, element);
+          break;
+        case Attribute::kComparison:
+          open_group(Mode::kComparison, line, element);
+          break;
+        case Attribute::kAction:
+          open_group(Mode::kAction, line, element);
+          break;
+      }
+    }
+    if (empty) {
+      element_ended(element);
+    } else {
+      open_.push_back(std::move(element));
     }
   }
 
@@ -76,37 +187,49 @@ class Builder {
   // around a word included, leaves the open group waiting. A text before
   // any rule has begun is dropped and leaves the mode as it was.
   void on_text(std::string_view utf8, long line) {
-    if (!rule_ || mode_ == Mode::kNone) return;
+    last_line_ = line;
+    if (!rule_) return;
     const std::string word = utf8_to_cp1252(utf8);
+    if (mode_ == Mode::kNone) {
+      word_in_no_group(word, line);
+      return;
+    }
+    if (rule_closed_ && !group_.outside_rule) {
+      note(line, Severity::kError, true,
+           in_quotes(abridged(word)) + " stands after the end of the rule of line " +
+               std::to_string(rule_->line) + ", whose " + group_name(group_.kind) + " of line " +
+               std::to_string(group_.line) +
+               " was left waiting for it, and is taken into that rule; complete the group "
+               "inside its rule");
+    }
     switch (mode_) {
       case Mode::kCondition:
         if (meaning_of(word, kDirectionWords)) {
-          rule_->InsertRuleElement(kDirections, word);
+          store(kDirections, word);
         } else if (meaning_of(word, kConditionRelationWords)) {
-          rule_->InsertRuleElement(kRelations, word);
+          store(kRelations, word);
           report_.relations.push_back({line, word});
           mode_ = Mode::kNone;
         } else {
-          skipped(word, line, "a condition",
-                  {words_of(kDirectionWords), words_of(kConditionRelationWords)});
+          skipped(word, line);
         }
         break;
       case Mode::kComparison:
         if (meaning_of(word, kComparisonWords)) {
-          rule_->InsertRuleElement(kComparisons, word);
+          store(kComparisons, word);
           mode_ = Mode::kNone;
         } else {
-          skipped(word, line, "a comparison", {words_of(kComparisonWords)});
+          skipped(word, line);
         }
         break;
       case Mode::kAction:
         if (meaning_of(word, kActionWords)) {
-          rule_->InsertRuleElement(kActions, word);
+          store(kActions, word);
         } else if (meaning_of(word, kTargetWords)) {
-          rule_->InsertRuleElement(kTargets, word);
+          store(kTargets, word);
           mode_ = Mode::kNone;
         } else {
-          skipped(word, line, "an action", {words_of(kActionWords), words_of(kTargetWords)});
+          skipped(word, line);
         }
         break;
       case Mode::kNone:
@@ -115,34 +238,208 @@ class Builder {
   }
 
   void on_end(std::string_view name, long line) {
+    (void)line;
+    if (!open_.empty()) {
+      OpenElement element = std::move(open_.back());
+      open_.pop_back();
+      element_ended(element);
+    }
     if (name == "Rule") {
       if (!rule_ || !operator_) return;
-      rule_closed_ = true;
-      if (std::string why = misalignment(*rule_); !why.empty()) {
-        note(rule_->line, Severity::kError, true,
-             "operator " + in_quotes(operator_->name) + ": rule refused: " + why +
-                 "; it never runs");
-        return;
-      }
-      if (rule_->actions.empty()) {
-        note(rule_->line, Severity::kWarning, false,
-             "operator " + in_quotes(operator_->name) +
-                 ": the rule has no action, so it changes nothing");
-      }
-      operator_->InsertRule(rule_);
+      end_rule();
     } else if (is_operator_element(name)) {
       if (!operator_) return;
       list_.push_back(operator_);
       operator_listed_ = true;
     }
-    (void)line;
   }
 
   void on_problem(long line, std::string_view message) {
-    note(line, Severity::kWarning, true, std::string(message));
+    note(line, Severity::kWarning, true, utf8_to_cp1252(message));
+  }
+
+  // The whole file has been read: what never reached its end tag is lost.
+  void finish() {
+    if (rule_ && !rule_closed_ && !rule_told_lost_) {
+      note(rule_->line, Severity::kWarning, false,
+           "the rule begun here never reaches a Rule end tag, so it is lost");
+    }
+    if (operator_ && !operator_listed_ && !operator_told_lost_) {
+      note(operator_->line, Severity::kWarning, false,
+           "operator " + in_quotes(operator_->name) +
+               " never reaches an OperatorID end tag, so it is never listed");
+    }
   }
 
  private:
+  bool rule_open() const { return rule_ && !rule_closed_; }
+  bool operator_open() const { return operator_ && !operator_listed_; }
+
+  void begin_operator(std::string_view element, std::string_view name, long line, bool lost) {
+    // An operator already told lost is not told again when it goes.
+    if (operator_ && !operator_listed_ && !operator_told_lost_) {
+      note(line, Severity::kWarning, false,
+           "this OID discards operator " + in_quotes(operator_->name) + " (line " +
+               std::to_string(operator_->line) + "), which has not reached its end tag");
+    }
+    operator_ = std::make_shared<Operator_CST>();
+    operator_->name = utf8_to_cp1252(name);
+    operator_->line = line;
+    operator_listed_ = false;
+    operator_told_lost_ = lost;
+    if (!lost && same_but_case(element, "OperatorID")) {
+      note(line, Severity::kError, true,
+           "<" + std::string(element) + "> is not <OperatorID>: end tags are compared with "
+           "their letter case, so none lists the operator begun here; write "
+           "<OperatorID OID=\"...\"> ... </OperatorID>");
+      operator_told_lost_ = true;
+    }
+  }
+
+  void begin_rule(std::string_view element, std::string_view id, long line, bool lost) {
+    if (rule_ && !rule_closed_ && !rule_told_lost_) {
+      note(line, Severity::kWarning, false,
+           "this RUID discards the rule of line " + std::to_string(rule_->line) +
+               ", which has not reached its end tag");
+    }
+    close_group();
+    rule_ = std::make_shared<OperatorRule>();
+    rule_->line = line;
+    rule_->id = utf8_to_cp1252(id);
+    rule_closed_ = false;
+    rule_told_lost_ = lost;
+    rule_opened_condition_ = false;
+    if (!operator_open()) {
+      std::string where =
+          operator_ ? "its end tag adds it to operator " + in_quotes(operator_->name) +
+                          " (line " + std::to_string(operator_->line) +
+                          "), which has ended; put it inside the OperatorID element it belongs to"
+                    : std::string("it is lost; put it inside an <OperatorID OID=\"...\"> element");
+      note(line, Severity::kError, true, "a rule (RUID) outside any operator: " + where);
+      if (!operator_) rule_told_lost_ = true;
+    }
+    if (!lost && same_but_case(element, "Rule")) {
+      note(line, Severity::kError, true,
+           "<" + std::string(element) + "> is not <Rule>: end tags are compared with their "
+           "letter case, so none closes the rule begun here and it is lost; write "
+           "<Rule RUID=\"...\"> ... </Rule>");
+      rule_told_lost_ = true;
+    }
+  }
+
+  void open_group(Mode kind, long line, OpenElement& element) {
+    close_group();
+    mode_ = kind;
+    group_ = Group{kind, line, false, 0, 0, ""};
+    element.group = kind;
+    element.in_group = true;
+    element.holds_group = true;
+    for (OpenElement& around : open_) around.holds_group = true;
+    if (rule_open()) {
+      if (kind == Mode::kCondition) rule_opened_condition_ = true;
+      return;
+    }
+    group_.outside_rule = true;
+    std::string where =
+        rule_ ? "its words go to the rule of line " + std::to_string(rule_->line) + " of " +
+                    (rule_owner_.empty() ? std::string("no operator")
+                                         : "operator " + in_quotes(rule_owner_)) +
+                    ", which has ended; put it inside the Rule element it belongs to"
+              : std::string("its words are dropped; put it inside a <Rule RUID=\"...\"> element");
+    note(line, Severity::kError, true,
+         std::string(kind == Mode::kAction ? "an " : "a ") + group_name(kind) +
+             " outside any rule: " + where);
+  }
+
+  // The group in progress gives way to another, or its rule ends: a group
+  // that took no word, and was told of no skipped one, tests or does
+  // nothing.
+  void close_group() {
+    if (group_.kind == Mode::kNone) return;
+    const Group done = group_;
+    group_ = Group{};
+    if (done.stored > 0 || done.skipped > 0 || done.outside_rule || !rule_) return;
+    std::string what;
+    switch (done.kind) {
+      case Mode::kCondition: what = "so it tests nothing"; break;
+      case Mode::kComparison: what = "so the rule has no length test"; break;
+      case Mode::kAction: what = "so it does nothing"; break;
+      case Mode::kNone: return;
+    }
+    note(done.line, Severity::kError, true,
+         std::string("this ") + group_name(done.kind) + " holds no word, " + what);
+  }
+
+  void store(int32_t list, const std::string& word) {
+    if (!open_.empty()) open_.back().read = true;
+    rule_->InsertRuleElement(list, word);
+    ++group_.stored;
+    group_.last_word = word;
+  }
+
+  void element_ended(const OpenElement& e) {
+    if (!e.in_rule || e.in_group || e.structural || e.holds_group || e.told || e.read ||
+        e.ignored) {
+      return;
+    }
+    if (is_operator_element(e.name) || e.name == "Rule" || !rule_) return;
+    note(e.line, Severity::kError, true,
+         "element <" + e.name + "> in the rule of line " + std::to_string(rule_->line) +
+             " carries no CID, RID or AID, so it is ignored; a rule reads only its "
+             "conditions, comparisons and actions");
+  }
+
+  void end_rule() {
+    close_group();
+    rule_closed_ = true;
+    rule_owner_ = operator_->name;
+    const std::string rule = "operator " + in_quotes(operator_->name) + ": the rule of line " +
+                             std::to_string(rule_->line);
+    // Told at the rule's last line, after what inside it led there.
+    const long at = std::max(last_line_, rule_->line);
+    if (std::string why = misalignment(*rule_); !why.empty()) {
+      note(at, Severity::kError, true, rule + " is refused: " + why + "; it never runs");
+      return;
+    }
+    // The general summary's rules never run (the checker says so): what
+    // they would do is no matter.
+    const bool runs = operator_->name != kGeneralOperator;
+    if (runs && rule_->relations.empty()) no_condition(rule, at);
+    if (runs && rule_->actions.empty()) {
+      note(at, Severity::kError, true, rule + " has no action, so it changes nothing");
+    }
+    operator_->InsertRule(rule_);
+  }
+
+  // A rule without a condition acts on pairs whatever their relations.
+  void no_condition(const std::string& rule, long at) {
+    std::string actions;
+    for (size_t a = 0; a < rule_->actions.size(); ++a) {
+      if (!actions.empty()) actions += ", ";
+      actions += rule_->actions[a];
+      if (meaning_of(rule_->actions[a], kActionWords) == ActionKind::kRemove &&
+          a < rule_->targets.size()) {
+        actions += " " + rule_->targets[a];
+      }
+    }
+    if (actions.empty()) return;  // it does nothing at all: told as having no action
+    const bool compared = !rule_->comparisons.empty();
+    const std::string pairs = compared ? "every pair whose word counts compare so"
+                                       : "every pair the scan reaches";
+    if (compared && !rule_opened_condition_) {
+      // Written so: a test of length alone. Only the checker mentions it.
+      note(at, Severity::kWarning, false,
+           rule + " has no condition, only a comparison, so its actions (" + actions +
+               ") run on " + pairs + ", related or not");
+      return;
+    }
+    note(at, Severity::kError, true,
+         rule + (rule_opened_condition_ ? " is left with no condition (no word of its "
+                                          "conditions was taken)"
+                                        : " has no condition") +
+             ", so its actions (" + actions + ") run on " + pairs + ", related or not");
+  }
+
   // Why the paired lists of a rule do not pair up; empty when they do.
   static std::string misalignment(const OperatorRule& r) {
     std::string why;
@@ -158,32 +455,106 @@ class Builder {
     return why;
   }
 
-  // valid: the words of the groups the word could have belonged to.
-  void skipped(const std::string& word, long line, const char* group,
-               std::initializer_list<std::vector<std::string_view>> valid) {
-    std::vector<std::string_view> candidates;
-    for (const std::vector<std::string_view>& words : valid) {
-      candidates.insert(candidates.end(), words.begin(), words.end());
-    }
-    std::string text = in_quotes(printable(abridged(word))) + " is not a word of " + group +
-                       " and is skipped";
-    const size_t first = word.find_first_not_of(" \t\r\n");
-    const size_t last = word.find_last_not_of(" \t\r\n");
-    const std::string inner =
-        first == std::string::npos ? std::string() : word.substr(first, last - first + 1);
-    if (inner != word && one_of_any(inner, candidates)) {
-      text += "; write " + in_quotes(inner) + " without the white space around it";
-    } else if (std::optional<std::string> near = nearest(word, candidates)) {
+  void unknown_attribute(std::string_view name, long line) {
+    const std::vector<std::string_view> known = words_of(kAttributeWords);
+    std::string text = "attribute " + in_quotes(abridged(name)) + " is none of " +
+                       either(known) + ", so it is ignored";
+    if (std::optional<std::string> near = meant(name, known)) {
       text += "; did you mean " + in_quotes(*near) + "?";
+    } else {
+      text += "; the loader reads no other attribute, and no element name but Rule's and "
+              "OperatorID's end tags";
     }
-    note(line, Severity::kWarning, true, text);
+    note(line, Severity::kError, true, text);
   }
 
-  static bool one_of_any(std::string_view word, const std::vector<std::string_view>& words) {
-    for (std::string_view w : words) {
-      if (word == w) return true;
+  // A text of a rule while no group waits for a word.
+  void word_in_no_group(const std::string& word, long line) {
+    if (!rule_open() || open_.empty()) return;
+    OpenElement& holder = open_.back();
+    if (holder.ignored || holder.told) return;
+    holder.told = true;
+    const std::string shown_word = in_quotes(abridged(word));
+    if (holder.in_group && group_.kind != Mode::kNone) {
+      note(line, Severity::kError, true, second_word(shown_word));
+      return;
     }
-    return false;
+    note(line, Severity::kError, true,
+         shown_word + " (in <" + holder.name + ">) is in no condition, comparison or action, "
+         "so it is dropped; a rule reads words only after a CID, RID or AID attribute, and "
+         "tests only the relations of the two sentences and their word counts");
+  }
+
+  // A word after the one that completed the group of the element it is in.
+  std::string second_word(const std::string& word) const {
+    const std::string after = " follows " + in_quotes(group_.last_word) + " in the " +
+                              group_name(group_.kind) + " of line " +
+                              std::to_string(group_.line) + " and is dropped; ";
+    switch (group_.kind) {
+      case Mode::kCondition:
+        return "a condition names one relation: " + word + after +
+               "for both relations to hold, give each a condition of its own (a CID each); "
+               "for either, write two rules";
+      case Mode::kComparison:
+        return "a comparison holds one word: " + word + after +
+               "it sets the word counts of the two sentences against each other, never "
+               "against a number";
+      case Mode::kAction:
+        return "an action holds one action word and one target: " + word + after +
+               "give each action an AID of its own";
+      case Mode::kNone: break;
+    }
+    return word + after;
+  }
+
+  // A word the open group has no place for.
+  void skipped(const std::string& word, long line) {
+    ++group_.skipped;
+    if (!open_.empty()) open_.back().read = true;
+    std::vector<std::string_view> all;  // older spellings included
+    std::vector<std::string_view> listed;
+    std::string valid;
+    std::string text = in_quotes(abridged(word));
+    switch (mode_) {
+      case Mode::kCondition:
+        all = words_of(kDirectionWords);
+        for (std::string_view r : words_of(kConditionRelationWords)) all.push_back(r);
+        listed = listed_words_of(kDirectionWords);
+        for (std::string_view r : listed_words_of(kConditionRelationWords)) listed.push_back(r);
+        text += " is not a word of a condition and is skipped";
+        valid = "a condition is a direction (" + either(listed_words_of(kDirectionWords)) +
+                "), then a relation (" + either(listed_words_of(kConditionRelationWords)) + ")";
+        break;
+      case Mode::kComparison:
+        all = words_of(kComparisonWords);
+        listed = listed_words_of(kComparisonWords);
+        text += " is not a comparison word and is skipped: the comparison (RID) of line " +
+                std::to_string(group_.line) + " tests nothing";
+        valid = "a comparison is " + either(listed) +
+                ": the words of sentence 1 against those of sentence 2, never a number";
+        break;
+      case Mode::kAction:
+        all = words_of(kActionWords);
+        for (std::string_view t : words_of(kTargetWords)) all.push_back(t);
+        listed = listed_words_of(kActionWords);
+        for (std::string_view t : listed_words_of(kTargetWords)) listed.push_back(t);
+        text += " is not a word of an action and is skipped";
+        valid = "an action is " + either(listed_words_of(kActionWords)) + ", then a target (" +
+                either(listed_words_of(kTargetWords)) + ")";
+        break;
+      case Mode::kNone:
+        return;
+    }
+    const std::string inner = trimmed(word);
+    if (inner != word && one_of(inner, all)) {
+      text += "; write " + in_quotes(inner) + " without the white space around it";
+    } else if (std::optional<std::string> near = meant(inner, listed)) {
+      text += inner != word ? "; write " + in_quotes(*near) + " without the white space around it"
+                            : "; did you mean " + in_quotes(*near) + "?";
+    } else {
+      text += "; " + valid;
+    }
+    note(line, Severity::kError, true, text);
   }
 
   void note(long line, Severity severity, bool in_runs, std::string text) {
@@ -198,13 +569,20 @@ class Builder {
   std::shared_ptr<OperatorRule> rule_;
   bool rule_closed_ = false;
   bool rule_told_lost_ = false;
+  bool rule_opened_condition_ = false;  // a CID was read inside the current rule
+  std::string rule_owner_;              // the operator the last rule closed went to
   Mode mode_ = Mode::kNone;
+  Group group_;
+  std::vector<OpenElement> open_;
+  long last_line_ = 0;
 };
 
 Status run_pass(XmlParser parser, const std::string& path, OperatorList& list,
                 OperatorFileReport& report) {
   Builder builder(list, report);
-  return read_xml(path, parser, handler_for(builder));
+  Status s = read_xml(path, parser, handler_for(builder));
+  if (s.ok()) builder.finish();
+  return s;
 }
 
 }  // namespace
@@ -225,7 +603,8 @@ Status load_operator_file(const std::string& path, OperatorList& list,
   OperatorFileReport& held_report = noticed[pass_index(kept)];
   if (!s.ok()) {
     // The checker lists the failure among the findings, at its line.
-    held_report.findings.push_back({s.line().value_or(0), Severity::kError, s.what(), false});
+    held_report.findings.push_back(
+        {s.line().value_or(0), Severity::kError, utf8_to_cp1252(s.what()), false});
   }
   list.insert(list.end(), held.begin(), held.end());
   report.findings.insert(report.findings.end(), held_report.findings.begin(),
@@ -253,7 +632,7 @@ void tell_run(const std::string& path, const std::vector<OperatorFinding>& findi
               Diagnostics& diagnostics) {
   for (const OperatorFinding& f : findings) {
     if (f.in_runs) {
-      diagnostics.warn_once({path, f.line}, f.text);
+      diagnostics.warn_once({path, f.line}, printable(f.text));
     }
   }
 }

@@ -114,6 +114,32 @@ inline constexpr OperatorWord<Target> kTargetWords[] = {
     {"None", Target::kNeither},
 };
 
+// The attributes the loader reads; element names are not read, but for the
+// end tags that close a rule ("Rule") and an operator ("OperatorID", or
+// the older "OperaratorID").
+enum class Attribute {
+  kOperator,    // begins an operator; its value is the operator's name
+  kRule,        // begins a rule; its value names the rule in explanations
+  kCondition,   // opens a condition: a direction word, then a relation name
+  kComparison,  // opens a comparison: one comparison word
+  kAction,      // opens an action: an action word, then a target word
+};
+inline constexpr OperatorWord<Attribute> kAttributeWords[] = {
+    {"OID", Attribute::kOperator},   {"RUID", Attribute::kRule},
+    {"CID", Attribute::kCondition},  {"RID", Attribute::kComparison},
+    {"AID", Attribute::kAction},
+};
+
+// The words a group lists, older spellings left out.
+template <class Meaning, size_t N>
+std::vector<std::string_view> listed_words_of(const OperatorWord<Meaning> (&words)[N]) {
+  std::vector<std::string_view> listed;
+  for (const OperatorWord<Meaning>& w : words) {
+    if (w.listed) listed.push_back(w.word);
+  }
+  return listed;
+}
+
 // The meaning of word in one group; nullopt when the group has no such
 // word (words are compared exactly, case and all).
 template <class Meaning, size_t N>

@@ -69,10 +69,10 @@ TEST(CheckProgram, ExitsByWhatItFound) {
        "A: 0 rules, in the menu\n",
        ""},
       {"a refused rule", operators("Overlapp"), {"-C", "work"}, 1,
-       "operatorsv.xml:3: warning: \"Overlapp\" is not a word of a condition and is skipped; "
+       "operatorsv.xml:3: error: \"Overlapp\" is not a word of a condition and is skipped; "
        "did you mean \"Overlap\"?\n"
-       "operatorsv.xml:3: error: operator \"A\": rule refused: 1 direction word for 0 "
-       "relation names; it never runs\n"
+       "operatorsv.xml:3: error: operator \"A\": the rule of line 3 is refused: 1 direction "
+       "word for 0 relation names; it never runs\n"
        "operatorsv.xml:3: warning: operator \"A\" has no rule to run, so it changes nothing\n"
        "A: 0 rules, in the menu\n"
        "Redundancy: 1 rule, not in the menu (runs after every preference)\n",
@@ -113,8 +113,8 @@ TEST(CheckProgram, NamesTheFileAsItWasGivenAndTakesARelativeOneFromDir) {
   test::RunResult r = test::run_program("tessela-check", {"sub/mine.xml", "-C", "work"}, "",
                                         dir.path());
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.out.find("\nsub/mine.xml:3: error: operator \"A\": rule refused: 1 direction word for 0 "
-            "relation names; it never runs\n"),
+  EXPECT_NE(r.out.find("\nsub/mine.xml:3: error: operator \"A\": the rule of line 3 is refused: "
+                       "1 direction word for 0 relation names; it never runs\n"),
             std::string::npos)
       << r.out;
   // "--" ends the options: a file may then start with '-'.

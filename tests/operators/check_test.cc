@@ -56,40 +56,40 @@ const MalformedCase kMalformed[] = {
               "</OperatorID>"),
      run_at(4) + "\"Contradicton\" is not a word of a condition and is skipped; did you "
             "mean \"Contradiction\"?\n" +
-         run_at(4) + "operator \"Contradicao\": rule refused: 1 direction word for 0 "
-                "relation names; it never runs\n",
+         run_at(5) + "operator \"Contradicao\": the rule of line 4 is refused: 1 direction "
+                "word for 0 relation names; it never runs\n",
      "operatorsv.xml:3: warning: operator \"Contradicao\" has no rule to run, so it changes "
      "nothing\n"
-     "operatorsv.xml:4: warning: \"Contradicton\" is not a word of a condition and is skipped; "
+     "operatorsv.xml:4: error: \"Contradicton\" is not a word of a condition and is skipped; "
      "did you mean \"Contradiction\"?\n"
-     "operatorsv.xml:4: error: operator \"Contradicao\": rule refused: 1 direction word for 0 "
-     "relation names; it never runs\n"},
+     "operatorsv.xml:5: error: operator \"Contradicao\": the rule of line 4 is refused: 1 "
+     "direction word for 0 relation names; it never runs\n"},
     {"white space around a direction word",
      document("<OperatorID OID=\"A\"><Rule RUID=\"1\">\n"
               "<C CID=\"1\"><D> None</D><R>Overlap</R></C>\n"
               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule></OperatorID>"),
      run_at(4) + "\" None\" is not a word of a condition and is skipped; write \"None\" "
             "without the white space around it\n" +
-         run_at(3) + "operator \"A\": rule refused: 0 direction words for 1 relation name; "
-                "it never runs\n",
-     "operatorsv.xml:3: error: operator \"A\": rule refused: 0 direction words for 1 relation "
-     "name; it never runs\n"
+         run_at(5) + "operator \"A\": the rule of line 3 is refused: 0 direction words for 1 "
+                "relation name; it never runs\n",
      "operatorsv.xml:3: warning: operator \"A\" has no rule to run, so it changes nothing\n"
-     "operatorsv.xml:4: warning: \" None\" is not a word of a condition and is skipped; write "
-     "\"None\" without the white space around it\n"},
+     "operatorsv.xml:4: error: \" None\" is not a word of a condition and is skipped; write "
+     "\"None\" without the white space around it\n"
+     "operatorsv.xml:5: error: operator \"A\": the rule of line 3 is refused: 0 direction "
+     "words for 1 relation name; it never runs\n"},
     {"an action without its target",
      document("<OperatorID OID=\"A\">\n<Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R>"
               "</C><X AID=\"1\"><A>SOME</A></X></Rule>\n"
               "<Rule RUID=\"2\"><C CID=\"1\"><D>None</D><R>Overlap</R></C><X AID=\"1\"><A>SOBE"
               "</A><T>None</T></X></Rule></OperatorID>"),
-     run_at(4) + "operator \"A\": rule refused: 1 action word for 0 target words; it never "
-            "runs\n",
-     "operatorsv.xml:4: error: operator \"A\": rule refused: 1 action word for 0 target words; "
-     "it never runs\n"},
+     run_at(4) + "operator \"A\": the rule of line 4 is refused: 1 action word for 0 target "
+            "words; it never runs\n",
+     "operatorsv.xml:4: error: operator \"A\": the rule of line 4 is refused: 1 action word "
+     "for 0 target words; it never runs\n"},
     {"a rule without actions", document("<OperatorID OID=\"A\">\n<Rule RUID=\"1\"><C CID=\"1\">"
                                          "<D>Esq</D><R>Overlap</R></C></Rule></OperatorID>"),
-     "",
-     "operatorsv.xml:4: warning: operator \"A\": the rule has no action, so it changes "
+     run_at(4) + "operator \"A\": the rule of line 4 has no action, so it changes nothing\n",
+     "operatorsv.xml:4: error: operator \"A\": the rule of line 4 has no action, so it changes "
      "nothing\n"},
     {"an OperatorID written as an empty-element tag",
      document("<OperatorID OID=\"Contexto\"/>\n<Rule RUID=\"1\"><C CID=\"1\"><D>None</D>"
@@ -273,10 +273,10 @@ TEST(CheckOperatorFile, WarnsOfEachConditionWhoseRelationNoAnnotationUses) {
   EXPECT_EQ(lines.substr(lines.find("operatorsv.xml")),
             "operatorsv.xml:4: warning: relation \"Indirect_Speech\" is used by no annotation of "
             "the corpus, so this condition never holds; the corpus writes \"Indirect-speech\"\n"
-            "operatorsv.xml:8: error: operator \"Autoria\": rule refused: 0 direction words for "
-            "1 relation name; it never runs\n"
             "operatorsv.xml:8: warning: relation \"Citation\" is used by no annotation of the "
             "corpus, so this condition never holds\n"
+            "operatorsv.xml:9: error: operator \"Autoria\": the rule of line 8 is refused: 0 "
+            "direction words for 1 relation name; it never runs\n"
             // Redundancy's Identity, appended by document().
             "operatorsv.xml:11: warning: relation \"Identity\" is used by no annotation of the "
             "corpus, so this condition never holds\n");

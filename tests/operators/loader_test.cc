@@ -73,12 +73,19 @@ const LoaderCase kCases[] = {
      "Contexto:\n  #0 d[Esq] r[Historical-background] c[Menor] a[SOBE] t[None]\n", ""},
     {"no OperatorID end tag gives an empty list",
      R"(<Operator OID="A"><Rule RUID="1"><C CID="1"><D>None</D><R>Overlap</R></C></Rule></Operator>)",
-     "", "3 warning: operator \"A\": the rule has no action, so it changes nothing\n"},
+     "",
+     "3 error (runs): operator \"A\": the rule of line 3 has no action, so it changes nothing\n"
+     "3 warning: operator \"A\" never reaches an OperatorID end tag, so it is never listed\n"},
     {"OperaratorID closes an operator too; element names are case-sensitive",
      R"(<OperaratorID OID="A"><Rule RUID="1"><C CID="1"><D>None</D><R>Overlap</R></C><rule></rule></Rule></OperaratorID>
         <operatorid OID="B"></operatorid>)",
      "A:\n  #0 d[None] r[Overlap] c[] a[] t[]\n",
-     "3 warning: operator \"A\": the rule has no action, so it changes nothing\n"},
+     "3 error (runs): element <rule> in the rule of line 3 carries no CID, RID or AID, so it is "
+     "ignored; a rule reads only its conditions, comparisons and actions\n"
+     "3 error (runs): operator \"A\": the rule of line 3 has no action, so it changes nothing\n"
+     "4 error (runs): <operatorid> is not <OperatorID>: end tags are compared with their letter "
+     "case, so none lists the operator begun here; write <OperatorID OID=\"...\"> ... "
+     "</OperatorID>\n"},
     {"self-closing OperatorID and Rule are never appended",
      R"(<OperatorID OID="Lost"/>
         <OperatorID OID="B"><Rule RUID="1"><C CID="1"><D>None</D><R>Overlap</R></C></Rule>
@@ -86,7 +93,7 @@ const LoaderCase kCases[] = {
      "B:\n  #0 d[None] r[Overlap] c[] a[] t[]\n",
      "3 warning: OperatorID is written as an empty-element tag, so its operator is never "
      "listed; give it an end tag\n"
-     "4 warning: operator \"B\": the rule has no action, so it changes nothing\n"
+     "4 error (runs): operator \"B\": the rule of line 4 has no action, so it changes nothing\n"
      "5 warning: Rule is written as an empty-element tag, so its rule is lost; give it an "
      "end tag\n"},
     {"white space around a keyword: skipped, the group stays open",
@@ -94,12 +101,12 @@ const LoaderCase kCases[] = {
      "<R>\n  Overlap\n</R><R>Identity</R></C>"
      "<X AID=\"1\"><A>SOME </A><A>SOME</A><T>2</T></X></Rule></OperatorID>",
      "A:\n  #0 d[Esq] r[Identity] c[] a[SOME] t[2]\n",
-     "3 warning (runs): \" None\" is not a word of a condition and is skipped; write \"None\" "
+     "3 error (runs): \" None\" is not a word of a condition and is skipped; write \"None\" "
      "without the white space around it\n"
      // A text is placed at the line where it ends.
-     "5 warning (runs): \"?  Overlap?\" is not a word of a condition and is skipped; write "
+     "5 error (runs): \"\n  Overlap\n\" is not a word of a condition and is skipped; write "
      "\"Overlap\" without the white space around it\n"
-     "5 warning (runs): \"SOME \" is not a word of an action and is skipped; write \"SOME\" "
+     "5 error (runs): \"SOME \" is not a word of an action and is skipped; write \"SOME\" "
      "without the white space around it\n"},
     {"words as the group element's own text, and a comment between them",
      R"(<OperatorID OID="A"><Rule RUID="1"><C CID="1">None<!-- x -->Overlap</C>
@@ -109,8 +116,9 @@ const LoaderCase kCases[] = {
      R"(<OperatorID OID="A"><Rule RUID="1"><C CID="1"><D>Esq</D><D>Dir</D><R>Overlap</R></C>
           <X AID="1"><A>TROCA</A><A>SOME</A><T>2</T></X></Rule></OperatorID>)",
      "A:\n",
-     "3 error (runs): operator \"A\": rule refused: 2 direction words for 1 relation name, and "
-     "2 action words for 1 target word; it never runs\n"},
+     // Told at the rule's last line, after what led to it.
+     "4 error (runs): operator \"A\": the rule of line 3 is refused: 2 direction words for 1 "
+     "relation name, and 2 action words for 1 target word; it never runs\n"},
     {"None is a direction in a condition and a target in an action",
      R"(<OperatorID OID="A"><Rule RUID="1"><X AID="1"><A>SOBE</A><T>None</T></X>
           <C CID="1"><D>None</D><R>Contradiction</R></C></Rule></OperatorID>)",
@@ -119,26 +127,32 @@ const LoaderCase kCases[] = {
      R"(<OperatorID OID="A"><Rule RUID="1"><C CID="1"><D>None</D><R>Indirect-speech</R></C>
           <Note>Citation</Note><C CID="2"><D>Esq</D><R>Indirect_Speech</R></C>
           <X AID="1"><A>SOBE</A><T>None</T></X></Rule></OperatorID>)",
-     "A:\n  #0 d[None,Esq] r[Indirect-speech,Indirect_Speech] c[] a[SOBE] t[None]\n", ""},
+     "A:\n  #0 d[None,Esq] r[Indirect-speech,Indirect_Speech] c[] a[SOBE] t[None]\n",
+     "4 error (runs): \"Citation\" (in <Note>) is in no condition, comparison or action, so it "
+     "is dropped; a rule reads words only after a CID, RID or AID attribute, and tests only the "
+     "relations of the two sentences and their word counts\n"},
     {"a second OID replaces the operator, which is never listed",
      R"(<OperatorID OID="A"><Rule RUID="1"><C CID="1"><D>None</D><R>Overlap</R></C></Rule>
           <Other OID="B"/><Rule RUID="2"><C CID="1"><D>Dir</D><R>Follow-up</R></C></Rule></OperatorID>)",
      "B:\n  #0 d[Dir] r[Follow-up] c[] a[] t[]\n",
-     "3 warning: operator \"A\": the rule has no action, so it changes nothing\n"
+     "3 error (runs): operator \"A\": the rule of line 3 has no action, so it changes nothing\n"
      "4 warning: this OID discards operator \"A\" (line 3), which has not reached its end tag\n"
-     "4 warning: operator \"B\": the rule has no action, so it changes nothing\n"},
+     "4 error (runs): operator \"B\": the rule of line 4 has no action, so it changes nothing\n"},
     {"a second RUID discards the rule begun before it",
      R"(<OperatorID OID="A"><Rule RUID="1"><C CID="1"><D>None</D><R>Overlap</R></C>
           <Again RUID="2"/><C CID="1"><D>Dir</D><R>Follow-up</R></C></Rule></OperatorID>)",
      "A:\n  #0 d[Dir] r[Follow-up] c[] a[] t[]\n",
      "4 warning: this RUID discards the rule of line 3, which has not reached its end tag\n"
-     "4 warning: operator \"A\": the rule has no action, so it changes nothing\n"},
+     "4 error (runs): operator \"A\": the rule of line 4 has no action, so it changes nothing\n"},
     {"two Rule end tags without a RUID between them append one rule twice",
      R"(<OperatorID OID="A"><Rule RUID="1"><C CID="1"><D>None</D><R>Overlap</R></C></Rule>
           <Rule><X AID="1"><A>SOBE</A><T>None</T></X></Rule></OperatorID>)",
      "A:\n  #0 d[None] r[Overlap] c[] a[SOBE] t[None]\n"
      "  #0 d[None] r[Overlap] c[] a[SOBE] t[None]\n",
-     "3 warning: operator \"A\": the rule has no action, so it changes nothing\n"},
+     "3 error (runs): operator \"A\": the rule of line 3 has no action, so it changes nothing\n"
+     // Its words join the rule that has ended, which then stands twice.
+     "4 error (runs): an action (AID) outside any rule: its words go to the rule of line 3 of "
+     "operator \"A\", which has ended; put it inside the Rule element it belongs to\n"},
     {"operators of equal name are all listed, in file order",
      R"(<OperatorID OID="X"><Rule RUID="1"><C CID="1"><D>None</D><R>Summary</R></C><A AID="1"><T>SOBE</T><T>None</T></A></Rule></OperatorID>
         <OperatorID OID="Y"></OperatorID>
@@ -151,14 +165,18 @@ const LoaderCase kCases[] = {
           <K RID="3">menor</K><K RID="4">MaiorIgual</K><K RID="5">Maior</K>
           <X AID="1"><A>TROCA</A><T>None</T></X></Rule></OperatorID>)",
      "A:\n  #0 d[] r[] c[Menoreigual,Maioreigual,MaiorIgual,Maior] a[TROCA] t[None]\n",
-     "4 warning (runs): \"menor\" is not a word of a comparison and is skipped; did you mean "
-     "\"Menor\"?\n"},
+     "4 error (runs): \"menor\" is not a comparison word and is skipped: the comparison (RID) "
+     "of line 4 tests nothing; did you mean \"Menor\"?\n"
+     "5 warning: operator \"A\": the rule of line 3 has no condition, only a comparison, so its "
+     "actions (TROCA) run on every pair whose word counts compare so, related or not\n"},
     {"events before anything can receive them are ignored",
      R"(<Stray><C CID="1"><D>Esq</D></C><Rule></Rule><OperatorID></OperatorID></Stray>
         <OperatorID OID="A"><Rule RUID="1"><R>Overlap</R></Rule></OperatorID>)",
      "A:\n",
-     "4 error (runs): operator \"A\": rule refused: 0 direction words for 1 relation name; it "
-     "never runs\n"},
+     "3 error (runs): a condition (CID) outside any rule: its words are dropped; put it inside a "
+     "<Rule RUID=\"...\"> element\n"
+     "4 error (runs): operator \"A\": the rule of line 4 is refused: 0 direction words for 1 "
+     "relation name; it never runs\n"},
     {"names are converted to the code page", "<OperatorID OID=\"Evolução\"></OperatorID>",
      "Evolu\xE7\xE3o:\n", ""},
 };
@@ -189,8 +207,8 @@ TEST(OperatorLoader, TellsARunOfABadRuleOnce) {
     EXPECT_TRUE(OperatorLoader(list, diagnostics).ok());
   }
   EXPECT_EQ(diagnostics.text(),
-            "operatorsv.xml:3: warning: operator \"Uma vez\": rule refused: 1 action "
-            "word for 0 target words; it never runs\n");
+            "operatorsv.xml:3: warning: operator \"Uma vez\": the rule of line 3 is refused: 1 "
+            "action word for 0 target words; it never runs\n");
 }
 
 TEST(OperatorLoader, AppendsToTheListItIsGiven) {

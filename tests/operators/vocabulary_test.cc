@@ -199,11 +199,13 @@ TEST(OperatorVocabulary, TheLoaderTakesEveryWordOfTheTable) {
   for (std::string_view r : words_of(kConditionRelationWords)) {
     rules += rule(condition("None", r) + up);
   }
+  // Every rule has a condition: one without would be noted.
+  const std::string linked = condition("None", "Overlap");
   for (std::string_view c : words_of(kComparisonWords)) {
-    rules += rule("<K RID=\"1\">" + std::string(c) + "</K>" + up);
+    rules += rule(linked + "<K RID=\"1\">" + std::string(c) + "</K>" + up);
   }
-  for (std::string_view a : words_of(kActionWords)) rules += rule(action(a, "None"));
-  for (std::string_view t : words_of(kTargetWords)) rules += rule(action("SOME", t));
+  for (std::string_view a : words_of(kActionWords)) rules += rule(linked + action(a, "None"));
+  for (std::string_view t : words_of(kTargetWords)) rules += rule(linked + action("SOME", t));
   test::TempDir dir;
   test::write_file("operatorsv.xml", "<Operators><OperatorID OID=\"Todas\">\n" + rules +
                                          "</OperatorID></Operators>\n");
