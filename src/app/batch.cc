@@ -30,10 +30,13 @@ namespace {
 std::vector<OptionDefinition> batch_definitions() {
   return range_definitions({
       option("--operator", "NAME",
-       "apply the preference operator NAME of operatorsv.xml;\n"
+       "apply the preference operator NAME of the operator file;\n"
        "repeat for more, in order (default: none; \"Redundancy\"\n"
        "always runs last)",
        true),
+      option("--operator-file", "FILE", "read the operators from FILE (a path from the working\n"
+                                        "folder) instead of operatorsv.xml: a draft tried\n"
+                                        "without touching the file the console reads"),
       option("--rate", "TC", "compression rate, above 0 and at most 1 (default: 0.3)"),
       option("--rerank", "", "re-rank Pelorama's ranking Debug<N>.txt instead of\n"
                        "writing a summary"),
@@ -89,6 +92,12 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
     return s;
   }
   options.quiet = cli.has("--quiet");
+  if (Status s = parse_name_option(cli, "--operator-file", "file", options.operator_file);
+      !s.ok()) {
+    return s;
+  }
+  if (options.operator_file.empty()) options.operator_file = kOperatorFile;
+  options.pipeline.operator_file = options.operator_file;
   for (const std::string& name : cli.values("--operator")) {
     if (name.empty()) return Status::Error("--operator: the name is empty");
     // Operator names are kept in the corpus's code page, as the operator
@@ -130,9 +139,9 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 
 std::string batch_synopsis() {
   return "usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
-         "[--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] [--fill-budget] "
-         "[--explain] [--graph] [--jobs N] [--max-input SIZE] [--canonical-types] [--encoding ENCODING] "
-         "[--output-encoding ENCODING] [--quiet]";
+         "[--operator-file FILE] [--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] "
+         "[--fill-budget] [--explain] [--graph] [--jobs N] [--max-input SIZE] [--canonical-types] "
+         "[--encoding ENCODING] [--output-encoding ENCODING] [--quiet]";
 }
 
 std::string batch_usage() {
@@ -173,11 +182,19 @@ std::string listed(const std::vector<std::string>& names) {
   return out.empty() ? "none" : out;
 }
 
-// An operator name that matches no operator would run nothing: on the
-// command line it is a typing error, refused before any work.
-Status check_operator_names(const std::vector<std::string>& names) {
+// An operator file that cannot be read whole would give summaries that
+// look like any others without the operators it failed to give, and an
+// operator name that matches no operator would run nothing: both are
+// refused before any work.
+Status check_operators(const std::string& path, const std::vector<std::string>& names) {
   OperatorList operators;
-  if (!load_operator_file(kOperatorFile, operators).ok()) return Status();  // the run says why
+  if (Status s = load_operator_file(path, operators); !s.ok()) {
+    if (s.code() == StatusCode::kCannotOpen) {
+      s = s.followed_by("copy the demo's to begin with (tessela-batch --demo demo && cp "
+                        "demo/operatorsv.xml .), or name another with --operator-file");
+    }
+    return s.followed_by("no cluster is processed");
+  }
   std::vector<std::string> known;
   for (const auto& op : operators) {
     if (op->name != kRedundancyOperator &&
@@ -189,7 +206,7 @@ Status check_operator_names(const std::vector<std::string>& names) {
     bool found = std::any_of(operators.begin(), operators.end(),
                              [&name](const auto& op) { return op->name == name; });
     if (found) continue;
-    std::string message = "--operator " + in_quotes(name) + ": " + quoted_path(kOperatorFile) +
+    std::string message = "--operator " + in_quotes(name) + ": " + quoted_path(path) +
                           " has no operator of that name; its operators are " + listed(known);
     std::vector<std::string_view> candidates(known.begin(), known.end());
     if (std::optional<std::string> near = nearest(name, candidates)) {
@@ -262,10 +279,10 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
   r.canonical_types = options.pipeline.canonical_types;
   r.encoding = encoding_name(options.pipeline.encoding);
   r.output_encoding = encoding_name(options.pipeline.output_encoding);
-  r.operator_file = kOperatorFile;
+  r.operator_file = options.operator_file;
   std::string bytes;
-  // A file that cannot be read is reported by the run itself.
-  if (read_file(kOperatorFile, options.pipeline.max_input_bytes, bytes).ok()) {
+  // The file has been read whole before the run begins.
+  if (read_file(options.operator_file, options.pipeline.max_input_bytes, bytes).ok()) {
     r.operator_file_sha256 = sha256_hex(bytes);
   }
   return r;
@@ -295,7 +312,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (checked.ok() && options.all) {
     checked = select_all_clusters(options.first, options.last, options.pipeline.clusters);
   }
-  if (checked.ok()) checked = check_operator_names(options.operators);
+  if (checked.ok()) checked = check_operators(options.operator_file, options.operators);
   if (checked.ok() && options.flag == 1) {
     checked = check_rerank_inputs(options.first, options.last);
   }

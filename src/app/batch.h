@@ -25,6 +25,7 @@ struct BatchOptions {
   bool quiet = false;  // --quiet: no progress line
   std::string demo;    // --demo DIR: copy the demo working folder there, and nothing else
   std::vector<std::string> operators;  // --operator, in the order given
+  std::string operator_file;           // --operator-file; "operatorsv.xml" when not given
   float rate = 0.3f;   // --rate, in (0, 1]
   int32_t flag = 0;    // 1 with --rerank
   int32_t slots = 5;   // --slots, 1 to kMaxSlots
@@ -44,8 +45,9 @@ std::string batch_usage();
 
 // The whole program: parses args (those after the program name), prints
 // the usage for --help, refuses a bad command line (status 2, with the
-// synopsis), enters the working folder, checks the operator names and the
-// range before any work (status 2 for a typo), and runs. stop, when set by
+// synopsis), enters the working folder, reads the operator file and checks
+// the operator names and the range before any work (status 2, nothing
+// written, when the file cannot be read whole or for a typo), and runs. stop, when set by
 // a signal, ends the run after the cluster in progress. When err is a
 // terminal (terminals), a progress line shows the clusters done. Exit
 // status: 0 on success, 1 when a cluster or a file failed, 2 for a bad

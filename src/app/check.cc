@@ -21,9 +21,12 @@ std::vector<OptionDefinition> check_definitions() {
   return {
       option("-C", "DIR", "work in folder DIR (default: the current folder): FILE\n"
                           "and Corpus_root_folder.txt are read from there"),
+      option("--operator-file", "FILE", "the operator file to check, as tessela-batch names\n"
+                                        "it (the same as giving FILE)"),
       option("--corpus", "", "also read every annotation file of the corpus, warn of\n"
-                             "each condition whose relation no annotation uses, and\n"
-                             "list every TYPE spelt otherwise than a counted type"),
+                             "each condition whose relation no annotation uses, list\n"
+                             "every TYPE spelt otherwise than a counted type, and\n"
+                             "count for each rule the related pairs it holds for"),
   };
 }
 
@@ -41,7 +44,7 @@ Status parse_check_command(const std::vector<std::string>& args, CheckCommand& c
       files.push_back(arg);
     } else if (arg == "--") {
       only_files = true;
-    } else if (arg == "-C") {
+    } else if (arg == "-C" || arg == "--operator-file") {
       options.push_back(arg);
       if (i + 1 < args.size()) options.push_back(args[++i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -60,13 +63,22 @@ Status parse_check_command(const std::vector<std::string>& args, CheckCommand& c
                          in_quotes(files[1]) + " were given");
   }
   if (Status s = parse_name_option(cli, "-C", "folder", command.folder); !s.ok()) return s;
+  std::string named;
+  if (Status s = parse_name_option(cli, "--operator-file", "file", named); !s.ok()) return s;
+  if (!named.empty() && !files.empty()) {
+    return Status::Error("one operator file at a time: " + in_quotes(files[0]) +
+                         " and --operator-file " + in_quotes(named) + " were given");
+  }
+  if (!named.empty()) files.push_back(named);
   command.file = files.empty() ? std::string(kOperatorFile) : files[0];
   if (command.file.empty()) return Status::Error("the operator file's name is empty");
   command.corpus = cli.has("--corpus");
   return Status();
 }
 
-std::string check_synopsis() { return "usage: tessela-check [-C DIR] [--corpus] [FILE]"; }
+std::string check_synopsis() {
+  return "usage: tessela-check [-C DIR] [--corpus] [--operator-file FILE | FILE]";
+}
 
 std::string check_usage() {
   return check_synopsis() + "\n"

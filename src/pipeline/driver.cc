@@ -277,7 +277,8 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     return false;
   }
   setup.journal = &journal;
-  OperatorFileCache operators;
+  OperatorFileCache operators(run.options.operator_file.empty() ? std::string(kOperatorFile)
+                                                               : run.options.operator_file);
   setup.operators = &operators;
   if (run.options.jobs > 1) init_xml();
 

@@ -30,6 +30,8 @@ struct PipelineOptions {
   // Write "Explicacao.txt" and "Grafo.dot" beside each summary.
   bool explain = false;
   bool graph = false;
+  // The operator file, from the working folder; empty: "operatorsv.xml".
+  std::string operator_file;
   // Clusters processed at once; what the run prints and writes is the same
   // for any number.
   int jobs = 1;

@@ -19,9 +19,10 @@ using namespace e2e;
 
 const std::string kSynopsis =
     "tessela-batch: note: usage: tessela-batch [-C DIR] (--first N [--last M] | --all) "
-    "[--operator NAME]... [--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] "
-    "[--fill-budget] [--explain] [--graph] [--jobs N] [--max-input SIZE] [--canonical-types] [--encoding ENCODING] "
-    "[--output-encoding ENCODING] [--quiet]\n";
+    "[--operator NAME]... [--operator-file FILE] [--rate TC] [--rerank] [--slots N] "
+    "[--output DIR [--label NAME]] [--fill-budget] [--explain] [--graph] [--jobs N] "
+    "[--max-input SIZE] [--canonical-types] [--encoding ENCODING] [--output-encoding ENCODING] "
+    "[--quiet]\n";
 const std::string kTypesC1 = type_warnings("tessela-batch", 1);
 const std::string kTypesC2 = type_warnings("tessela-batch", 2);
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char kSynopsis[] = "usage: tessela-check [-C DIR] [--corpus] [FILE]\n";
+const char kSynopsis[] = "usage: tessela-check [-C DIR] [--corpus] [--operator-file FILE | FILE]\n";
 // The synopsis as a refused command line is told it.
 const std::string kSynopsisNote = std::string("tessela-check: note: ") + kSynopsis;
 

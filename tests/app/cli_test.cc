@@ -62,6 +62,7 @@ std::vector<HelpOption> options_of(const std::string& help) {
 std::string sample_value(const std::string& program, const HelpOption& o) {
   if (o.name == "-C") return ".";
   if (o.name == "--operator") return "Contexto";
+  if (o.name == "--operator-file") return "operatorsv.xml";
   if (o.name == "--stopwords") return "stop.txt";
   if (o.name == "--demo") return "corpus";  // a folder that is there: refused, status 1
   if (o.name == "--format") return "csv";
