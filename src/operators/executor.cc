@@ -25,17 +25,17 @@ int32_t OperatorRule::ExecuteRule(const GrafoCST& G, Ranking& VecR, int32_t& pos
 }
 
 void OperatorExecutor(const Operator_CST* OP, const GrafoCST& G, Ranking& VecR,
-                      std::vector<Firing>* log) {
+                      std::vector<Firing>* log, ScanTrace* trace) {
   if (OP == nullptr || VecR.empty()) return;
   const bool every_rule_names_a_relation = std::all_of(
       OP->rules.begin(), OP->rules.end(), [](const auto& r) { return !r->relations.empty(); });
   const std::vector<rule_scan::CompiledRule> rules = rule_scan::compile_all(*OP, G);
   if (every_rule_names_a_relation) {
     LinkedOrder order(G, VecR);
-    rule_scan::scan(rules, G, order, log);
+    rule_scan::scan(rules, G, order, log, trace);
   } else {
     VectorOrder order(VecR);
-    rule_scan::scan(rules, G, order, log);
+    rule_scan::scan(rules, G, order, log, trace);
   }
 }
 

@@ -174,11 +174,18 @@ void perform(const Action& action, Order& R, ScanState& at, bool& exchanged, Fir
   switch (*action.kind) {
     case ActionKind::kMoveUp:
       if (!inside(at.s2, n) || !inside(at.px, n)) return;
+      if (firing) {
+        firing->done.push_back(
+            {ActionKind::kMoveUp, R.at(at.s2), at.s2, at.px <= at.s2 ? at.px : at.s2, kNoNode});
+      }
       move_up(R, at.s2, at.px);
       at.px_moved = true;
       break;
     case ActionKind::kExchange:
       if (!inside(at.s1, n) || !inside(at.s2, n)) return;
+      if (firing) {
+        firing->done.push_back({ActionKind::kExchange, R.at(at.s2), at.s2, at.s1, R.at(at.s1)});
+      }
       if (at.s1 != at.s2) R.exchange(at.s1, at.s2);
       exchanged = true;
       break;
@@ -189,7 +196,10 @@ void perform(const Action& action, Order& R, ScanState& at, bool& exchanged, Fir
       const bool second = target == (exchanged ? Target::kFirst : Target::kSecond);
       if (second && inside(at.s2, n)) {
         R.mark(at.s2);
-        if (firing) firing->marked.push_back(R.at(at.s2));
+        if (firing) {
+          firing->marked.push_back(R.at(at.s2));
+          firing->done.push_back({ActionKind::kRemove, R.at(at.s2), at.s2, at.s2, kNoNode});
+        }
         if (at.px == at.s2) {
           ++at.px;
           at.px_moved = true;
@@ -197,7 +207,10 @@ void perform(const Action& action, Order& R, ScanState& at, bool& exchanged, Fir
         ++at.s2;
       } else if (first && inside(at.s1, n)) {
         R.mark(at.s1);
-        if (firing) firing->marked.push_back(R.at(at.s1));
+        if (firing) {
+          firing->marked.push_back(R.at(at.s1));
+          firing->done.push_back({ActionKind::kRemove, R.at(at.s1), at.s1, at.s1, kNoNode});
+        }
         ++at.s1;
         ++at.px;
         at.px_moved = true;
@@ -250,26 +263,74 @@ bool execute(const CompiledRule& rule, const GrafoCST& G, Order& R, ScanState& a
     firing->s1_after = at.s1;
     firing->s2_after = at.s2;
     firing->px_after = at.px;
+    firing->anchor_after = inside(at.s1, n) ? R.at(at.s1) : kNoNode;
   }
   return true;
 }
 
 // --- The scan -------------------------------------------------------------
 
+// Notes in trace that rule k is put to the pair at (s1, s2): a pair of its
+// own, or the one the same call put rule k - 1 to. from: where this call's
+// pairs begin in trace.
+template <class Order>
+void note_tried(ScanTrace& trace, size_t from, const Order& R, const ScanState& at, size_t k) {
+  const NodeId anchor = R.at(at.s1);
+  const NodeId partner = R.at(at.s2);
+  if (trace.tried.size() > from && trace.tried.back().anchor == anchor &&
+      trace.tried.back().partner == partner) {
+    trace.tried.back().end_rule = static_cast<uint32_t>(k + 1);
+    return;
+  }
+  trace.tried.push_back({anchor, partner, static_cast<uint32_t>(k), static_cast<uint32_t>(k + 1)});
+}
+
+// After a firing: an anchor that is not the one the firing began with has
+// taken over.
+template <class Order>
+void note_after_firing(ScanTrace& trace, const Order& R, const ScanState& at,
+                       NodeId anchor_before) {
+  if (inside(at.s1, R.size()) && R.at(at.s1) != anchor_before) {
+    trace.anchor_changes.push_back({anchor_before, R.at(at.s1)});
+  }
+}
+
+// After the rules of a call that fired: the pair the scan now stands on,
+// whose partner it steps over next, was put to the later rules only, or
+// else to none.
+template <class Order>
+void note_stepped_over(ScanTrace& trace, size_t from, const Order& R, const ScanState& at,
+                       size_t rule_count) {
+  const int32_t n = R.size();
+  if (!inside(at.s1, n) || !inside(at.s2, n) || R.marked(at.s2)) return;
+  const NodeId anchor = R.at(at.s1);
+  const NodeId partner = R.at(at.s2);
+  if (trace.tried.size() > from && trace.tried.back().anchor == anchor &&
+      trace.tried.back().partner == partner) {
+    return;
+  }
+  const auto none = static_cast<uint32_t>(rule_count);
+  trace.tried.push_back({anchor, partner, none, none});
+}
+
 // Tries every rule, in file order, on the pair at (s1, s2) while the three
-// positions lie inside the ranking; true when one fired.
+// positions lie inside the ranking; true when one fired. trace, when
+// given, notes the pairs tried and the anchors that took over.
 template <class Order>
 bool try_rules(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
-               ScanState& at, std::vector<Firing>* log) {
+               ScanState& at, std::vector<Firing>* log, ScanTrace* trace) {
   const int32_t n = R.size();
+  const size_t from = trace ? trace->tried.size() : 0;
   // The links of the pair, looked up again only after a rule fired: it may
   // have moved either sentence, and the next rule looks at the pair as it
   // then stands.
   std::span<const Link> between;
   bool known = false;
   bool fired = false;
-  for (const CompiledRule& rule : rules) {
+  for (size_t k = 0; k < rules.size(); ++k) {
+    const CompiledRule& rule = rules[k];
     if (at.s2 >= n || at.s1 >= n || at.px >= n) break;
+    if (trace) note_tried(*trace, from, R, at, k);
     if (!known) {
       between = G.links_between(R.at(at.s1), R.at(at.s2));
       known = true;
@@ -277,11 +338,17 @@ bool try_rules(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order&
     // A rule that names a relation fails untouched on a pair with no link
     // at all.
     if (rule.names_relation && between.empty()) continue;
+    const NodeId anchor = trace ? R.at(at.s1) : kNoNode;
     if (execute(rule, G, R, at, log, &between)) {
       known = false;
       fired = true;
+      if (trace) {
+        trace->tried.back().fired = true;
+        note_after_firing(*trace, R, at, anchor);
+      }
     }
   }
+  if (trace && fired) note_stepped_over(*trace, from, R, at, rules.size());
   return fired;
 }
 
@@ -294,7 +361,7 @@ void begin_anchor(ScanState& at, int32_t anchor) {
 
 template <class Order>
 void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
-          std::vector<Firing>* log) {
+          std::vector<Firing>* log, ScanTrace* trace = nullptr) {
   constexpr bool kLinkedOnly = std::is_same_v<Order, LinkedOrder>;
   const int32_t n = R.size();
   ScanState at;
@@ -303,6 +370,7 @@ void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
       begin_anchor(at, at.s1 + 1);
       continue;
     }
+    if (trace) trace->anchors.push_back(R.at(at.s1));
     while (at.s2 < n) {
       if constexpr (kLinkedOnly) {
         at.s2 = R.next_partner(at.s1, at.s2);
@@ -311,7 +379,7 @@ void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
         ++at.s2;
         continue;
       }
-      [[maybe_unused]] const bool fired = try_rules(rules, G, R, at, log);
+      [[maybe_unused]] const bool fired = try_rules(rules, G, R, at, log, trace);
       if constexpr (kLinkedOnly) {
         if (!fired && at.s2 < n) R.forget_partner(at.s2);
       }

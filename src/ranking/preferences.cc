@@ -34,12 +34,15 @@ Status ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL, const std::st
     if (name == kGeneralOperator) continue;
     for (const auto& op : operators) {
       if (op->name != name) continue;
-      std::vector<Firing>* log = nullptr;
-      if (runs) {
-        runs->push_back({op, {}});
-        log = &runs->back().firings;
+      if (!runs) {
+        OperatorExecutor(op.get(), G, G.ranque);
+        continue;
       }
-      OperatorExecutor(op.get(), G, G.ranque, log);
+      OperatorRun& run = runs->emplace_back();
+      run.op = op;
+      run.before = G.ranque;
+      OperatorExecutor(op.get(), G, G.ranque, &run.firings, &run.trace);
+      run.after = G.ranque;
     }
   }
 

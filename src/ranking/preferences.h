@@ -19,6 +19,9 @@ namespace tessela {
 struct OperatorRun {
   std::shared_ptr<const Operator_CST> op;
   std::vector<Firing> firings;
+  ScanTrace trace;
+  Ranking before;  // the ranking as the operator found it
+  Ranking after;   // and as it left it
 };
 
 // The chosen names in their order, without "Redundancy", then "Redundancy"
@@ -30,7 +33,7 @@ std::vector<std::string> run_list(const std::vector<std::string>& OPUSL);
 // diagnostics), runs the operators named in OPUSL (never "General") and
 // then "Redundancy", once and last, and adds "Ranque_Final.txt"; both files
 // go into folder. When runs is given, each operator run is appended to it
-// with its firings. Fails when the operator file could not be read whole;
+// with its firings, its trace and the ranking before and after it. Fails when the operator file could not be read whole;
 // the ranking is complete all the same, with the operators that were read.
 // initial, when given, receives the general ranking; operators, when
 // given, is where the operator file is read from (a run's cache of it).

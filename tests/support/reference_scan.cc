@@ -6,10 +6,10 @@
 namespace tessela::reference {
 
 void plain_scan(const Operator_CST& OP, const GrafoCST& G, Ranking& VecR,
-                std::vector<Firing>* log) {
+                std::vector<Firing>* log, ScanTrace* trace) {
   if (VecR.empty()) return;
   VectorOrder order(VecR);
-  rule_scan::scan(rule_scan::compile_all(OP, G), G, order, log);
+  rule_scan::scan(rule_scan::compile_all(OP, G), G, order, log, trace);
 }
 
 }  // namespace tessela::reference

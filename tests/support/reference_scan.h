@@ -14,9 +14,11 @@
 
 namespace tessela::reference {
 
-// What OperatorExecutor(&OP, G, VecR, log) leaves, by the plain scan.
+// What OperatorExecutor(&OP, G, VecR, log, trace) leaves, by the plain scan
+// (its trace holds the pairs without a link too, which the executor's scan
+// over linked pairs never reaches).
 void plain_scan(const Operator_CST& OP, const GrafoCST& G, Ranking& VecR,
-                std::vector<Firing>* log = nullptr);
+                std::vector<Firing>* log = nullptr, ScanTrace* trace = nullptr);
 
 }  // namespace tessela::reference
 
