@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "base/text_file.h"
 #include "corpus/annotation.h"
+#include "operators/trace.h"
 
 namespace tessela {
 
@@ -156,23 +157,163 @@ class Writer {
     }
   }
 
+  // "rule "identity" (line 130)": a rule by its RUID, or by its number
+  // when the RUID is empty.
+  static std::string rule_name(const Operator_CST& op, size_t index) {
+    const OperatorRule& rule = *op.rules[index];
+    const std::string id = rule.id.empty() ? "number " + std::to_string(index + 1)
+                                           : in_quotes(printable(rule.id));
+    return "rule " + id + " (line " + std::to_string(rule.line) + ")";
+  }
+
   void operator_runs() {
-    for (const OperatorRun& run : *in_.runs) {
+    for (size_t k = 0; k < in_.runs->size(); ++k) {
+      const OperatorRun& run = (*in_.runs)[k];
       line();
       line("Operator " + in_quotes(printable(run.op->name)) + " (line " +
            std::to_string(run.op->line) + " of the operator file): " +
            count_of(run.firings.size(), "firing"));
-      for (const Firing& f : run.firings) {
-        const OperatorRule& rule = *run.op->rules[f.rule];
-        std::string actions;
-        for (const std::string& a : f.actions) actions += (actions.empty() ? "" : ", ") + a;
-        line("  rule " + std::to_string(f.rule + 1) + " (line " + std::to_string(rule.line) +
-             "): anchor " + name(f.anchor) + ", partner " + name(f.partner) + ": " +
-             (actions.empty() ? std::string("no action") : actions) + "; positions s1 " +
-             std::to_string(f.s1_before) + " s2 " + std::to_string(f.s2_before) + " px " +
-             std::to_string(f.px_before) + " -> s1 " + std::to_string(f.s1_after) + " s2 " +
-             std::to_string(f.s2_after) + " px " + std::to_string(f.px_after));
+      if (k == 0) how_an_operator_runs();
+      for (const Firing& f : run.firings) line("  " + firing_text(*run.op, f));
+      ranking_after(run, k + 1 == in_.runs->size());
+      pairs_never_tried(run);
+    }
+  }
+
+  // Where "anchor" and "insertion point" are first used.
+  void how_an_operator_runs() {
+    for (const char* text : {
+             "  How an operator runs: it takes the sentences of the ranking in turn, from the top,",
+             "  as the anchor (sentence 1 of its rules), and tries its rules, in file order, on the",
+             "  anchor and each sentence below it, the partner (sentence 2); a removed sentence is",
+             "  neither. A partner moved up (SOBE) goes to the insertion point: just below the anchor",
+             "  and the partners moved up for it before. The next anchor is the first sentence below",
+             "  those, so that a sentence moved up is never an anchor itself.",
+         }) {
+      line(text);
+    }
+  }
+
+  std::string firing_text(const Operator_CST& op, const Firing& f) const {
+    std::string text = rule_name(op, f.rule) + ": anchor " + name(f.anchor) + " at " +
+                       std::to_string(f.s1_before) + ", partner " + name(f.partner) + " at " +
+                       std::to_string(f.s2_before) + ": ";
+    std::string done;
+    for (size_t a = 0; a < f.done.size(); ++a) {
+      if (!done.empty()) done += "; ";
+      done += (a < f.actions.size() ? f.actions[a] : std::string()) + ": " + action_text(f.done[a]);
+    }
+    text += done.empty() ? std::string("no action") : done;
+    if (f.anchor_after != kNoNode && f.anchor_after != f.anchor) {
+      text += "; " + name(f.anchor_after) + " is the anchor from here on";
+    }
+    if (f.px_after != f.px_before) {
+      text += "; the insertion point moves to " + std::to_string(f.px_after);
+    }
+    return text;
+  }
+
+  std::string action_text(const ActionDone& d) const {
+    switch (d.kind) {
+      case ActionKind::kMoveUp:
+        return d.from == d.to ? name(d.node) + " stays at " + std::to_string(d.to) +
+                                    ", where it stands already"
+                              : name(d.node) + " moves up from " + std::to_string(d.from) +
+                                    " to " + std::to_string(d.to);
+      case ActionKind::kExchange:
+        return name(d.node) + " goes to " + std::to_string(d.to) + " and " + name(d.other) +
+               " to " + std::to_string(d.from);
+      case ActionKind::kRemove:
+        return name(d.node) + " is removed (at " + std::to_string(d.from) + ")";
+    }
+    return "";
+  }
+
+  void ranking_after(const OperatorRun& run, bool last) {
+    const std::string op = in_quotes(printable(run.op->name));
+    if (last) {
+      line("  Ranking after " + op + ": the final ranking, below");
+      return;
+    }
+    line("  Ranking after " + op + " (in parentheses: removed):");
+    const Ranking& r = run.after;
+    std::string row;
+    for (size_t pos = 0; pos < r.size(); ++pos) {
+      const std::string entry = r.marcada(pos) ? "(" + name(r[pos]) + ")" : name(r[pos]);
+      row += (pos % 10 == 0 ? "  " : "") + right(std::to_string(pos), 4) + " " + padded(entry, 10);
+      if (pos % 10 == 9 || pos + 1 == r.size()) {
+        while (!row.empty() && row.back() == ' ') row.pop_back();
+        line(row);
+        row.clear();
       }
+    }
+  }
+
+  static const char* why(NotTried reason) {
+    switch (reason) {
+      case NotTried::kSteppedOver:
+        return "the scan stepped over the partner after a firing on the pair before it, so the "
+               "pair went to the later rules only, or to none";
+      case NotTried::kRemoved:
+        return "one of the two was removed before the scan reached the pair";
+      case NotTried::kAnchorReplaced:
+        return "a firing put another sentence in the anchor's place (SOME 1, TROCA) while the "
+               "higher one was the anchor or became it: it never met the sentences the scan "
+               "had not reached, or had passed";
+      case NotTried::kMovedUp:
+        return "one of the two was moved up: a sentence moved up is never an anchor, and lands "
+               "above the place the scan has reached";
+      case NotTried::kPassedOver:
+        return "the higher one lay among the sentences moved up for an anchor, which the next "
+               "anchor is taken past";
+      case NotTried::kOther:
+        break;
+    }
+    return "the scan did not reach the pair";
+  }
+
+  // Listed where few: more than this many pairs of one reason are counted only.
+  static constexpr size_t kListed = 10;
+
+  void pairs_never_tried(const OperatorRun& run) {
+    const PairAccount account = tessela::pairs_never_tried(*run.op, g_, run.before, run.after,
+                                                           run.firings, run.trace);
+    std::string which;
+    if (account.every_pair) {
+      which = "Pairs of sentences not removed before it (a rule has no condition, so every pair "
+              "counts)";
+    } else if (account.relations.empty()) {
+      line("  Pairs linked by a relation its rules name: none in this cluster");
+      return;
+    } else {
+      which = "Pairs linked by ";
+      for (size_t k = 0; k < account.relations.size(); ++k) {
+        if (k > 0) which += k + 1 == account.relations.size() ? " or " : ", ";
+        which += printable(account.relations[k]);
+      }
+    }
+    const size_t untried = account.untried.size();
+    line("  " + which + ": " + std::to_string(account.pairs) +
+         (account.pairs == 0 ? std::string()
+          : untried == 0     ? (account.pairs == 1 ? ", put to every rule"
+                                                   : ", each put to every rule")
+                             : "; never put to every rule: " + std::to_string(untried)));
+    for (NotTried reason : {NotTried::kSteppedOver, NotTried::kRemoved,
+                            NotTried::kAnchorReplaced, NotTried::kMovedUp,
+                            NotTried::kPassedOver, NotTried::kOther}) {
+      std::vector<const UntriedPair*> pairs;
+      for (const UntriedPair& p : account.untried) {
+        if (p.reason == reason) pairs.push_back(&p);
+      }
+      if (pairs.empty()) continue;
+      std::string text = "    " + std::to_string(pairs.size()) + " because " + why(reason);
+      if (pairs.size() <= kListed) {
+        for (size_t k = 0; k < pairs.size(); ++k) {
+          text += (k == 0 ? ": " : ", ") + name(pairs[k]->higher) + " with " +
+                  name(pairs[k]->lower);
+        }
+      }
+      line(text);
     }
   }
 
@@ -181,10 +322,9 @@ class Writer {
     for (const OperatorRun& run : *in_.runs) {
       for (const Firing& f : run.firings) {
         for (NodeId id : f.marked) {
-          lines.push_back("  " + name(id) + " by " + in_quotes(printable(run.op->name)) +
-                          " rule " + std::to_string(f.rule + 1) + " (line " +
-                          std::to_string(run.op->rules[f.rule]->line) + "), with anchor " +
-                          name(f.anchor) + " and partner " + name(f.partner));
+          lines.push_back("  " + name(id) + " by " + in_quotes(printable(run.op->name)) + " " +
+                          rule_name(*run.op, f.rule) + ", with anchor " + name(f.anchor) +
+                          " and partner " + name(f.partner));
         }
       }
     }

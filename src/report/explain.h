@@ -3,12 +3,17 @@
 //
 // It tells, in the order things happened: the word budget and how it was
 // computed; the initial ranking with each entry's score broken down by
-// relation type; every rule firing of every operator run (operator, rule
-// number and line, anchor and partner, the actions taken, the positions
-// before and after); the entries removed and by which rule; and the final
-// ranking with the summary window (which entries it took, which were
-// removed, the running word total against the budget). Sentences are
-// named D<d>_S<s>, as the ranking files name them.
+// relation type; for every operator run, how an operator runs (the anchor,
+// the partner and the insertion point, defined where first used), every
+// rule firing (the rule by its RUID and line, anchor and partner at their
+// places, what each action moved where or removed, the anchor and the
+// insertion point when they changed), the ranking the operator left, and
+// the pairs that could have made its rules fire but were never put to every
+// rule, counted by reason and listed where few (operators/trace.h); the
+// entries removed and by which rule; and the final ranking with the summary
+// window (which entries it took, which were removed, the running word total
+// against the budget). Sentences are named D<d>_S<s>, as the ranking files
+// name them.
 //
 // The sections start with fixed words ("Initial ranking", "Final ranking",
 // "Operator", "Removed") and each ranking line with its position and its
