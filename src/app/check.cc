@@ -85,12 +85,19 @@ std::string check_usage() {
          "\n"
          "Checks the operator file FILE (default: operatorsv.xml) of the working\n"
          "folder before a run uses it, and prints every problem as\n"
-         "FILE:LINE: error|warning: what, in line order: XML that is not well\n"
-         "formed, words skipped inside a group, rules refused because their lists\n"
-         "do not pair up, rules without actions, operators without rules,\n"
-         "operators of the same name, tags that lose an operator or a rule, a\n"
-         "missing \"Redundancy\", a \"General\" with rules. Then one line per\n"
-         "operator: its name, its rules, and whether the menu shows it. The\n"
+         "FILE:LINE: error|warning: what, in line order, with the fix. Errors:\n"
+         "XML that is not well formed; every place where the file's words would\n"
+         "go to another rule or to none (a condition, comparison or action outside\n"
+         "a rule, a rule outside an operator, an attribute other than OID, RUID,\n"
+         "CID, RID and AID, a word or an element in no group, a second relation in\n"
+         "one condition, a word that is none of its group's, with the word meant\n"
+         "or the valid ones); rules refused because their lists do not pair up;\n"
+         "rules left with no condition (they act on every pair) or no action.\n"
+         "Warnings: operators without rules or of the same name, tags that lose\n"
+         "an operator or a rule, a missing \"Redundancy\", a \"General\" with\n"
+         "rules. Then one line per operator: its name, its rules, and whether the\n"
+         "menu shows it; with --corpus, under each, how many related pairs of the\n"
+         "corpus each rule holds for. See docs/operators.md for the language. The\n"
          "examples work where tessela-batch --demo demo made the demo folder.\n"
          "\n" +
          CommandLine(check_definitions()).options_text() +
@@ -99,7 +106,8 @@ std::string check_usage() {
          "  tessela-check -C demo\n"
          "      checks demo/operatorsv.xml\n"
          "  tessela-check -C demo --corpus\n"
-         "      the same, and each relation name against the demo corpus\n"
+         "      the same, each relation name against the demo corpus, and each\n"
+         "      rule counted over its related pairs\n"
          "  tessela-check demo/operatorsv.xml\n"
          "      checks the file demo/operatorsv.xml of the current folder\n"
          "\n"
@@ -135,7 +143,11 @@ int check_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   const CheckReport report = check_operator_file(command.file, options);
   std::string text;
   for (const CheckProblem& p : report.problems) text += format_problem(p) + "\n";
-  for (const OperatorSummary& s : report.operators) text += format_summary(s) + "\n";
+  if (report.corpus_pairs) text += format_corpus_pairs(*report.corpus_pairs) + "\n";
+  for (const OperatorSummary& s : report.operators) {
+    text += format_summary(s) + "\n";
+    for (const RuleCount& c : s.counts) text += format_rule_count(c, *report.corpus_pairs) + "\n";
+  }
   out << text << std::flush;
   return report.errors() > 0 ? kExitFailed : kExitOk;
 }

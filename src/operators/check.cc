@@ -11,13 +11,18 @@
 #include "base/strings.h"
 #include "base/xml.h"
 #include "corpus/annotation.h"
+#include "corpus/annotation.h"
 #include "corpus/corpus.h"
+#include "operators/executor.h"
 #include "operators/loader.h"
 #include "operators/vocabulary.h"
 
 namespace tessela {
 
 namespace {
+
+// The clusters are read as a run without --slots reads them.
+constexpr int32_t kDryRunSlots = 5;
 
 // --- The operators the file yields ----------------------------------------
 
@@ -183,6 +188,69 @@ void compare_with_corpus(const std::string& path, const OperatorFileReport& repo
   }
 }
 
+// --- The dry run ----------------------------------------------------------
+
+// The related pairs of G, sentence 1 the higher in the general ranking.
+std::vector<std::pair<NodeId, NodeId>> related_pairs(GrafoCST& G) {
+  G.operador_geral();
+  std::vector<int32_t> position(G.node_count(), -1);
+  for (size_t i = 0; i < G.ranque.size(); ++i) position[G.ranque[i]] = static_cast<int32_t>(i);
+  std::vector<std::pair<NodeId, NodeId>> pairs;
+  for (size_t i = 0; i < G.ranque.size(); ++i) {
+    const NodeId higher = G.ranque[i];
+    std::vector<NodeId> lower;
+    for (const Link& link : G.links(higher)) {
+      if (position[link.partner] > static_cast<int32_t>(i)) lower.push_back(link.partner);
+    }
+    std::sort(lower.begin(), lower.end());
+    lower.erase(std::unique(lower.begin(), lower.end()), lower.end());
+    for (NodeId l : lower) pairs.emplace_back(higher, l);
+  }
+  return pairs;
+}
+
+// left_out: a problem for each cluster that could not be read, unless the
+// reading of the corpus's types has named its annotation file already.
+void dry_run(const OperatorList& list, const CorpusRelationTypes& corpus, CheckReport& result,
+             std::vector<CheckProblem>& left_out) {
+  CorpusPairs total;
+  for (const auto& op : list) {
+    OperatorSummary& summary = result.operators[&op - list.data()];
+    if (op->name == kGeneralOperator) continue;
+    for (size_t k = 0; k < op->rules.size(); ++k) {
+      const OperatorRule& rule = *op->rules[k];
+      summary.counts.push_back({rule.id, k + 1, rule.line, !rule.relations.empty(), 0});
+    }
+  }
+  for (int32_t n : corpus.clusters) {
+    GrafoCST graph(n, kDryRunSlots);
+    RelationCounts counts{};
+    Diagnostics quiet;  // the corpus's own problems are listed apart
+    const std::string path = annotation_path(corpus.root, n);
+    const bool told = std::any_of(corpus.problems.begin(), corpus.problems.end(),
+                                  [&](const CheckProblem& p) { return p.file == path; });
+    Status s = load_annotations(path, segmented_texts_folder(corpus.root, n), graph, counts, quiet);
+    if (!s.ok()) {
+      if (told) continue;
+      left_out.push_back({path, 0, Severity::kWarning,
+                          "cluster " + std::to_string(n) +
+                              " is left out of the counts of related pairs: " + s.message()});
+      continue;
+    }
+    const std::vector<std::pair<NodeId, NodeId>> pairs = related_pairs(graph);
+    ++total.clusters;
+    total.pairs += static_cast<int64_t>(pairs.size());
+    for (size_t o = 0; o < list.size(); ++o) {
+      OperatorSummary& summary = result.operators[o];
+      for (size_t k = 0; k < summary.counts.size(); ++k) {
+        summary.counts[k].holds +=
+            static_cast<int64_t>(pairs_rule_holds_for(*list[o]->rules[k], graph, pairs));
+      }
+    }
+  }
+  result.corpus_pairs = total;
+}
+
 }  // namespace
 
 int CheckReport::errors() const {
@@ -204,6 +272,8 @@ Status read_corpus_relation_types(const std::string& root, CorpusRelationTypes& 
     return Status::Error("the corpus folder " + quoted_path(folder) +
                          " holds no cluster folder C<N>");
   }
+  corpus.root = root;
+  corpus.clusters = *clusters;
   for (int32_t n : *clusters) {
     const std::string path = annotation_path(root, n);
     TypeCollector collector(path, n, corpus);
@@ -223,6 +293,10 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
   OperatorList list;
   OperatorFileReport report;
   const bool loaded = load_operator_file(path, list, report).ok();
+  for (const auto& op : list) {
+    result.operators.push_back(
+        {op->name, op->line, op->rules.size(), op->name != kRedundancyOperator, {}});
+  }
   std::vector<CheckProblem> problems;
   for (const OperatorFinding& f : report.findings) {
     problems.push_back({path, f.line, f.severity, cp1252_to_utf8(f.text)});
@@ -230,14 +304,11 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
   check_list(path, list, loaded, report.document_line, problems);
   if (options.corpus != nullptr) {
     compare_with_corpus(path, report, *options.corpus, result.problems, problems);
+    if (!options.corpus->clusters.empty()) dry_run(list, *options.corpus, result, result.problems);
   }
   std::stable_sort(problems.begin(), problems.end(),
                    [](const CheckProblem& a, const CheckProblem& b) { return a.line < b.line; });
   result.problems.insert(result.problems.end(), problems.begin(), problems.end());
-  for (const auto& op : list) {
-    result.operators.push_back(
-        {op->name, op->line, op->rules.size(), op->name != kRedundancyOperator});
-  }
   return result;
 }
 
@@ -249,6 +320,34 @@ std::string format_problem(const CheckProblem& problem) {
   line += ": ";
   line += control_escaped(problem.text);
   return line;
+}
+
+std::string format_corpus_pairs(const CorpusPairs& pairs) {
+  return "Related pairs of the corpus: " + std::to_string(pairs.pairs) + ", in " +
+         count_of(pairs.clusters, "cluster") +
+         " (two sentences linked by a relation; sentence 1 the higher in the general ranking)";
+}
+
+std::string format_rule_count(const RuleCount& count, const CorpusPairs& pairs) {
+  const std::string rule =
+      "  rule " +
+      (count.id.empty() ? "number " + std::to_string(count.number)
+                        : in_quotes(control_escaped(cp1252_to_utf8(count.id)))) +
+      " (line " + std::to_string(count.line) + "): ";
+  const std::string all = std::to_string(pairs.pairs);
+  std::string text;
+  if (pairs.pairs == 0) {
+    text = "the corpus has no related pair to count";
+  } else if (count.holds == 0) {
+    text = "holds for none of the " + all +
+           " related pairs: in the order of the general ranking, it never fires";
+  } else if (count.holds == pairs.pairs) {
+    text = "holds for every one of the " + all + " related pairs";
+  } else {
+    text = "holds for " + std::to_string(count.holds) + " of the " + all + " related pairs";
+  }
+  if (!count.has_condition) text += ", and, having no condition, as well for pairs not related";
+  return rule + text;
 }
 
 std::string format_summary(const OperatorSummary& summary) {

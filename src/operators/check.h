@@ -1,7 +1,9 @@
 // Checking an operator file, as tessela-check does: everything the loader
 // notices, what the operators it yields would do that their author may not
 // expect, and, against a corpus, the conditions that name a relation no
-// annotation uses (such a condition never holds on that corpus).
+// annotation uses (such a condition never holds on that corpus) and a dry
+// run: how many related pairs of the corpus each rule's tests hold for, so
+// that a rule that can never fire, or fires on every pair, stands out.
 //
 // The check only reads files, never writes one, and tells nothing through
 // diagnostics: its results are plain values that the caller prints. Paths
@@ -11,6 +13,7 @@
 #define TESSELA_OPERATORS_CHECK_H_
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -27,11 +30,30 @@ struct CheckProblem {
   std::string text;  // UTF-8
 };
 
+// How often one rule's tests hold over the related pairs of a corpus.
+struct RuleCount {
+  std::string id;  // its RUID, in the code page
+  size_t number = 0;  // from 1, in its operator
+  long line = 0;
+  bool has_condition = true;
+  int64_t holds = 0;  // the related pairs its conditions and comparisons hold for
+};
+
 struct OperatorSummary {
   std::string name;
   long line = 0;
   size_t rules = 0;  // the rules it keeps (a refused rule is not one)
   bool in_menu = true;
+  // With a corpus, each rule that runs ("General"'s never do), in order.
+  std::vector<RuleCount> counts;
+};
+
+// The pairs the rules are counted over: every two sentences of a cluster
+// linked by at least one relation, sentence 1 the higher of the two in the
+// cluster's general ranking, as the first operator of a run finds them.
+struct CorpusPairs {
+  size_t clusters = 0;  // the clusters read
+  int64_t pairs = 0;
 };
 
 struct CheckReport {
@@ -40,6 +62,8 @@ struct CheckReport {
   std::vector<CheckProblem> problems;
   // Every operator the file yields, in file order.
   std::vector<OperatorSummary> operators;
+  // With a corpus: what the rules of the operators were counted over.
+  std::optional<CorpusPairs> corpus_pairs;
 
   int errors() const;
 };
@@ -60,6 +84,8 @@ struct OtherSpelling {
 // and its "CST/Cluster<N>.xml". A file that cannot be read, or is damaged,
 // is a warning; a damaged one gives the types read before the damage.
 struct CorpusRelationTypes {
+  std::string root;               // the corpus root, as given
+  std::vector<int32_t> clusters;  // the numbers of its cluster folders, in order
   std::set<std::string> types;  // in the code page
   size_t files_read = 0;        // wholly or in part
   std::vector<CheckProblem> problems;
@@ -71,8 +97,11 @@ Status read_corpus_relation_types(const std::string& root, CorpusRelationTypes& 
 
 struct CheckOptions {
   // Also compare the relation names of the conditions with the TYPE values
-  // of this corpus, and list its other spellings of the counted types;
-  // null: the operator file alone. Not owned; it outlives the call.
+  // of this corpus, list its other spellings of the counted types, and
+  // count for each rule the related pairs of its clusters that the rule's
+  // tests hold for (a cluster that cannot be read is left out, with a
+  // warning); null: the operator file alone. Not owned; it outlives the
+  // call.
   const CorpusRelationTypes* corpus = nullptr;
 };
 
@@ -84,6 +113,11 @@ std::string format_problem(const CheckProblem& problem);
 // "Contexto: 2 rules, in the menu": the name in UTF-8, its control
 // characters written out.
 std::string format_summary(const OperatorSummary& summary);
+// "Related pairs of the corpus: 1520, in 4 clusters (...)".
+std::string format_corpus_pairs(const CorpusPairs& pairs);
+// "  rule "1" (line 31): holds for 59 of the 1520 related pairs", with
+// what stands out: a rule that holds for none, or for all.
+std::string format_rule_count(const RuleCount& count, const CorpusPairs& pairs);
 
 }  // namespace tessela
 

@@ -24,6 +24,25 @@ int32_t OperatorRule::ExecuteRule(const GrafoCST& G, Ranking& VecR, int32_t& pos
   return fired ? 1 : 0;
 }
 
+size_t pairs_rule_holds_for(const OperatorRule& rule, const GrafoCST& G,
+                            std::span<const std::pair<NodeId, NodeId>> pairs) {
+  const rule_scan::CompiledRule compiled = rule_scan::compile(rule, 0, G);
+  size_t holding = 0;
+  for (const auto& [s1, s2] : pairs) {
+    if (!compiled.conditions.empty() &&
+        !rule_scan::conditions_hold(compiled, G.links_between(s1, s2))) {
+      continue;
+    }
+    const int32_t w1 = G.node(s1).words();
+    const int32_t w2 = G.node(s2).words();
+    const bool compared =
+        std::all_of(compiled.comparisons.begin(), compiled.comparisons.end(),
+                    [&](std::optional<Comparison> c) { return rule_scan::holds(c, w1, w2); });
+    if (compared) ++holding;
+  }
+  return holding;
+}
+
 void OperatorExecutor(const Operator_CST* OP, const GrafoCST& G, Ranking& VecR,
                       std::vector<Firing>* log, ScanTrace* trace) {
   if (OP == nullptr || VecR.empty()) return;

@@ -11,6 +11,8 @@
 #define TESSELA_OPERATORS_EXECUTOR_H_
 
 #include <cstdint>
+#include <span>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,11 @@ struct ScanTrace {
 // mid-scan (which costs the time of writing them down).
 void OperatorExecutor(const Operator_CST* OP, const GrafoCST& G, Ranking& VecR,
                       std::vector<Firing>* log = nullptr, ScanTrace* trace = nullptr);
+
+// Of the pairs (sentence 1, sentence 2) of G, how many rule's conditions
+// and comparisons hold for: the tests the scan makes before a rule acts.
+size_t pairs_rule_holds_for(const OperatorRule& rule, const GrafoCST& G,
+                            std::span<const std::pair<NodeId, NodeId>> pairs);
 
 // Moves the entry at w up to px, shifting px..w-1 down by one; then
 // px = w = old px + 1. z is not used. With px > w nothing moves, w becomes

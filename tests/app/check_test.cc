@@ -34,13 +34,46 @@ std::string operators(const std::string& relation) {
          "</OperatorID>\n</Operators>\n";
 }
 
+// With its corpus, each rule's count of the related pairs it holds for
+// (the demo's relations of each type can be counted with grep: the
+// Follow-up rule holds for all 30, the Overlap rules share the 17 between
+// them).
+const char kDemoDryRun[] =
+    "Related pairs of the corpus: 120, in 4 clusters (two sentences linked by a relation; "
+    "sentence 1 the higher in the general ranking)\n"
+    "General: 0 rules, in the menu\n"
+    "Contexto: 2 rules, in the menu\n"
+    "  rule \"1\" (line 31): holds for 13 of the 120 related pairs\n"
+    "  rule \"2\" (line 41): holds for 13 of the 120 related pairs\n"
+    "Contradicao: 1 rule, in the menu\n"
+    "  rule \"1\" (line 57): holds for 9 of the 120 related pairs\n"
+    "Autoria: 3 rules, in the menu\n"
+    "  rule \"1\" (line 75): holds for 4 of the 120 related pairs\n"
+    "  rule \"2\" (line 85): holds for 4 of the 120 related pairs\n"
+    "  rule \"3\" (line 95): holds for 6 of the 120 related pairs\n"
+    "Evolucao_Temporal: 1 rule, in the menu\n"
+    "  rule \"1\" (line 111): holds for 30 of the 120 related pairs\n"
+    "Redundancy: 7 rules, not in the menu (runs after every preference)\n"
+    "  rule \"identity\" (line 133): holds for 3 of the 120 related pairs\n"
+    "  rule \"equivalence-lower-longer\" (line 143): holds for 3 of the 120 related pairs\n"
+    "  rule \"equivalence-lower-shorter\" (line 154): holds for 2 of the 120 related pairs\n"
+    "  rule \"subsumption-lower-shorter\" (line 169): holds for 10 of the 120 related pairs\n"
+    "  rule \"subsumption-lower-longer\" (line 180): holds for none of the 120 related pairs: "
+    "in the order of the general ranking, it never fires\n"
+    "  rule \"overlap-lower-shorter\" (line 195): holds for 12 of the 120 related pairs\n"
+    "  rule \"overlap-lower-longer\" (line 206): holds for 5 of the 120 related pairs\n";
+
 TEST(CheckProgram, DemoIsCleanWithAndWithoutItsCorpus) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"-C", "demo"}, {"-C", "demo", "--corpus"}}) {
-    SCOPED_TRACE(args.back());
-    test::RunResult r = test::run_program("tessela-check", args, "", TESSELA_SOURCE_DIR);
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  };
+  const Case cases[] = {{{"-C", "demo"}, kDemoSummary}, {{"-C", "demo", "--corpus"}, kDemoDryRun}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    test::RunResult r = test::run_program("tessela-check", c.args, "", TESSELA_SOURCE_DIR);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kDemoSummary);
+    EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
   }
 }
@@ -142,8 +175,12 @@ TEST(CheckProgram, WithCorpusWarnsOfARelationNoAnnotationUses) {
             "operatorsv.xml:3: warning: relation \"Indirect_Speech\" is used by no annotation "
             "of the corpus, so this condition never holds; the corpus writes "
             "\"Indirect-speech\"\n"
+            "Related pairs of the corpus: 0, in 1 cluster (two sentences linked by a relation; "
+            "sentence 1 the higher in the general ranking)\n"
             "A: 1 rule, in the menu\n"
-            "Redundancy: 1 rule, not in the menu (runs after every preference)\n");
+            "  rule \"1\" (line 3): the corpus has no related pair to count\n"
+            "Redundancy: 1 rule, not in the menu (runs after every preference)\n"
+            "  rule \"1\" (line 4): the corpus has no related pair to count\n");
   EXPECT_EQ(r.err, "");
 
   // The corpus's own spelling raises nothing; nor does the old one unasked.

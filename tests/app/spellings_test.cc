@@ -70,7 +70,7 @@ TEST(Spellings, ByDefaultTheyAreTakenButNeitherCountedNorMatchedAndSaidSo) {
   r = w.run("tessela-check", {"--corpus"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.substr(0, r.out.find("General:")),
+  EXPECT_EQ(r.out.substr(0, r.out.find("Related pairs of the corpus:")),
             kAnnotation + ":13: warning: TYPE \"overlap\" is spelt otherwise than the counted "
             "type \"Overlap\" in 1 relation of 1 cluster (C1: 1): rules naming \"Overlap\" do not "
             "match it and xrel.txt does not count it; tessela-batch --canonical-types reads it "
