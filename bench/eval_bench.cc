@@ -1,6 +1,8 @@
-// tessela-eval's work on 1,000 generated clusters: reading, tokenising and
-// ROUGE of each cluster's summary (about 100 words) against its reference
-// (about 130), with and without stemming; then the bootstrap means.
+// tessela-eval's work on 2,000 generated clusters: reading, tokenising and
+// ROUGE of each cluster's summary (about 100 words, five sentences of its
+// texts) against its reference (about 130), with and without stemming;
+// the same with the baselines, built from the cluster's four texts of 16
+// sentences each; then the bootstrap means.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "evaluation/evaluate.h"
 #include "summary/summary.h"
@@ -19,7 +22,9 @@ namespace {
 
 using namespace tessela;
 
-constexpr int32_t kClusters = 1000;
+constexpr int32_t kClusters = 2000;
+constexpr int kDocuments = 4;
+constexpr int kSentences = 16;
 
 // Sentences of 12 to 28 words drawn from a Portuguese vocabulary, the
 // common words far more often than the rare ones, so that summary and
@@ -68,7 +73,22 @@ class Corpus {
     std::mt19937 rng(7);
     for (int32_t n = 1; n <= kClusters; ++n) {
       std::string cluster = "C" + std::to_string(n);
-      write(folder_ / "run" / cluster / plain_summary_name(n, 0.3f), text(rng, 100));
+      const std::filesystem::path texts =
+          folder_ / "corpus" / "Lumenar 3.0" / cluster / "Textos-fonte segmentados";
+      std::vector<std::string> sentences;
+      for (int d = 1; d <= kDocuments; ++d) {
+        std::string document;
+        for (int k = 0; k < kSentences; ++k) {
+          sentences.push_back(text(rng, 20));
+          document += sentences.back();
+        }
+        write(texts / ("D" + std::to_string(d) + "_" + cluster + ".txt"), document);
+      }
+      std::string summary;
+      for (int k = 0; k < 5; ++k) {
+        summary += sentences[std::uniform_int_distribution<size_t>(0, sentences.size() - 1)(rng)];
+      }
+      write(folder_ / "run" / cluster / plain_summary_name(n, 0.3f), summary);
       write(folder_ / "references" / cluster / "resumo.txt", text(rng, 130));
     }
   }
@@ -77,11 +97,16 @@ class Corpus {
     std::filesystem::remove_all(folder_, ignored);
   }
 
-  EvaluationRequest request() const {
+  EvaluationRequest request(const std::vector<Baseline>& baselines = {}) const {
     EvaluationRequest r;
+    r.root = (folder_ / "corpus").string() + "/";
     r.first = 1;
     r.last = kClusters;
-    r.runs = {(folder_ / "run").string()};
+    Diagnostics quiet;
+    if (!make_systems({(folder_ / "run").string()}, std::nullopt, baselines, quiet, r.systems)
+             .ok()) {
+      throw std::runtime_error("no systems");
+    }
     r.references = (folder_ / "references").string();
     return r;
   }
@@ -97,14 +122,16 @@ const Corpus& corpus() {
 
 void BM_ScoreClusters(benchmark::State& state) {
   EvaluationRequest r = corpus().request();
+  ScoringSettings settings;
+  settings.tokens.stem = state.range(0) != 0;
   Tokenizer tokenizer;
-  if (!Tokenizer::create({{}, state.range(0) != 0}, tokenizer).ok()) {
+  if (!Tokenizer::create(settings.tokens, tokenizer).ok()) {
     state.SkipWithError("no stemmer");
     return;
   }
   for (auto _ : state) {
     Diagnostics diagnostics;
-    Evaluation e = evaluate(r, tokenizer, diagnostics);
+    Evaluation e = evaluate(r, settings, tokenizer, diagnostics);
     if (e.clusters.size() != static_cast<size_t>(kClusters)) state.SkipWithError("files missing");
     benchmark::DoNotOptimize(e);
   }
@@ -112,11 +139,37 @@ void BM_ScoreClusters(benchmark::State& state) {
 }
 BENCHMARK(BM_ScoreClusters)->ArgName("stem")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The run and the baselines of the argument: 1 lead, 2 random, 4 oracle,
+// 7 all three.
+void BM_ScoreWithBaselines(benchmark::State& state) {
+  std::vector<Baseline> baselines;
+  for (Baseline b : {Baseline::kLead, Baseline::kRandom, Baseline::kOracle}) {
+    if (state.range(0) & (1 << static_cast<int>(b))) baselines.push_back(b);
+  }
+  EvaluationRequest r = corpus().request(baselines);
+  ScoringSettings settings;
+  Tokenizer tokenizer;
+  for (auto _ : state) {
+    Diagnostics diagnostics;
+    Evaluation e = evaluate(r, settings, tokenizer, diagnostics);
+    if (e.clusters.size() != static_cast<size_t>(kClusters)) state.SkipWithError("files missing");
+    benchmark::DoNotOptimize(e);
+  }
+  state.SetItemsProcessed(state.iterations() * kClusters);
+}
+BENCHMARK(BM_ScoreWithBaselines)
+    ->ArgName("baselines")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(7)
+    ->Unit(benchmark::kMillisecond);
+
 void BM_BootstrapMeans(benchmark::State& state) {
   Tokenizer tokenizer;
   Diagnostics diagnostics;
-  Evaluation e = evaluate(corpus().request(), tokenizer, diagnostics);
-  for (auto _ : state) benchmark::DoNotOptimize(summarize(e, 1000));
+  Evaluation e = evaluate(corpus().request(), ScoringSettings(), tokenizer, diagnostics);
+  for (auto _ : state) benchmark::DoNotOptimize(summarize(e));
   state.SetItemsProcessed(state.iterations() * kClusters);
 }
 BENCHMARK(BM_BootstrapMeans)->Unit(benchmark::kMillisecond);

@@ -76,7 +76,11 @@ class Experiment50 {
     r.root = folder_.root();
     r.first = 1;
     r.last = kClusters;
-    r.runs = {(folder_.path() / kRun).string()};
+    Diagnostics quiet;
+    if (!make_systems({(folder_.path() / kRun).string()}, std::nullopt, {}, quiet, r.systems)
+             .ok()) {
+      throw std::runtime_error("the run's record cannot be read");
+    }
     return r;
   }
 

@@ -12,7 +12,6 @@
 #include <ostream>
 
 #include "base/strings.h"
-#include "corpus/run_record.h"
 #include "corpus/corpus.h"
 
 #ifndef TESSELA_VERSION
@@ -190,24 +189,6 @@ Status parse_encoding_option(const CommandLine& cli, std::string_view name, Text
   }
   out = *encoding;
   return Status();
-}
-
-RunsAsRecorded runs_as_recorded(const std::vector<std::string>& runs, TextEncoding fallback,
-                                Diagnostics& diagnostics) {
-  RunsAsRecorded recorded;
-  for (const std::string& run : runs) {
-    std::optional<RunRecord> record;
-    Status s = read_run_record(run, record);
-    if (!s.ok()) {
-      diagnostics.warn(s.followed_by(std::string("the run is read as made with --encoding ") +
-                                     encoding_name(fallback) + " alone"));
-    }
-    std::optional<TextEncoding> written;
-    if (record) written = encoding_named(record->output_encoding);
-    recorded.output_encodings.push_back(written.value_or(fallback));
-    if (record && &run == &runs.front()) recorded.first_canonical_types = record->canonical_types;
-  }
-  return recorded;
 }
 
 std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more) {

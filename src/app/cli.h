@@ -92,18 +92,6 @@ OptionDefinition output_encoding_definition();
 // An encoding option's value (encoding_named), left as it was when the
 // option is not given.
 Status parse_encoding_option(const CommandLine& cli, std::string_view name, TextEncoding& out);
-// How the run folders were made, as far as reading them goes, from their
-// run.json: a folder without a record, or (with a warning) one whose record
-// cannot be read, counts as made with the defaults.
-struct RunsAsRecorded {
-  // How each run's summaries are written (--output-encoding), in the order
-  // of the runs; fallback for a run without a record.
-  std::vector<TextEncoding> output_encodings;
-  // Whether the first run read the relation types with --canonical-types.
-  bool first_canonical_types = false;
-};
-RunsAsRecorded runs_as_recorded(const std::vector<std::string>& runs, TextEncoding fallback,
-                                Diagnostics& diagnostics);
 
 // -C DIR, --first N, --last M and --all, as every program over a range of
 // clusters lists them first, followed by more, then --quiet.

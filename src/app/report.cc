@@ -29,6 +29,8 @@ struct ReportOptions {
   std::string folder;  // -C; empty for the current one
   std::string output;  // -o
   ExperimentRequest request;
+  std::vector<std::string> runs;  // --run, as given
+  std::optional<float> rate;      // --rate, when given
   int workers = 1;
   bool all = false;    // --all
   bool quiet = false;  // --quiet
@@ -76,11 +78,15 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   if (Status s = parse_range_options(cli, r.first, r.last, options.all); !s.ok()) return s;
   options.quiet = cli.has("--quiet");
   if (Status s = check_range(r.first, r.last, "reported"); !s.ok()) return s;
-  if (Status s = parse_names_option(cli, "--run", "folder", r.runs); !s.ok()) return s;
+  if (Status s = parse_names_option(cli, "--run", "folder", options.runs); !s.ok()) return s;
   if (Status s = parse_name_option(cli, "--references", "folder", r.references); !s.ok()) {
     return s;
   }
-  if (Status s = parse_rate_option(cli, r.rate); !s.ok()) return s;
+  if (cli.has("--rate")) {
+    float rate = 0;
+    if (Status s = parse_rate_option(cli, rate); !s.ok()) return s;
+    options.rate = rate;
+  }
   if (Status s = parse_bounded_option(cli, "--slots", 1, kMaxSlots, r.slots); !s.ok()) return s;
   int32_t workers = default_workers();
   if (Status s = parse_bounded_option(cli, "--jobs", 1, kMaxJobs, workers); !s.ok()) return s;
@@ -141,6 +147,13 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
                                               texts, diagnostics, out)) {
     return *done;
   }
+  // The runs' records name them and give their rates, as tessela-eval reads them.
+  if (Status s = make_systems(options.runs, options.rate, {}, diagnostics,
+                              options.request.systems);
+      !s.ok()) {
+    diagnostics.error(s);
+    return kExitUsage;
+  }
   CorpusRoot corpus;
   if (Status s = read_corpus_root(corpus, diagnostics); !s.ok()) {
     diagnostics.error(s);
@@ -149,9 +162,8 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
   options.request.root = corpus.root;
   ExperimentRequest& request = options.request;
   // The graph is drawn as the first run read the annotations.
-  const RunsAsRecorded recorded = runs_as_recorded(request.runs, request.encoding, diagnostics);
-  request.run_encodings = recorded.output_encodings;
-  request.canonical_types = recorded.first_canonical_types;
+  const System& first = request.systems.front();
+  request.canonical_types = first.record && first.record->canonical_types;
   if (options.all) {
     if (Status s = select_all_clusters(request.first, request.last, request.clusters); !s.ok()) {
       diagnostics.error(s);

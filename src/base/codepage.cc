@@ -148,23 +148,22 @@ std::string lenient_utf8(std::string_view text) {
 }
 
 std::string not_cp1252_text(std::string_view bytes) {
-  bool high = false;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+  auto at = [](const char* what, unsigned char c, size_t offset) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", c);
+    return std::string(what) + hex + ", at offset " + std::to_string(offset);
+  };
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
     if (c == 0) return "it holds a NUL byte, at offset " + std::to_string(i);
     if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) {
-      return "it holds the control character " + std::string(hex) + ", at offset " +
-             std::to_string(i);
+      return at("it holds the control character ", c, i);
     }
     if (c >= 0x80 && c < 0xA0 && kHighControls[c - 0x80] == 0) {
-      return "it holds the byte " + std::string(hex) + ", which Windows-1252 leaves unused, at offset " +
-             std::to_string(i);
+      std::string message = at("it holds the byte ", c, i);
+      return message.insert(message.find(", at"), ", which Windows-1252 leaves unused");
     }
-    high = high || c >= 0x80;
   }
-  if (high && is_valid_utf8(bytes)) return "it reads as UTF-8, not Windows-1252";
   return "";
 }
 

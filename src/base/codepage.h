@@ -39,10 +39,10 @@ bool is_valid_utf8(std::string_view s);
 // that quote them, made fit for a file that must be UTF-8.
 std::string lenient_utf8(std::string_view bytes);
 
-// Why bytes are not plain text in the code page, or "" when they are: a
-// NUL or another control character than tab, LF, CR and form feed, a byte
-// Windows-1252 leaves unused, or text that reads as UTF-8 (every byte above
-// 0x7F part of a well-formed multi-byte sequence).
+// Why bytes are not text in the code page, or "" when they are: a NUL or
+// another control character than tab, LF, CR and form feed, or a byte
+// Windows-1252 leaves unused. (Text saved as UTF-8 is text; decode_text
+// tells of it.)
 std::string not_cp1252_text(std::string_view bytes);
 
 }  // namespace tessela

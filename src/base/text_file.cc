@@ -1,9 +1,11 @@
 #include "base/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -156,6 +158,27 @@ Status read_first_line(const std::string& path, uint64_t max_bytes, std::string&
 void append_line(std::string& content, std::string_view line) {
   content += line;
   content += "\r\n";
+}
+
+Status list_visible_files(const std::string& folder, std::vector<std::string>& paths) {
+  paths.clear();
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return errno_status();
+  while (dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    std::string path = folder + entry->d_name;
+    // The entry's type saves a stat() where the file system gives it; a
+    // link is followed to what it names.
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat info;
+      regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    }
+    if (regular) paths.push_back(path);
+  }
+  ::closedir(dir);
+  std::sort(paths.begin(), paths.end());
+  return Status();
 }
 
 }  // namespace tessela

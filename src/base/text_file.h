@@ -51,6 +51,11 @@ Status read_lines(const std::string& path, uint64_t max_bytes, TextLines& lines)
 Status read_first_line(const std::string& path, uint64_t max_bytes, std::string& line,
                        bool& opened);
 
+// The paths of the regular files in folder (which ends with '/') but the
+// hidden ones (an editor's backup, a desktop's index file), in name order.
+// Fails with the reason alone when the folder cannot be read.
+Status list_visible_files(const std::string& folder, std::vector<std::string>& paths);
+
 // Appends line and the CR LF line end that every output file uses.
 void append_line(std::string& content, std::string_view line);
 

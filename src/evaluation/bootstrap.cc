@@ -9,18 +9,6 @@ namespace tessela {
 
 namespace {
 
-// A uniform index below n: std::uniform_int_distribution would do, but its
-// output differs between standard libraries.
-size_t draw_index(std::mt19937_64& rng, uint64_t n) {
-  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
-  const uint64_t limit = kMax - kMax % n;  // a multiple of n
-  uint64_t x;
-  do {
-    x = rng();
-  } while (x >= limit);
-  return static_cast<size_t>(x % n);
-}
-
 double percentile(const std::vector<double>& sorted, double p) {
   double h = p * static_cast<double>(sorted.size() - 1);
   size_t below = static_cast<size_t>(std::floor(h));
@@ -36,6 +24,16 @@ double mean_of(const std::vector<double>& values) {
 
 }  // namespace
 
+uint64_t uniform_below(std::mt19937_64& rng, uint64_t n) {
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  const uint64_t limit = kMax - kMax % n;  // a multiple of n
+  uint64_t x;
+  do {
+    x = rng();
+  } while (x >= limit);
+  return x % n;
+}
+
 std::vector<Estimate> bootstrap_means(const std::vector<std::vector<double>>& series,
                                       int32_t resamples, uint64_t seed) {
   if (series.empty()) return {};
@@ -45,7 +43,7 @@ std::vector<Estimate> bootstrap_means(const std::vector<std::vector<double>>& se
   std::mt19937_64 rng(seed);
   std::vector<size_t> drawn(n);
   for (int32_t b = 0; b < resamples; ++b) {
-    for (size_t& k : drawn) k = draw_index(rng, n);
+    for (size_t& k : drawn) k = static_cast<size_t>(uniform_below(rng, n));
     for (size_t s = 0; s < series.size(); ++s) {
       double sum = 0;
       for (size_t k : drawn) sum += series[s][k];
@@ -60,8 +58,12 @@ std::vector<Estimate> bootstrap_means(const std::vector<std::vector<double>>& se
     e.mean = mean_of(series[s]);
     e.low = percentile(m, 0.025);
     e.high = percentile(m, 0.975);
-    e.share_above_zero = static_cast<double>(m.end() - std::upper_bound(m.begin(), m.end(), 0.0)) /
-                         static_cast<double>(m.size());
+    const double count = static_cast<double>(m.size());
+    const auto below = std::lower_bound(m.begin(), m.end(), -kZeroTolerance);
+    const auto above = std::upper_bound(m.begin(), m.end(), kZeroTolerance);
+    e.share_below_zero = static_cast<double>(below - m.begin()) / count;
+    e.share_above_zero = static_cast<double>(m.end() - above) / count;
+    e.share_equal_zero = static_cast<double>(above - below) / count;
     estimates.push_back(e);
   }
   return estimates;

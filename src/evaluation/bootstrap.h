@@ -10,18 +10,31 @@
 #define TESSELA_EVALUATION_BOOTSTRAP_H_
 
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace tessela {
 
 inline constexpr uint64_t kBootstrapSeed = 20240917;
 
+// A uniform number below n (at least 1) from rng, by rejection, so that
+// one seed gives the same numbers with every standard library (whose
+// std::uniform_int_distribution differ).
+uint64_t uniform_below(std::mt19937_64& rng, uint64_t n);
+
 struct Estimate {
   double mean = 0;   // over the clusters
   double low = 0;    // the 2.5th percentile of the resampled means
   double high = 0;   // the 97.5th percentile
-  double share_above_zero = 0;  // of the resampled means
+  // Of the resampled means: the shares above 0, at 0 (within
+  // kZeroTolerance, so that the rounding of sums of zeros counts as 0) and
+  // below; they add up to 1.
+  double share_above_zero = 0;
+  double share_equal_zero = 0;
+  double share_below_zero = 0;
 };
+
+inline constexpr double kZeroTolerance = 1e-12;
 
 // One estimate per series. Every series has the same number of values, at
 // least one; resamples is at least 1. Percentiles interpolate linearly

@@ -1,16 +1,15 @@
 #include "evaluation/evaluate.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
+#include "base/codepage.h"
+#include "base/encoding.h"
 #include "base/strings.h"
 #include "corpus/corpus.h"
+#include "evaluation/cut.h"
 #include "summary/summary.h"
 
 namespace tessela {
@@ -22,91 +21,322 @@ std::string without_trailing_slashes(std::string path) {
   return path;
 }
 
-// The regular files of folder (which ends with '/') but the hidden ones, in
-// name order.
-Status list_references(const std::string& folder, std::vector<std::string>& paths) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) {
-    return Status::Error(quoted_path(folder) +
-                         ": cannot read the reference folder: " + std::strerror(errno));
-  }
-  while (dirent* entry = ::readdir(dir)) {
-    // An editor's backup or a desktop's index file is no summary.
-    if (entry->d_name[0] == '.') continue;
-    std::string path = folder + entry->d_name;
-    struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) paths.push_back(path);
-  }
-  ::closedir(dir);
-  if (paths.empty()) {
-    return Status::Error(quoted_path(folder) + ": the folder holds no reference summary");
-  }
-  std::sort(paths.begin(), paths.end());
-  return Status();
+std::string record_path(const std::string& folder) {
+  return without_trailing_slashes(folder) + "/" + kRunRecordFile;
 }
 
-// Appends the tokens of the file at path to texts; false, after saying why,
-// when the file cannot be read.
-bool add_tokens(const std::string& path, const char* what, const EvaluationRequest& request,
-                TextEncoding encoding, Tokenizer& tokenizer, Vocabulary& vocabulary,
-                Diagnostics& diagnostics, std::vector<TokenText>& texts) {
-  std::string bytes;
-  if (Status s = read_text(path, request.max_input_bytes, encoding, diagnostics, bytes); !s.ok()) {
-    diagnostics.error(s.context("cannot read the " + std::string(what)).in_file(path));
-    return false;
+// Runs whose labels would name two systems alike are named by their
+// folders, which tell them apart.
+void name_runs_apart(std::vector<System>& systems, Diagnostics& diagnostics) {
+  std::map<std::string, std::vector<size_t>> by_name;
+  for (size_t k = 0; k < systems.size(); ++k) by_name[systems[k].name].push_back(k);
+  for (const auto& [name, indexes] : by_name) {
+    if (indexes.size() < 2) continue;
+    std::string folders;
+    for (size_t k : indexes) {
+      if (!systems[k].record) continue;
+      systems[k].name = systems[k].folder;
+      folders += (folders.empty() ? "" : ", ") + quoted_path(systems[k].folder);
+    }
+    if (!folders.empty()) {
+      diagnostics.warn(shown(name) + " would name more than one system: the runs " + folders +
+                       " are named by their folders");
+    }
   }
-  texts.push_back(tokenizer.tokens(bytes, vocabulary));
-  return true;
 }
 
-// The scores of one cluster, or nullopt after reporting each file missing.
-std::optional<ClusterScores> score_cluster(const EvaluationRequest& request, size_t systems,
-                                           int32_t cluster, Tokenizer& tokenizer,
-                                           Diagnostics& diagnostics) {
-  Vocabulary vocabulary;
-  bool complete = true;
+// Each run made otherwise than the first run with a record, in more than
+// its preferences, is compared for more than its preferences.
+void warn_of_other_settings(const std::vector<System>& systems, Diagnostics& diagnostics) {
+  const System* first = nullptr;
+  for (const System& s : systems) {
+    if (!s.record) continue;
+    if (first == nullptr) {
+      first = &s;
+      continue;
+    }
+    std::vector<std::string> differences = made_otherwise(*first->record, *s.record);
+    if (differences.empty()) continue;
+    std::string listed;
+    for (const std::string& d : differences) listed += (listed.empty() ? "" : ", ") + d;
+    diagnostics.warn(quoted_path(s.folder) + " was made otherwise than " +
+                     quoted_path(first->folder) + " in more than its preferences (" + listed +
+                     "): their comparison is not of the preferences alone");
+  }
+}
+
+// The lines of a file, as views valid while it lives where it is.
+std::vector<std::string_view> lines_of(const TextLines& file) {
+  std::vector<std::string_view> lines;
+  for (size_t k = 0; k < file.count(); ++k) lines.push_back(file.line(k));
+  return lines;
+}
+
+// The references of a cluster, tokenised. Each one that cannot be read
+// sets missing, each without words sets wordless, after saying so.
+void read_references(const std::string& folder, uint64_t max_bytes, TextEncoding encoding,
+                     Tokenizer& tokenizer, Vocabulary& vocabulary, Diagnostics& diagnostics,
+                     std::vector<TokenText>& references, bool& missing, bool& wordless) {
   std::vector<std::string> paths;
-  if (Status s = list_references(reference_folder(request, cluster), paths); !s.ok()) {
-    diagnostics.error(s);
-    complete = false;
+  if (Status s = list_visible_files(folder, paths); !s.ok()) {
+    diagnostics.error(quoted_path(folder) + ": cannot read the reference folder: " + s.message());
+    missing = true;
+    return;
   }
-  std::vector<TokenText> references;
+  if (paths.empty()) {
+    diagnostics.error(quoted_path(folder) + ": the folder holds no reference summary");
+    missing = true;
+    return;
+  }
   for (const std::string& path : paths) {
-    complete &= add_tokens(path, "reference summary", request, request.encoding, tokenizer,
-                           vocabulary, diagnostics, references);
+    std::string bytes;
+    if (Status s = read_text(path, max_bytes, encoding, diagnostics, bytes); !s.ok()) {
+      diagnostics.error(s.context("cannot read the reference summary").in_file(path));
+      missing = true;
+      continue;
+    }
+    // Text saved as UTF-8 has been told of as it was read; bytes that are
+    // no text at all are told of here.
+    if (std::string why = not_cp1252_text(bytes); !why.empty()) {
+      diagnostics.warn(quoted_path(path) + ": the reference summary is not text: " + why);
+    }
+    TokenText tokens = tokenizer.tokens(bytes, vocabulary);
+    if (tokens.size() == 0) {
+      diagnostics.error(quoted_path(path) + (split_words(bytes).empty()
+                                                 ? ": the reference summary has no words"
+                                                 : ": the reference summary has only stop words"));
+      wordless = true;
+    }
+    references.push_back(std::move(tokens));
   }
-  std::vector<TokenText> summaries;
-  for (size_t k = 0; k < systems; ++k) {
-    complete &= add_tokens(summary_path(request, k, cluster), "summary", request,
-                           summary_encoding(request, k), tokenizer, vocabulary, diagnostics,
-                           summaries);
-  }
-  if (!complete) {
-    diagnostics.note("cluster " + std::to_string(cluster) +
-                     " is left out: it has no scores and counts in no mean");
-    return std::nullopt;
-  }
-  ClusterScores scores;
-  scores.cluster = cluster;
-  scores.references = references.size();
-  for (const TokenText& summary : summaries) {
-    scores.systems.push_back(rouge_all(summary, references));
-  }
-  return scores;
 }
+
+// A summary as scored: its lines cut to length when there is one.
+struct Scored {
+  TokenText tokens;
+  int64_t words = 0;
+};
+
+Scored scored_lines(std::span<const std::string_view> lines, std::optional<int64_t> length,
+                    Tokenizer& tokenizer, Vocabulary& vocabulary) {
+  std::vector<std::string_view> cut;
+  if (length) cut = cut_to_words(lines, *length);
+  std::span<const std::string_view> kept = length ? std::span<const std::string_view>(cut) : lines;
+  Scored s;
+  for (std::string_view line : kept) s.tokens.sentences.push_back(tokenizer.sentence(line, vocabulary));
+  s.words = words_of(kept);
+  return s;
+}
+
+// A baseline's sentences cut to length; the whole ones keep the tokens
+// they were read with.
+Scored scored_sentences(ClusterTexts& texts, const std::vector<size_t>& taken,
+                        int64_t length, Tokenizer& tokenizer, Vocabulary& vocabulary) {
+  std::vector<std::string_view> lines;
+  for (size_t i : taken) lines.push_back(texts.sentences[i].text);
+  std::vector<std::string_view> cut = cut_to_words(lines, length);
+  Scored s;
+  for (size_t k = 0; k < cut.size(); ++k) {
+    s.tokens.sentences.push_back(cut[k].size() == texts.sentences[taken[k]].text.size()
+                                     ? texts.tokens(taken[k], tokenizer, vocabulary)
+                                     : tokenizer.sentence(cut[k], vocabulary));
+  }
+  s.words = words_of(cut);
+  return s;
+}
+
+struct ClusterInput {
+  std::vector<TokenText> references;
+  std::vector<TextLines> summaries;  // of the systems that are not baselines
+  ClusterTexts texts;            // when there are baselines
+};
+
+class ClusterScorer {
+ public:
+  ClusterScorer(const EvaluationRequest& request, const ScoringSettings& settings,
+                Tokenizer& tokenizer, Diagnostics& diagnostics)
+      : request_(request), settings_(settings), tokenizer_(tokenizer),
+        diagnostics_(diagnostics) {}
+
+  // The scores of one cluster, or nullopt after reporting each file that
+  // is missing or unusable; wordless tells when a reference without words
+  // was the only fault.
+  std::optional<ClusterScores> score(int32_t cluster, bool& wordless) {
+    vocabulary_ = Vocabulary();
+    ClusterInput in;
+    bool missing = false, empty_reference = false;
+    read_references(reference_folder(request_, cluster), request_.max_input_bytes,
+                    request_.encoding, tokenizer_, vocabulary_, diagnostics_, in.references,
+                    missing, empty_reference);
+    bool baselines = false;
+    for (size_t k = 0; k < request_.systems.size(); ++k) {
+      if (request_.systems[k].baseline) {
+        baselines = true;
+        continue;
+      }
+      const std::string path = summary_path(request_, k, cluster);
+      std::string bytes;
+      if (Status s = read_text(path, request_.max_input_bytes, summary_encoding(request_, k),
+                               diagnostics_, bytes);
+          !s.ok()) {
+        diagnostics_.error(s.context("cannot read the summary").in_file(path));
+        missing = true;
+      }
+      in.summaries.emplace_back(std::move(bytes));
+    }
+    if (baselines) {
+      Status s = read_cluster_texts(segmented_texts_folder(request_.root, cluster),
+                                    request_.max_input_bytes, request_.encoding, diagnostics_,
+                                    in.texts);
+      if (!s.ok()) {
+        diagnostics_.error(s);
+        missing = true;
+      }
+    }
+    if (missing || empty_reference) {
+      wordless = !missing;
+      diagnostics_.note("cluster " + std::to_string(cluster) +
+                        " is left out: it has no scores and counts in no mean");
+      return std::nullopt;
+    }
+    return scores_of(cluster, in);
+  }
+
+ private:
+  ClusterScores scores_of(int32_t cluster, ClusterInput& in) {
+    ClusterScores scores;
+    scores.cluster = cluster;
+    scores.references = in.references.size();
+    const int64_t first_words = words_of(lines_of(in.summaries.front()));
+    std::optional<int64_t> cut;
+    if (settings_.length == LengthRule::kMaxWords) cut = settings_.max_words;
+    if (settings_.length == LengthRule::kEqualLength) cut = first_words;
+    const int64_t baseline_length = cut.value_or(first_words);
+    const ReferenceSet references(in.references, settings_.measures);
+    size_t next_summary = 0;
+    for (const System& system : request_.systems) {
+      Scores s{};
+      int64_t words = 0;
+      if (!system.baseline) {
+        Scored made =
+            scored_lines(lines_of(in.summaries[next_summary++]), cut, tokenizer_, vocabulary_);
+        s = rouge(made.tokens, references);
+        words = made.words;
+      } else {
+        s = baseline_scores(*system.baseline, cluster, in, references, baseline_length, words);
+      }
+      scores.systems.push_back(s);
+      scores.words.push_back(words);
+    }
+    return scores;
+  }
+
+  Scores rouge(const TokenText& summary, const ReferenceSet& references) const {
+    return references.score(summary, settings_.measures, settings_.combine);
+  }
+
+  Scores baseline_scores(Baseline baseline, int32_t cluster, ClusterInput& in,
+                         const ReferenceSet& references, int64_t length, int64_t& words) {
+    if (baseline == Baseline::kRandom) {
+      return random_scores(cluster, in, references, length, words);
+    }
+    std::vector<size_t> taken =
+        baseline == Baseline::kLead
+            ? lead_sentences(in.texts, length)
+            : oracle_sentences(in.texts, tokenizer_, vocabulary_, in.references,
+                               settings_.combine, length);
+    Scored made = scored_sentences(in.texts, taken, length, tokenizer_, vocabulary_);
+    words = made.words;
+    return rouge(made.tokens, references);
+  }
+
+  // The mean of each score over the draws. Every draw has the same words:
+  // the length, or every sentence when the texts are shorter.
+  Scores random_scores(int32_t cluster, ClusterInput& in, const ReferenceSet& references,
+                       int64_t length, int64_t& words) {
+    std::mt19937_64 rng = cluster_draws(settings_.seed, cluster);
+    Scores sum{};
+    for (int d = 0; d < kRandomDraws; ++d) {
+      Scored made = scored_sentences(in.texts, random_sentences(in.texts, length, rng), length,
+                                     tokenizer_, vocabulary_);
+      words = made.words;
+      Scores s = rouge(made.tokens, references);
+      for (size_t m = 0; m < sum.size(); ++m) {
+        sum[m].recall += s[m].recall;
+        sum[m].precision += s[m].precision;
+        sum[m].f += s[m].f;
+      }
+    }
+    for (Score& m : sum) {
+      m.recall /= kRandomDraws;
+      m.precision /= kRandomDraws;
+      m.f /= kRandomDraws;
+    }
+    return sum;
+  }
+
+  const EvaluationRequest& request_;
+  const ScoringSettings& settings_;
+  Tokenizer& tokenizer_;
+  Diagnostics& diagnostics_;
+  Vocabulary vocabulary_;
+};
 
 }  // namespace
 
+Status make_systems(const std::vector<std::string>& runs, std::optional<float> rate,
+                    const std::vector<Baseline>& baselines, Diagnostics& diagnostics,
+                    std::vector<System>& systems) {
+  systems.clear();
+  const float given = rate.value_or(0.3f);
+  for (const std::string& run : runs) {
+    System s;
+    s.name = run;
+    s.folder = run;
+    s.rate = given;
+    if (Status st = read_run_record(run, s.record); !st.ok()) return st;
+    if (s.record) {
+      if (rate && *rate != s.record->rate) {
+        return Status::Error("--rate " + rate_decimal(*rate) + ": " +
+                             quoted_path(record_path(run)) + " records the rate " +
+                             rate_decimal(s.record->rate) +
+                             ", which the run's summaries were made with and are named by");
+      }
+      s.rate = s.record->rate;
+      s.name = s.record->label;
+    }
+    systems.push_back(std::move(s));
+  }
+  if (systems.empty()) {
+    System corpus;
+    corpus.name = kCorpusSystem;
+    corpus.rate = given;
+    systems.push_back(std::move(corpus));
+  }
+  for (Baseline b : baselines) {
+    System s;
+    s.name = std::string(baseline_name(b));
+    s.rate = systems.front().rate;
+    s.baseline = b;
+    systems.push_back(std::move(s));
+  }
+  name_runs_apart(systems, diagnostics);
+  warn_of_other_settings(systems, diagnostics);
+  return Status();
+}
+
 std::string summary_path(const EvaluationRequest& request, size_t system, int32_t cluster) {
-  std::string folder = request.runs.empty() ? cluster_folder(request.root, cluster)
-                                            : without_trailing_slashes(request.runs[system]) +
-                                                  "/C" + std::to_string(cluster);
-  return folder + "/" + plain_summary_name(cluster, request.rate);
+  const System& s = request.systems[system];
+  std::string folder = s.folder.empty()
+                           ? cluster_folder(request.root, cluster)
+                           : without_trailing_slashes(s.folder) + "/C" + std::to_string(cluster);
+  return folder + "/" + plain_summary_name(cluster, s.rate);
 }
 
 TextEncoding summary_encoding(const EvaluationRequest& request, size_t system) {
-  if (request.runs.empty() || system >= request.run_encodings.size()) return request.encoding;
-  return request.run_encodings[system];
+  const std::optional<RunRecord>& record = request.systems[system].record;
+  if (!record) return request.encoding;
+  return encoding_named(record->output_encoding).value_or(request.encoding);
 }
 
 std::string reference_folder(const EvaluationRequest& request, int32_t cluster) {
@@ -116,29 +346,30 @@ std::string reference_folder(const EvaluationRequest& request, int32_t cluster) 
   return without_trailing_slashes(request.references) + "/C" + std::to_string(cluster) + "/";
 }
 
-Evaluation unscored(const EvaluationRequest& request) {
+Evaluation unscored(const EvaluationRequest& request, const ScoringSettings& settings) {
   Evaluation evaluation;
   evaluation.first = request.first;
   evaluation.last = request.last;
-  evaluation.rate = request.rate;
-  evaluation.systems = request.runs;
-  if (evaluation.systems.empty()) evaluation.systems.push_back(kCorpusSystem);
+  evaluation.systems = request.systems;
+  evaluation.rate = request.systems.empty() ? 0.3f : request.systems.front().rate;
+  evaluation.settings = settings;
   return evaluation;
 }
 
-Evaluation evaluate(const EvaluationRequest& request, Tokenizer& tokenizer,
-                    Diagnostics& diagnostics, ProgressLine* progress) {
-  Evaluation evaluation = unscored(request);
+Evaluation evaluate(const EvaluationRequest& request, const ScoringSettings& settings,
+                    Tokenizer& tokenizer, Diagnostics& diagnostics, ProgressLine* progress) {
+  Evaluation evaluation = unscored(request, settings);
+  ClusterScorer scorer(request, settings, tokenizer, diagnostics);
   const int64_t count = run_cluster_count(request.first, request.last, request.clusters);
   if (progress != nullptr) progress->start(count, "clusters");
   for (int64_t i = 0; i < count; ++i) {
     const int32_t cluster = run_cluster_at(request.first, request.clusters, i);
-    auto scores =
-        score_cluster(request, evaluation.systems.size(), cluster, tokenizer, diagnostics);
-    if (scores) {
+    bool wordless = false;
+    if (std::optional<ClusterScores> scores = scorer.score(cluster, wordless)) {
       evaluation.clusters.push_back(std::move(*scores));
     } else {
       evaluation.left_out.push_back(cluster);
+      if (wordless) evaluation.wordless.push_back(cluster);
     }
     if (progress != nullptr) progress->advance();
   }
@@ -146,10 +377,11 @@ Evaluation evaluate(const EvaluationRequest& request, Tokenizer& tokenizer,
   return evaluation;
 }
 
-Statistics summarize(const Evaluation& evaluation, int32_t resamples, uint64_t seed) {
+Statistics summarize(const Evaluation& evaluation) {
+  const ScoringSettings& settings = evaluation.settings;
   Statistics statistics;
-  statistics.resamples = resamples;
-  statistics.seed = seed;
+  statistics.resamples = settings.resamples;
+  statistics.seed = settings.seed;
   if (evaluation.clusters.empty()) return statistics;
   const size_t systems = evaluation.systems.size();
   auto values = [&evaluation](auto value_of) {
@@ -159,26 +391,29 @@ Statistics summarize(const Evaluation& evaluation, int32_t resamples, uint64_t s
   };
   // Series in the order they are read back below: per system and measure
   // recall, precision and F; then per later system and measure the F
-  // difference.
+  // difference. One draw serves them all, so their number changes none.
   std::vector<std::vector<double>> series;
   for (size_t s = 0; s < systems; ++s) {
-    for (size_t m = 0; m < kMeasures.size(); ++m) {
+    for (Measure measure : settings.measures) {
+      const size_t m = static_cast<size_t>(measure);
       series.push_back(values([=](const ClusterScores& c) { return c.systems[s][m].recall; }));
       series.push_back(values([=](const ClusterScores& c) { return c.systems[s][m].precision; }));
       series.push_back(values([=](const ClusterScores& c) { return c.systems[s][m].f; }));
     }
   }
   for (size_t s = 1; s < systems; ++s) {
-    for (size_t m = 0; m < kMeasures.size(); ++m) {
+    for (Measure measure : settings.measures) {
+      const size_t m = static_cast<size_t>(measure);
       series.push_back(
           values([=](const ClusterScores& c) { return c.systems[s][m].f - c.systems[0][m].f; }));
     }
   }
-  std::vector<Estimate> estimates = bootstrap_means(series, resamples, seed);
+  std::vector<Estimate> estimates = bootstrap_means(series, settings.resamples, settings.seed);
   auto next = estimates.begin();
   statistics.means.resize(systems);
   for (MeanScores& means : statistics.means) {
-    for (MeanScore& m : means) {
+    for (Measure measure : settings.measures) {
+      MeanScore& m = means[static_cast<size_t>(measure)];
       m.recall = *next++;
       m.precision = *next++;
       m.f = *next++;
@@ -186,7 +421,12 @@ Statistics summarize(const Evaluation& evaluation, int32_t resamples, uint64_t s
   }
   statistics.differences.resize(systems - 1);
   for (auto& differences : statistics.differences) {
-    for (Estimate& d : differences) d = *next++;
+    for (Measure measure : settings.measures) differences[static_cast<size_t>(measure)] = *next++;
+  }
+  for (size_t s = 0; s < systems; ++s) {
+    double sum = 0;
+    for (const ClusterScores& c : evaluation.clusters) sum += static_cast<double>(c.words[s]);
+    statistics.mean_words.push_back(sum / static_cast<double>(evaluation.clusters.size()));
   }
   return statistics;
 }

@@ -2,15 +2,24 @@
 // against the reference summaries, and the means over the clusters.
 //
 // A system is the corpus itself (the summaries tessela-batch writes into
-// each cluster folder) or a run folder of tessela-batch --output (cluster
-// N's summary in RUN/C<N>/). A cluster whose references or any system's
-// summary cannot be read is reported, by path, and left out altogether, so
-// that every mean and every comparison covers the same clusters.
+// each cluster folder), a run folder of tessela-batch --output (cluster N's
+// summary in RUN/C<N>/, its record in RUN/run.json), or a baseline built
+// from the cluster's texts (evaluation/baselines.h). A cluster whose
+// references or any system's summary or texts cannot be read, or one of
+// whose references has no words, is reported, by path, and left out
+// altogether, so that every mean and every comparison covers the same
+// clusters.
+//
+// Every summary is cut to the length the settings' rule gives before it is
+// scored; its words (as the word budget counts them) are those scored.
+// Baselines are built at that length: --max-words N when given, otherwise
+// the first system's words in the cluster, and cut to it.
 #ifndef TESSELA_EVALUATION_EVALUATE_H_
 #define TESSELA_EVALUATION_EVALUATE_H_
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +27,37 @@
 #include "base/encoding.h"
 #include "base/progress.h"
 #include "base/text_file.h"
+#include "corpus/run_record.h"
+#include "evaluation/baselines.h"
 #include "evaluation/bootstrap.h"
 #include "evaluation/rouge.h"
+#include "evaluation/scoring.h"
 #include "evaluation/tokens.h"
 
 namespace tessela {
 
 inline constexpr char kReferenceFolder[] = "Sumarios";
 inline constexpr char kCorpusSystem[] = "corpus";
+
+struct System {
+  std::string name;    // what every output calls it
+  std::string folder;  // the run folder as given; empty for the corpus and a baseline
+  float rate = 0.3f;   // names its summary files
+  std::optional<RunRecord> record;    // how the run was made, when it says
+  std::optional<Baseline> baseline;   // set for a baseline
+};
+
+// The systems to score: each run in order (or the corpus when there is
+// none), then the baselines. A run with a record is named by its label
+// (runs that would share a name are named by their folders instead, with a
+// warning) and its summaries are those of the record's rate; the others
+// are named by their folder and take rate, or 0.3. Warns, on diagnostics,
+// of each run made otherwise than the first in more than its preferences.
+// Fails, before any work, when a record cannot be read or records another
+// rate than the one given.
+Status make_systems(const std::vector<std::string>& runs, std::optional<float> rate,
+                    const std::vector<Baseline>& baselines, Diagnostics& diagnostics,
+                    std::vector<System>& systems);
 
 struct EvaluationRequest {
   std::string root;  // the corpus root (read_corpus_root); paths are relative to the working folder
@@ -34,69 +66,73 @@ struct EvaluationRequest {
   // When not empty, exactly these clusters, in order, in place of
   // first..last (tessela-eval --all).
   std::vector<int32_t> clusters;
-  float rate = 0.3f;  // names the summary files
-  std::vector<std::string> runs;  // run folders, as given; none: the corpus's summaries
-  std::string references;         // DIR holding C<N>/; empty: each cluster's Sumarios/
+  std::vector<System> systems;  // at least one; the first is a run or the corpus
+  std::string references;       // DIR holding C<N>/; empty: each cluster's Sumarios/
   uint64_t max_input_bytes = kDefaultMaxInputBytes;
-  // How the summaries and the references are written (decode_text).
+  // How the summaries, the references and the texts are written
+  // (decode_text), but for a run whose record names how it wrote its own.
   TextEncoding encoding = TextEncoding::kWindows1252;
-  // How each run's summaries are written, when it differs from encoding
-  // (the run's record says so), by the index of runs; a run past its end
-  // is read in encoding.
-  std::vector<TextEncoding> run_encodings;
 };
 
-// How the summaries of system k are written.
+// How the summaries of system k (not a baseline) are written: as its
+// record says, else as the request's encoding.
 TextEncoding summary_encoding(const EvaluationRequest& request, size_t system);
 
 struct ClusterScores {
   int32_t cluster = 0;
   size_t references = 0;        // how many reference summaries it has
   std::vector<Scores> systems;  // in the order of Evaluation::systems
+  std::vector<int64_t> words;   // each system's summary, as scored
 };
 
 struct Evaluation {
   int32_t first = 0;
   int32_t last = 0;
-  float rate = 0;
-  std::vector<std::string> systems;     // the runs as given, or "corpus"
+  float rate = 0;                       // the first system's
+  std::vector<System> systems;
+  ScoringSettings settings;
   std::vector<ClusterScores> clusters;  // the scored ones, in order
-  std::vector<int32_t> left_out;        // clusters with a file missing
+  std::vector<int32_t> left_out;        // clusters with a file missing or unusable
+  // Those of left_out that had every file, one reference without words.
+  std::vector<int32_t> wordless;
 };
 
-// The file and the folder a cluster is scored from.
+// The file and the folder a cluster is scored from (system is not a
+// baseline).
 std::string summary_path(const EvaluationRequest& request, size_t system, int32_t cluster);
 std::string reference_folder(const EvaluationRequest& request, int32_t cluster);
 
 // The evaluation of request before any cluster is scored: its range, its
-// rate and its systems (the runs, or the corpus itself).
-Evaluation unscored(const EvaluationRequest& request);
+// rate, its systems and its settings.
+Evaluation unscored(const EvaluationRequest& request, const ScoringSettings& settings);
 
-// Scores the clusters of request; each file that cannot be read is an
-// error on diagnostics, followed by a note that its cluster is left out.
-// progress, when given, is shown the clusters scored.
-Evaluation evaluate(const EvaluationRequest& request, Tokenizer& tokenizer,
-                    Diagnostics& diagnostics, ProgressLine* progress = nullptr);
+// Scores the clusters of request with settings (the tokenizer made from
+// settings.tokens); each file that cannot be read or used is an error on
+// diagnostics, followed by a note that its cluster is left out. progress,
+// when given, is shown the clusters scored.
+Evaluation evaluate(const EvaluationRequest& request, const ScoringSettings& settings,
+                    Tokenizer& tokenizer, Diagnostics& diagnostics,
+                    ProgressLine* progress = nullptr);
 
 struct MeanScore {
   Estimate recall, precision, f;
 };
-using MeanScores = std::array<MeanScore, kMeasures.size()>;
+using MeanScores = std::array<MeanScore, kAllMeasures.size()>;  // indexed by Measure
 
 struct Statistics {
   int32_t resamples = 0;
   uint64_t seed = 0;
-  // Per system; empty when no cluster was scored.
+  // Per system; empty when no cluster was scored. Measures not scored are 0.
   std::vector<MeanScores> means;
+  std::vector<double> mean_words;
   // For each system after the first, in order: its F minus the first
   // system's F, cluster by cluster, per measure.
-  std::vector<std::array<Estimate, kMeasures.size()>> differences;
+  std::vector<std::array<Estimate, kAllMeasures.size()>> differences;
 };
 
-// The means over the scored clusters with bootstrap intervals from
-// resamples resamples (at least 1).
-Statistics summarize(const Evaluation& evaluation, int32_t resamples,
-                     uint64_t seed = kBootstrapSeed);
+// The means over the scored clusters of the measures scored, with bootstrap
+// intervals from the settings' resamples and seed.
+Statistics summarize(const Evaluation& evaluation);
 
 }  // namespace tessela
 

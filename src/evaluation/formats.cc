@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/codepage.h"
+#include "base/json.h"
+
 namespace tessela {
 
 namespace {
@@ -18,8 +21,18 @@ std::string interval(const Estimate& e, const char* format) {
   return "[" + number(e.low, format) + ", " + number(e.high, format) + "]";
 }
 
+std::string percent(double share) { return number(100 * share, "%.1f") + "%"; }
+
 std::string clusters_text(size_t n) {
   return std::to_string(n) + (n == 1 ? " cluster" : " clusters");
+}
+
+std::string cluster_list(const std::vector<int32_t>& clusters) {
+  std::string out = clusters.size() == 1 ? "cluster " : "clusters ";
+  for (size_t k = 0; k < clusters.size(); ++k) {
+    out += (k == 0 ? "" : ", ") + std::to_string(clusters[k]);
+  }
+  return out;
 }
 
 // Columns padded to their widest cell, two spaces apart.
@@ -42,73 +55,107 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows) {
   return out;
 }
 
-std::string table(const Evaluation& evaluation, const Statistics& statistics) {
-  std::string range = evaluation.first == evaluation.last
-                          ? "cluster " + std::to_string(evaluation.first)
-                          : "clusters " + std::to_string(evaluation.first) + " to " +
-                                std::to_string(evaluation.last);
-  std::string out = "ROUGE of the summaries at rate " + number(evaluation.rate, "%0.2f") + ", " +
-                    range + " (R recall, P precision, F F-measure)\n";
-  if (!evaluation.left_out.empty()) {
-    out += evaluation.left_out.size() == 1 ? "Left out for a missing file: cluster "
-                                           : "Left out for a missing file: clusters ";
-    for (size_t k = 0; k < evaluation.left_out.size(); ++k) {
-      out += (k == 0 ? "" : ", ") + std::to_string(evaluation.left_out[k]);
+const std::vector<Measure>& measures_of(const Evaluation& e) { return e.settings.measures; }
+
+std::string left_out_lines(const Evaluation& evaluation) {
+  std::vector<int32_t> missing;
+  for (int32_t c : evaluation.left_out) {
+    if (std::find(evaluation.wordless.begin(), evaluation.wordless.end(), c) ==
+        evaluation.wordless.end()) {
+      missing.push_back(c);
     }
-    out += "\n";
   }
-  if (evaluation.clusters.empty()) return out + "No cluster was scored.\n";
-  out += "\n";
-  std::vector<std::vector<std::string>> rows = {{"", "", ""}, {"system", "cluster", "refs"}};
-  for (Measure m : kMeasures) {
+  std::string out;
+  if (!missing.empty()) out += "Left out for a missing file: " + cluster_list(missing) + "\n";
+  if (!evaluation.wordless.empty()) {
+    out += "Left out for a reference without words: " + cluster_list(evaluation.wordless) + "\n";
+  }
+  return out;
+}
+
+std::string cluster_table(const Evaluation& evaluation) {
+  std::vector<std::vector<std::string>> rows = {{"", "", "", ""},
+                                                {"system", "cluster", "refs", "words"}};
+  for (Measure m : measures_of(evaluation)) {
     rows[0].insert(rows[0].end(), {std::string(measure_title(m)), "", ""});
     rows[1].insert(rows[1].end(), {"R", "P", "F"});
   }
   for (size_t s = 0; s < evaluation.systems.size(); ++s) {
     for (const ClusterScores& c : evaluation.clusters) {
-      std::vector<std::string> row = {evaluation.systems[s], std::to_string(c.cluster),
-                                      std::to_string(c.references)};
-      for (const Score& score : c.systems[s]) {
+      std::vector<std::string> row = {evaluation.systems[s].name, std::to_string(c.cluster),
+                                      std::to_string(c.references), std::to_string(c.words[s])};
+      for (Measure m : measures_of(evaluation)) {
+        const Score& score = c.systems[s][static_cast<size_t>(m)];
         row.insert(row.end(), {number(score.recall, "%.4f"), number(score.precision, "%.4f"),
                                number(score.f, "%.4f")});
       }
       rows.push_back(std::move(row));
     }
   }
-  out += aligned(rows);
+  return aligned(rows);
+}
 
-  const std::string resampled = std::to_string(statistics.resamples) + " bootstrap resamples";
-  out += "\nMeans over " + clusters_text(evaluation.clusters.size()) +
-         ", each with its 95% interval from " + resampled + " of the clusters:\n\n";
-  rows = {{"system", "measure", "R", "P", "F"}};
+std::string means_table(const Evaluation& evaluation, const Statistics& statistics) {
+  std::vector<std::vector<std::string>> rows = {{"system", "measure", "R", "P", "F", "words"}};
   for (size_t s = 0; s < evaluation.systems.size(); ++s) {
-    for (size_t m = 0; m < kMeasures.size(); ++m) {
-      std::vector<std::string> row = {evaluation.systems[s],
-                                      std::string(measure_title(kMeasures[m]))};
-      for (const Estimate* e : {&statistics.means[s][m].recall, &statistics.means[s][m].precision,
-                                &statistics.means[s][m].f}) {
+    for (Measure m : measures_of(evaluation)) {
+      const MeanScore& mean = statistics.means[s][static_cast<size_t>(m)];
+      std::vector<std::string> row = {evaluation.systems[s].name, std::string(measure_title(m))};
+      for (const Estimate* e : {&mean.recall, &mean.precision, &mean.f}) {
         row.push_back(number(e->mean, "%.4f") + " " + interval(*e, "%.4f"));
       }
+      row.push_back(number(statistics.mean_words[s], "%.1f"));
       rows.push_back(std::move(row));
     }
   }
-  out += aligned(rows);
-  if (statistics.differences.empty()) return out;
+  return aligned(rows);
+}
 
-  out += "\nF of each system minus F of " + evaluation.systems[0] +
-         ", cluster by cluster: the mean difference, its paired 95% interval\n"
-         "from the same " +
-         resampled + ", and the share of resamples above 0:\n\n";
-  rows = {{"system", "measure", "difference", "95% interval", "above 0"}};
+std::string differences_table(const Evaluation& evaluation, const Statistics& statistics) {
+  std::vector<std::vector<std::string>> rows = {
+      {"system", "measure", "difference", "95% interval", "above 0", "at 0", "below 0"}};
   for (size_t s = 0; s < statistics.differences.size(); ++s) {
-    for (size_t m = 0; m < kMeasures.size(); ++m) {
-      const Estimate& d = statistics.differences[s][m];
-      rows.push_back({evaluation.systems[s + 1], std::string(measure_title(kMeasures[m])),
-                      number(d.mean, "%+.4f"), interval(d, "%+.4f"),
-                      number(100 * d.share_above_zero, "%.1f") + "%"});
+    for (Measure m : measures_of(evaluation)) {
+      const Estimate& d = statistics.differences[s][static_cast<size_t>(m)];
+      rows.push_back({evaluation.systems[s + 1].name, std::string(measure_title(m)),
+                      number(d.mean, "%+.4f"), interval(d, "%+.4f"), percent(d.share_above_zero),
+                      percent(d.share_equal_zero), percent(d.share_below_zero)});
     }
   }
-  return out + aligned(rows);
+  return aligned(rows);
+}
+
+std::string table(const Evaluation& evaluation, const Statistics& statistics) {
+  std::string range = evaluation.first == evaluation.last
+                          ? "cluster " + std::to_string(evaluation.first)
+                          : "clusters " + std::to_string(evaluation.first) + " to " +
+                                std::to_string(evaluation.last);
+  std::string out = "ROUGE of the summaries at rate " + number(evaluation.rate, "%0.2f") + ", " +
+                    range + " (R recall, P precision, F F-measure)\n" + left_out_lines(evaluation);
+  const std::string signed_off = "\nSignature: " + signature(evaluation.settings) + "\n";
+  if (evaluation.clusters.empty()) return out + "No cluster was scored.\n" + signed_off;
+  out += "\n" + cluster_table(evaluation);
+  const std::string resampled = std::to_string(statistics.resamples) + " bootstrap resamples";
+  out += "\nMeans over " + clusters_text(evaluation.clusters.size()) +
+         ", each with its 95% interval from " + resampled + " of the clusters:\n\n" +
+         means_table(evaluation, statistics);
+  if (!statistics.differences.empty()) {
+    out += "\nF of each system minus F of " + evaluation.systems[0].name +
+           ", cluster by cluster: the mean difference, its paired 95% interval\n"
+           "from the same " +
+           resampled + ", and the shares of resamples above, at and below 0:\n\n" +
+           differences_table(evaluation, statistics);
+  }
+  return out + signed_off;
+}
+
+// A name as a spreadsheet reads it: valid UTF-8, and never a formula.
+std::string csv_name(const std::string& name) {
+  std::string utf8 = lenient_utf8(name);
+  if (!utf8.empty() && std::string_view("=+-@\t\r").find(utf8[0]) != std::string_view::npos) {
+    utf8.insert(0, "'");
+  }
+  return utf8;
 }
 
 std::string csv_field(const std::string& value) {
@@ -118,66 +165,98 @@ std::string csv_field(const std::string& value) {
   return quoted + "\"";
 }
 
-std::string csv_row(const std::string& system, const std::string& cluster, Measure m, double recall,
-                    double precision, double f) {
-  return csv_field(system) + "," + cluster + "," + std::string(measure_key(m)) + "," +
-         number(recall) + "," + number(precision) + "," + number(f) + "\n";
+// The columns after the first six, in order; a row leaves empty those
+// that are not its.
+enum CsvColumn {
+  kWords, kReferences, kRecallLow, kRecallHigh, kPrecisionLow, kPrecisionHigh, kFLow, kFHigh,
+  kComparedWith, kShareAbove, kShareEqual, kShareBelow, kColumns
+};
+
+std::string csv_row(const std::string& system, const std::string& cluster, Measure m,
+                    const std::string& recall, const std::string& precision, const std::string& f,
+                    const std::vector<std::string>& more, const std::string& signature) {
+  std::string row = csv_field(csv_name(system)) + "," + cluster + "," +
+                    std::string(measure_key(m)) + "," + recall + "," + precision + "," + f;
+  for (const std::string& v : more) row += "," + v;
+  return row + "," + csv_field(signature) + "\n";
 }
 
 std::string csv(const Evaluation& evaluation, const Statistics& statistics) {
-  std::string out = "system,cluster,measure,recall,precision,f\n";
-  for (size_t s = 0; s < evaluation.systems.size(); ++s) {
+  const std::string sig = signature(evaluation.settings);
+  std::string out = std::string(kCsvHeader) + "\n";
+  const std::vector<System>& systems = evaluation.systems;
+  for (size_t s = 0; s < systems.size(); ++s) {
     for (const ClusterScores& c : evaluation.clusters) {
-      for (size_t m = 0; m < kMeasures.size(); ++m) {
-        const Score& score = c.systems[s][m];
-        out += csv_row(evaluation.systems[s], std::to_string(c.cluster), kMeasures[m], score.recall,
-                       score.precision, score.f);
+      for (Measure m : measures_of(evaluation)) {
+        const Score& score = c.systems[s][static_cast<size_t>(m)];
+        std::vector<std::string> more(kColumns);
+        more[kWords] = std::to_string(c.words[s]);
+        more[kReferences] = std::to_string(c.references);
+        out += csv_row(systems[s].name, std::to_string(c.cluster), m, number(score.recall),
+                       number(score.precision), number(score.f), more, sig);
       }
     }
   }
   for (size_t s = 0; s < statistics.means.size(); ++s) {
-    for (size_t m = 0; m < kMeasures.size(); ++m) {
-      const MeanScore& mean = statistics.means[s][m];
-      out += csv_row(evaluation.systems[s], "mean", kMeasures[m], mean.recall.mean,
-                     mean.precision.mean, mean.f.mean);
+    for (Measure m : measures_of(evaluation)) {
+      const MeanScore& mean = statistics.means[s][static_cast<size_t>(m)];
+      std::vector<std::string> more(kColumns);
+      more[kWords] = number(statistics.mean_words[s]);
+      more[kRecallLow] = number(mean.recall.low);
+      more[kRecallHigh] = number(mean.recall.high);
+      more[kPrecisionLow] = number(mean.precision.low);
+      more[kPrecisionHigh] = number(mean.precision.high);
+      more[kFLow] = number(mean.f.low);
+      more[kFHigh] = number(mean.f.high);
+      out += csv_row(systems[s].name, "mean", m, number(mean.recall.mean),
+                     number(mean.precision.mean), number(mean.f.mean), more, sig);
+    }
+  }
+  for (size_t d = 0; d < statistics.differences.size(); ++d) {
+    for (Measure m : measures_of(evaluation)) {
+      const Estimate& e = statistics.differences[d][static_cast<size_t>(m)];
+      std::vector<std::string> more(kColumns);
+      more[kFLow] = number(e.low);
+      more[kFHigh] = number(e.high);
+      more[kComparedWith] = csv_field(csv_name(systems[0].name));
+      more[kShareAbove] = number(e.share_above_zero);
+      more[kShareEqual] = number(e.share_equal_zero);
+      more[kShareBelow] = number(e.share_below_zero);
+      out += csv_row(systems[d + 1].name, "difference", m, "", "", number(e.mean), more, sig);
     }
   }
   return out;
 }
 
-std::string json_string(const std::string& value) {
-  std::string out = "\"";
-  for (char c : value) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string json_name(const std::string& name) { return json_quoted(lenient_utf8(name)); }
 
 std::string json_estimate(const Estimate& e) {
   return "{\"mean\": " + number(e.mean) + ", \"low\": " + number(e.low) +
          ", \"high\": " + number(e.high) + "}";
 }
 
+// What names a system and where it comes from, as "name" and what follows.
+std::string json_system_head(const System& system) {
+  std::string out = "      \"name\": " + json_name(system.name) + ",\n";
+  if (system.record && system.name != system.folder) {
+    out += "      \"folder\": " + json_name(system.folder) + ",\n";
+  }
+  if (system.baseline) {
+    out += "      \"baseline\": " + json_quoted(baseline_name(*system.baseline)) + ",\n";
+  }
+  return out;
+}
+
 std::string json_system(const Evaluation& evaluation, const Statistics& statistics, size_t s) {
-  std::string out =
-      "    {\n      \"name\": " + json_string(evaluation.systems[s]) + ",\n      \"clusters\": [";
+  std::string out = "    {\n" + json_system_head(evaluation.systems[s]) + "      \"clusters\": [";
   for (size_t k = 0; k < evaluation.clusters.size(); ++k) {
     const ClusterScores& c = evaluation.clusters[k];
     out += std::string(k == 0 ? "" : ",") + "\n        {\"cluster\": " + std::to_string(c.cluster) +
-           ", \"references\": " + std::to_string(c.references);
-    for (size_t m = 0; m < kMeasures.size(); ++m) {
-      const Score& score = c.systems[s][m];
-      out += ", \"" + std::string(measure_key(kMeasures[m])) +
-             "\": {\"recall\": " + number(score.recall) +
+           ", \"references\": " + std::to_string(c.references) +
+           ", \"words\": " + std::to_string(c.words[s]);
+    for (Measure m : measures_of(evaluation)) {
+      const Score& score = c.systems[s][static_cast<size_t>(m)];
+      out += ", \"" + std::string(measure_key(m)) + "\": {\"recall\": " + number(score.recall) +
              ", \"precision\": " + number(score.precision) + ", \"f\": " + number(score.f) + "}";
     }
     out += "}";
@@ -185,26 +264,30 @@ std::string json_system(const Evaluation& evaluation, const Statistics& statisti
   out += evaluation.clusters.empty() ? "],\n" : "\n      ],\n";
   if (statistics.means.empty()) return out + "      \"mean\": null\n    }";
   out += "      \"mean\": {";
-  for (size_t m = 0; m < kMeasures.size(); ++m) {
-    const MeanScore& mean = statistics.means[s][m];
-    out += std::string(m == 0 ? "" : ",") + "\n        \"" +
-           std::string(measure_key(kMeasures[m])) +
+  for (Measure m : measures_of(evaluation)) {
+    const MeanScore& mean = statistics.means[s][static_cast<size_t>(m)];
+    out += "\n        \"" + std::string(measure_key(m)) +
            "\": {\"recall\": " + json_estimate(mean.recall) +
            ", \"precision\": " + json_estimate(mean.precision) +
-           ", \"f\": " + json_estimate(mean.f) + "}";
+           ", \"f\": " + json_estimate(mean.f) + "},";
   }
+  out += "\n        \"words\": " + number(statistics.mean_words[s]);
   return out + "\n      }\n    }";
 }
 
 std::string json_comparison(const Evaluation& evaluation, const Statistics& statistics, size_t d) {
-  std::string out = "    {\"system\": " + json_string(evaluation.systems[d + 1]) +
-                    ", \"baseline\": " + json_string(evaluation.systems[0]) + ", \"f\": {";
-  for (size_t m = 0; m < kMeasures.size(); ++m) {
-    const Estimate& e = statistics.differences[d][m];
-    out += std::string(m == 0 ? "" : ",") + "\n      \"" + std::string(measure_key(kMeasures[m])) +
+  std::string out = "    {\"system\": " + json_name(evaluation.systems[d + 1].name) +
+                    ", \"baseline\": " + json_name(evaluation.systems[0].name) + ", \"f\": {";
+  bool first = true;
+  for (Measure m : measures_of(evaluation)) {
+    const Estimate& e = statistics.differences[d][static_cast<size_t>(m)];
+    out += std::string(first ? "" : ",") + "\n      \"" + std::string(measure_key(m)) +
            "\": {\"mean_difference\": " + number(e.mean) + ", \"low\": " + number(e.low) +
            ", \"high\": " + number(e.high) +
-           ", \"share_above_zero\": " + number(e.share_above_zero) + "}";
+           ", \"share_above_zero\": " + number(e.share_above_zero) +
+           ", \"share_equal_zero\": " + number(e.share_equal_zero) +
+           ", \"share_below_zero\": " + number(e.share_below_zero) + "}";
+    first = false;
   }
   return out + "\n    }}";
 }
@@ -214,7 +297,9 @@ std::string json(const Evaluation& evaluation, const Statistics& statistics) {
                     ",\n  \"last\": " + std::to_string(evaluation.last) +
                     ",\n  \"rate\": " + number(evaluation.rate) +
                     ",\n  \"resamples\": " + std::to_string(statistics.resamples) +
-                    ",\n  \"seed\": " + std::to_string(statistics.seed) + ",\n  \"left_out\": [";
+                    ",\n  \"seed\": " + std::to_string(statistics.seed) +
+                    ",\n  \"signature\": " + json_quoted(signature(evaluation.settings)) +
+                    ",\n  \"left_out\": [";
   for (size_t k = 0; k < evaluation.left_out.size(); ++k) {
     out += (k == 0 ? "" : ", ") + std::to_string(evaluation.left_out[k]);
   }

@@ -17,9 +17,24 @@ enum class Format { kTable, kCsv, kJson };
 // "table", "csv" or "json"; nullopt for anything else.
 std::optional<Format> parse_format(std::string_view name);
 
-// csv: the header "system,cluster,measure,recall,precision,f", a row per
-// system, scored cluster and measure, then per system and measure the row
-// of cluster "mean"; numbers with six decimals.
+// Every format carries the settings' signature (scoring.h): the table as
+// its last line, json as "signature", csv in a column of every row; and
+// every summary's words.
+//
+// csv: the header kCsvHeader, then per system, scored cluster and measure a
+// row with the cluster's number (recall, precision, f, words, references);
+// per system and measure the row of cluster "mean" (the means, the mean
+// words, and the bounds of each interval); per system after the first and
+// measure the row of cluster "difference" (f: the mean F difference to the
+// first system, named in compared_with, with its paired interval and the
+// shares of resamples above, at and below 0). Numbers with six decimals,
+// fields of no row empty. Names are valid UTF-8; one that a spreadsheet
+// would read as a formula (a leading = + - @, tab or CR) gets a leading '.
+inline constexpr char kCsvHeader[] =
+    "system,cluster,measure,recall,precision,f,words,references,recall_low,recall_high,"
+    "precision_low,precision_high,f_low,f_high,compared_with,share_above,share_equal,"
+    "share_below,signature";
+
 std::string format_results(Format format, const Evaluation& evaluation,
                            const Statistics& statistics);
 

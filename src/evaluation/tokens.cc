@@ -30,6 +30,47 @@ char32_t word_character(char32_t c) {
   }
 }
 
+// The UTF-8 of each byte's lower-case word character; empty for a
+// separator. Built once: the split below then costs a table look-up a byte.
+struct WordBytes {
+  char utf8[256][4];
+  unsigned char size[256];
+};
+
+const WordBytes& word_bytes() {
+  static const WordBytes table = [] {
+    WordBytes t{};
+    for (int b = 0; b < 256; ++b) {
+      std::string utf8;
+      if (char32_t c = word_character(cp1252_to_unicode(static_cast<unsigned char>(b)))) {
+        append_utf8(utf8, c);
+      }
+      t.size[b] = static_cast<unsigned char>(utf8.size());
+      for (size_t k = 0; k < utf8.size(); ++k) t.utf8[b][k] = utf8[k];
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Calls take(word) for each word of text, in order; word is a buffer the
+// callee may change.
+template <class Take>
+void for_each_word(std::string_view cp1252, Take take) {
+  const WordBytes& table = word_bytes();
+  std::string word;
+  for (char byte : cp1252) {
+    const unsigned char b = static_cast<unsigned char>(byte);
+    if (table.size[b] != 0) {
+      word.append(table.utf8[b], table.size[b]);
+    } else if (!word.empty()) {
+      take(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) take(word);
+}
+
 }  // namespace
 
 size_t TokenText::size() const {
@@ -50,17 +91,7 @@ Token Vocabulary::id(const std::string& word) {
 
 std::vector<std::string> split_words(std::string_view cp1252) {
   std::vector<std::string> words;
-  std::string word;
-  for (char byte : cp1252) {
-    char32_t c = word_character(cp1252_to_unicode(static_cast<unsigned char>(byte)));
-    if (c != 0) {
-      append_utf8(word, c);
-    } else if (!word.empty()) {
-      words.push_back(std::move(word));
-      word.clear();
-    }
-  }
-  if (!word.empty()) words.push_back(std::move(word));
+  for_each_word(cp1252, [&words](std::string& w) { words.push_back(w); });
   return words;
 }
 
@@ -114,20 +145,24 @@ Status Tokenizer::create(TokenizerOptions options, Tokenizer& out) {
   return Status();
 }
 
+bool Tokenizer::final_form(std::string& w) {
+  if (!stopwords_.empty() && stopwords_.count(w) != 0) return false;
+  if (stemmer_) {
+    const sb_symbol* stem = sb_stemmer_stem(
+        stemmer_.get(), reinterpret_cast<const sb_symbol*>(w.data()), static_cast<int>(w.size()));
+    if (stem != nullptr) {  // nullptr only when out of memory: keep the word
+      w.assign(reinterpret_cast<const char*>(stem),
+               static_cast<size_t>(sb_stemmer_length(stemmer_.get())));
+    }
+  }
+  return true;
+}
+
 std::vector<std::string> Tokenizer::words(std::string_view cp1252) {
   std::vector<std::string> kept;
-  for (std::string& w : split_words(cp1252)) {
-    if (stopwords_.count(w) != 0) continue;
-    if (stemmer_) {
-      const sb_symbol* stem = sb_stemmer_stem(
-          stemmer_.get(), reinterpret_cast<const sb_symbol*>(w.data()), static_cast<int>(w.size()));
-      if (stem != nullptr) {  // nullptr only when out of memory: keep the word
-        w.assign(reinterpret_cast<const char*>(stem),
-                 static_cast<size_t>(sb_stemmer_length(stemmer_.get())));
-      }
-    }
-    kept.push_back(std::move(w));
-  }
+  for_each_word(cp1252, [&](std::string& w) {
+    if (final_form(w)) kept.push_back(w);
+  });
   return kept;
 }
 
@@ -136,10 +171,17 @@ TokenText Tokenizer::tokens(std::string_view cp1252, Vocabulary& vocabulary) {
   TextLines lines{std::string(cp1252)};
   text.sentences.reserve(lines.count());
   for (size_t k = 0; k < lines.count(); ++k) {
-    TokenSentence& sentence = text.sentences.emplace_back();
-    for (const std::string& w : words(lines.line(k))) sentence.push_back(vocabulary.id(w));
+    text.sentences.push_back(sentence(lines.line(k), vocabulary));
   }
   return text;
+}
+
+TokenSentence Tokenizer::sentence(std::string_view line, Vocabulary& vocabulary) {
+  TokenSentence tokens;
+  for_each_word(line, [&](std::string& w) {
+    if (final_form(w)) tokens.push_back(vocabulary.id(w));
+  });
+  return tokens;
 }
 
 }  // namespace tessela

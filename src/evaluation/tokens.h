@@ -81,8 +81,13 @@ class Tokenizer {
   std::vector<std::string> words(std::string_view cp1252);
   // Each line of text (LF ends it; a CR is a separator like any other).
   TokenText tokens(std::string_view cp1252, Vocabulary& vocabulary);
+  // The tokens of one line.
+  TokenSentence sentence(std::string_view line, Vocabulary& vocabulary);
 
  private:
+  // Turns a word into its final form; false for a stop word.
+  bool final_form(std::string& word);
+
   struct StemmerDeleter {
     void operator()(sb_stemmer* stemmer) const;
   };

@@ -195,7 +195,7 @@ std::string score_chart(const std::vector<std::string>& systems,
                         const std::vector<MeanScores>& means) {
   constexpr double kBar = 40, kBarGap = 6, kGroupGap = 48, kPlotHeight = 240;
   constexpr double kLeft = 56, kRight = 16, kBottom = 44;
-  const size_t groups = kMeasures.size();
+  const size_t groups = kDefaultMeasures.size();
   const double group_width =
       static_cast<double>(systems.size()) * kBar +
       static_cast<double>(systems.empty() ? 0 : systems.size() - 1) * kBarGap;
@@ -242,7 +242,7 @@ std::string score_chart(const std::vector<std::string>& systems,
     const double left =
         kLeft + kGroupGap / 2 + static_cast<double>(g) * (group_width + kGroupGap / 2);
     out += text(left + group_width / 2, top + kPlotHeight + 18,
-                std::string(measure_title(kMeasures[g])),
+                std::string(measure_title(kDefaultMeasures[g])),
                 "text-anchor=\"middle\" font-weight=\"bold\"");
     for (size_t k = 0; k < systems.size() && k < means.size(); ++k) {
       const Estimate& f = means[k][g].f;
@@ -251,7 +251,7 @@ std::string score_chart(const std::vector<std::string>& systems,
       out += "<rect x=\"" + num(bx) + "\" y=\"" + num(y_of(f.mean)) + "\" width=\"" + num(kBar) +
              "\" height=\"" + num(y_of(0) - y_of(f.mean)) + "\" fill=\"" + system_colour(k) +
              "\"><title>" + name_text(systems[k]) + ", " +
-             std::string(measure_title(kMeasures[g])) + ": mean F " + fixed(f.mean, 4) +
+             std::string(measure_title(kDefaultMeasures[g])) + ": mean F " + fixed(f.mean, 4) +
              ", 95% interval " + fixed(f.low, 4) + " to " + fixed(f.high, 4) + "</title></rect>\n";
       const std::string bar_style = "stroke=\"#222\" stroke-width=\"1.3\"";
       out += line(cx, y_of(f.low), cx, y_of(f.high), bar_style);

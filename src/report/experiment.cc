@@ -33,7 +33,8 @@ RunCluster read_run(const EvaluationRequest& scoring, size_t system, int32_t clu
                     Diagnostics& diagnostics) {
   RunCluster run;
   run.folder = system_folder(scoring, system, cluster);
-  const std::string summary = run.folder + "/" + annotated_summary_name(cluster, scoring.rate);
+  const std::string summary =
+      run.folder + "/" + annotated_summary_name(cluster, scoring.systems[system].rate);
   if (Status s = read_annotated_summary(summary, scoring.max_input_bytes,
                                         summary_encoding(scoring, system),
                                         diagnostics, run.summary);
@@ -140,8 +141,8 @@ void read_graph(const ExperimentRequest& request, ClusterView& view, Diagnostics
 }
 
 ClusterView read_cluster(const ExperimentRequest& request, EvaluationRequest scoring,
-                         int32_t cluster, size_t systems, Tokenizer& tokenizer,
-                         Diagnostics& diagnostics) {
+                         const ScoringSettings& settings, int32_t cluster, size_t systems,
+                         Tokenizer& tokenizer, Diagnostics& diagnostics) {
   ClusterView view;
   view.cluster = cluster;
   scoring.first = scoring.last = cluster;
@@ -149,7 +150,7 @@ ClusterView read_cluster(const ExperimentRequest& request, EvaluationRequest sco
     view.runs.push_back(read_run(scoring, k, cluster, diagnostics));
   }
   read_graph(request, view, diagnostics);
-  Evaluation scored = evaluate(scoring, tokenizer, diagnostics);
+  Evaluation scored = evaluate(scoring, settings, tokenizer, diagnostics);
   if (!scored.clusters.empty()) view.scores = std::move(scored.clusters.front());
   return view;
 }
@@ -197,19 +198,19 @@ Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagno
   scoring.root = request.root;
   scoring.first = request.first;
   scoring.last = request.last;
-  scoring.rate = request.rate;
-  scoring.runs = request.runs;
+  scoring.systems = request.systems;
   scoring.references = request.references;
   scoring.max_input_bytes = request.max_input_bytes;
   scoring.encoding = request.encoding;
-  scoring.run_encodings = request.run_encodings;
+  ScoringSettings settings;
+  settings.resamples = request.resamples;
   Experiment e;
   e.first = request.first;
   e.last = request.last;
-  e.rate = request.rate;
   e.references = request.references;
-  e.evaluation = unscored(scoring);
-  e.systems = e.evaluation.systems;
+  e.evaluation = unscored(scoring, settings);
+  e.rate = e.evaluation.rate;
+  for (const System& system : request.systems) e.systems.push_back(system.name);
   Tokenizer tokenizer;
   const int64_t count = run_cluster_count(request.first, request.last, request.clusters);
   if (progress != nullptr) progress->start(count, "clusters");
@@ -218,7 +219,7 @@ Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagno
     // Its messages are kept for its part of the page, and told as they come.
     Diagnostics messages;
     ClusterView view =
-        read_cluster(request, scoring, cluster, e.systems.size(), tokenizer, messages);
+        read_cluster(request, scoring, settings, cluster, e.systems.size(), tokenizer, messages);
     view.problems = messages.messages();
     diagnostics.replay(messages);
     if (view.scores) {
@@ -230,7 +231,7 @@ Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagno
     if (progress != nullptr) progress->advance();
   }
   if (progress != nullptr) progress->finish();
-  e.statistics = summarize(e.evaluation, request.resamples);
+  e.statistics = summarize(e.evaluation);
   return e;
 }
 

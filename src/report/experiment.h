@@ -34,17 +34,16 @@ struct ExperimentRequest {
   // When not empty, exactly these clusters, in order, in place of
   // first..last (tessela-report --all).
   std::vector<int32_t> clusters;
-  float rate = 0.3f;              // names the summary files
-  std::vector<std::string> runs;  // run folders, as given; none: the corpus
+  // The runs as make_systems() names them and finds their rates (no
+  // baseline), or the corpus; at least one.
+  std::vector<System> systems;
   std::string references;         // DIR holding C<N>/; empty: each cluster's Sumarios/
   int32_t slots = 5;              // document slots of the graph, as the runs had
   int32_t resamples = 1000;       // bootstrap resamples of the intervals
   uint64_t max_input_bytes = kDefaultMaxInputBytes;
-  // How the texts, the summaries and the references are written, and each
-  // run's summaries when its record says otherwise
-  // (EvaluationRequest::run_encodings).
+  // How the texts, the summaries and the references are written, but for
+  // a run's summaries when its record says otherwise (summary_encoding).
   TextEncoding encoding = TextEncoding::kWindows1252;
-  std::vector<TextEncoding> run_encodings;
   // Read the relation types as the first run did (AnnotationOptions).
   bool canonical_types = false;
 };
@@ -88,8 +87,8 @@ struct ClusterView {
 struct Experiment {
   int32_t first = 0;
   int32_t last = 0;
-  float rate = 0;
-  std::vector<std::string> systems;   // the runs as given, or "corpus"
+  float rate = 0;                     // the first system's
+  std::vector<std::string> systems;   // their names: a run's label or folder, or "corpus"
   std::string references;             // as given; empty: each cluster's Sumarios/
   std::vector<ClusterView> clusters;  // in the order of the request
   Evaluation evaluation;              // as tessela-eval scores it

@@ -193,10 +193,10 @@ std::string means_table(const Experiment& e) {
   std::string out = sortable_table(
       "means", {"System", "Measure", "Recall", "Precision", "F", "F: 95% interval"}, 2);
   for (size_t k = 0; k < e.statistics.means.size(); ++k) {
-    for (size_t m = 0; m < kMeasures.size(); ++m) {
+    for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
       const MeanScore& s = e.statistics.means[k][m];
       out += "<tr><th scope=\"row\">" + system_label(e, k) + "</th><td class=\"text\">" +
-             std::string(measure_title(kMeasures[m])) + "</td><td>" + six(s.recall.mean) +
+             std::string(measure_title(kDefaultMeasures[m])) + "</td><td>" + six(s.recall.mean) +
              "</td><td>" + six(s.precision.mean) + "</td><td>" + six(s.f.mean) + "</td><td>" +
              interval(s.f) + "</td></tr>\n";
     }
@@ -210,12 +210,12 @@ std::string comparisons_table(const Experiment& e) {
       {"System", "Measure", "F minus the first&#39;s", "Paired 95% interval", "Resamples above 0"},
       2);
   for (size_t d = 0; d < e.statistics.differences.size(); ++d) {
-    for (size_t m = 0; m < kMeasures.size(); ++m) {
+    for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
       const Estimate& x = e.statistics.differences[d][m];
       // Marked only when the whole interval lies on one side of 0.
       const char* verdict = x.low > 0 ? " class=\"better\"" : x.high < 0 ? " class=\"worse\"" : "";
       out += "<tr><th scope=\"row\">" + system_label(e, d + 1) + "</th><td class=\"text\">" +
-             std::string(measure_title(kMeasures[m])) + "</td><td" + verdict + ">" +
+             std::string(measure_title(kDefaultMeasures[m])) + "</td><td" + verdict + ">" +
              signed_four(x.mean) + "</td><td>" + signed_four(x.low) + " \xE2\x80\x93 " +
              signed_four(x.high) + "</td><td>" + fixed(x.share_above_zero * 100, 1) +
              "%</td></tr>\n";
@@ -393,12 +393,12 @@ std::string rouge_table(const Experiment& e, const ClusterView& c) {
   out += "<table class=\"rouge\" id=\"" + cluster_id(c.cluster) +
          "-rouge\">\n<thead><tr>"
          "<th rowspan=\"2\" scope=\"col\" class=\"text\">System</th>";
-  for (Measure m : kMeasures) {
+  for (Measure m : kDefaultMeasures) {
     out += "<th colspan=\"3\" scope=\"colgroup\" class=\"group\">" + std::string(measure_title(m)) +
            "</th>";
   }
   out += "</tr>\n<tr>";
-  for (size_t m = 0; m < kMeasures.size(); ++m) {
+  for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
     out +=
         "<th scope=\"col\" class=\"first-of-group\">Recall</th><th scope=\"col\">Precision</th>"
         "<th scope=\"col\">F</th>";
@@ -406,7 +406,8 @@ std::string rouge_table(const Experiment& e, const ClusterView& c) {
   out += "</tr></thead>\n<tbody>\n";
   for (size_t k = 0; k < c.scores->systems.size(); ++k) {
     out += "<tr><th scope=\"row\">" + system_label(e, k) + "</th>";
-    for (const Score& s : c.scores->systems[k]) {
+    for (Measure m : kDefaultMeasures) {
+      const Score& s = c.scores->systems[k][static_cast<size_t>(m)];
       out += "<td class=\"first-of-group\">" + six(s.recall) + "</td><td>" + six(s.precision) +
              "</td><td>" + six(s.f) + "</td>";
     }

@@ -66,6 +66,9 @@ std::string sample_value(const std::string& program, const HelpOption& o) {
   if (o.name == "--stopwords") return "stop.txt";
   if (o.name == "--demo") return "corpus";  // a folder that is there: refused, status 1
   if (o.name == "--format") return "csv";
+  if (o.name == "--baseline") return "lead";
+  if (o.name == "--measures") return "rouge1,rougeSU4";
+  if (o.name == "--references-combine") return "mean";
   if (o.name == "--run") return "runs/a";
   if (o.name == "--references") return "corpus/Lumenar 3.0";
   if (o.name == "--output") return program == "tessela-report" ? "page.html" : "runs/out";

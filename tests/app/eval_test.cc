@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/version.h"
+#include "evaluation/formats.h"
 #include "evaluation/rouge.h"
 #include "evaluation/tokens.h"
 #include "test_util.h"
@@ -39,7 +42,8 @@ std::string six_decimals(double v) {
 
 // The csv rows of ROUGE as tessela-eval prints them, computed here from the
 // files of one cluster.
-std::vector<std::string> direct_rows(const std::string& work, const std::string& run, int n) {
+std::vector<std::string> direct_rows(const std::string& work, const std::string& run,
+                                     const std::string& system, int n) {
   Tokenizer tokenizer;
   Vocabulary vocabulary;
   std::string cluster = "/C" + std::to_string(n) + "/";
@@ -59,8 +63,8 @@ std::vector<std::string> direct_rows(const std::string& work, const std::string&
   EXPECT_EQ(references.size(), 2u);
   Scores scores = rouge_all(summary, references);
   std::vector<std::string> rows;
-  for (size_t m = 0; m < kMeasures.size(); ++m) {
-    rows.push_back(run + "," + std::to_string(n) + "," + std::string(measure_key(kMeasures[m])) +
+  for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
+    rows.push_back(system + "," + std::to_string(n) + "," + std::string(measure_key(kDefaultMeasures[m])) +
                    "," + six_decimals(scores[m].recall) + "," + six_decimals(scores[m].precision) +
                    "," + six_decimals(scores[m].f));
   }
@@ -102,22 +106,30 @@ const std::vector<std::string> EvalDemo::kTwoRuns = {
     "--format", "csv"};
 test::TempDir* EvalDemo::work_ = nullptr;
 
-TEST_F(EvalDemo, CsvHasARowPerSystemClusterAndMeasureThenTheMeans) {
+TEST_F(EvalDemo, CsvHasARowPerSystemClusterAndMeasureThenTheMeansThenTheDifferences) {
   test::RunResult r = test::run_program("tessela-eval", kTwoRuns, "", work_->path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   std::vector<std::string> rows = lines_of(r.out);
-  ASSERT_EQ(rows.size(), 1u + 2 * 4 * 3 + 2 * 3) << r.out;
-  EXPECT_EQ(rows[0], "system,cluster,measure,recall,precision,f");
-  EXPECT_EQ(rows[1].rfind("runs/general,1,rouge1,", 0), 0u) << rows[1];
-  EXPECT_EQ(rows[13].rfind("runs/contexto,1,rouge1,", 0), 0u) << rows[13];
-  EXPECT_EQ(rows[25].rfind("runs/general,mean,rouge1,", 0), 0u) << rows[25];
-  EXPECT_EQ(rows[30].rfind("runs/contexto,mean,rougeL,", 0), 0u) << rows[30];
+  ASSERT_EQ(rows.size(), 1u + 2 * 4 * 3 + 2 * 3 + 3) << r.out;
+  EXPECT_EQ(rows[0], kCsvHeader);
+  // The runs are named by the labels of their records.
+  EXPECT_EQ(rows[1].rfind("general,1,rouge1,", 0), 0u) << rows[1];
+  EXPECT_EQ(rows[13].rfind("contexto,1,rouge1,", 0), 0u) << rows[13];
+  EXPECT_EQ(rows[25].rfind("general,mean,rouge1,", 0), 0u) << rows[25];
+  EXPECT_EQ(rows[30].rfind("contexto,mean,rougeL,", 0), 0u) << rows[30];
+  EXPECT_EQ(rows[31].rfind("contexto,difference,rouge1,,,", 0), 0u) << rows[31];
 
-  std::vector<std::string> expected = direct_rows(work_->path(), "runs/general", 1);
-  EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.begin() + 4), expected);
-  expected = direct_rows(work_->path(), "runs/contexto", 3);
-  EXPECT_EQ(std::vector<std::string>(rows.begin() + 19, rows.begin() + 22), expected);
+  auto first_six = [&rows](size_t from, size_t n) {
+    std::vector<std::string> six;
+    for (size_t k = from; k < from + n; ++k) {
+      std::vector<std::string> f = fields_of(rows[k]);
+      six.push_back(f[0] + "," + f[1] + "," + f[2] + "," + f[3] + "," + f[4] + "," + f[5]);
+    }
+    return six;
+  };
+  EXPECT_EQ(first_six(1, 3), direct_rows(work_->path(), "runs/general", "general", 1));
+  EXPECT_EQ(first_six(19, 3), direct_rows(work_->path(), "runs/contexto", "contexto", 3));
 
   // The mean row of ROUGE-1 F is the mean of the four cluster rows.
   double sum = 0;
@@ -135,15 +147,32 @@ TEST_F(EvalDemo, AClusterWithoutReferencesIsNamedAndLeftOutOfTheMeans) {
       << r.err;
   EXPECT_NE(r.err.find("cluster 3 is left out"), std::string::npos) << r.err;
   std::vector<std::string> rows = lines_of(r.out);
-  ASSERT_EQ(rows.size(), 1u + 2 * 3 * 3 + 2 * 3) << r.out;
+  ASSERT_EQ(rows.size(), 1u + 2 * 3 * 3 + 2 * 3 + 3) << r.out;
   double sum = 0;
   for (int k = 0; k < 3; ++k) {
     std::vector<std::string> f = fields_of(rows[1 + 3 * k]);
     EXPECT_NE(f[1], "3");
     sum += std::stod(f[5]);
   }
-  EXPECT_EQ(rows[19].rfind("runs/general,mean,rouge1,", 0), 0u) << rows[19];
+  EXPECT_EQ(rows[19].rfind("general,mean,rouge1,", 0), 0u) << rows[19];
   EXPECT_NEAR(std::stod(fields_of(rows[19])[5]), sum / 3, 1e-6);
+}
+
+TEST_F(EvalDemo, AnEmptyReferenceIsAnErrorForItsClusterAlone) {
+  auto copy = spare_copy();
+  test::write_file(copy->path() + "/corpus/Lumenar 3.0/C2/Sumarios/C2_resumo_A.txt", "\r\n");
+  std::vector<std::string> args = kTwoRuns;
+  args.back() = "table";
+  test::RunResult r = test::run_program("tessela-eval", args, "", copy->path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tessela-eval: error: 'corpus/Lumenar 3.0/C2/Sumarios/C2_resumo_A.txt': "
+                       "the reference summary has no words\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("\nLeft out for a reference without words: cluster 2\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("Means over 3 clusters"), std::string::npos) << r.out;
 }
 
 TEST_F(EvalDemo, JsonCarriesTheIntervalsAndTheComparison) {
@@ -177,6 +206,20 @@ TEST_F(EvalDemo, RefusesABadCommandLineWithStatus2) {
       {{"--first", "1", "--rate", "1.5"}, "must be greater than 0 and at most 1"},
       {{"--first", "1", "--stopwords", "none.txt"}, "'none.txt': cannot read the stop words"},
       {{"-C", "nowhere", "--first", "1"}, "cannot enter folder 'nowhere'"},
+      {{"--first", "1", "--measures", "rouge1,rougel"},
+       "--measures: \"rougel\" is none of rouge1, rouge2, rougeL, rougeSU4; did you mean "
+       "\"rougeL\"?"},
+      {{"--first", "1", "--measures", ""}, "--measures: \"\" is none of"},
+      {{"--first", "1", "--references-combine", "best"}, "\"best\" is none of pooled, mean, max"},
+      {{"--first", "1", "--max-words", "0"}, "--max-words: \"0\" must be a whole number from 1"},
+      {{"--first", "1", "--max-words", "9", "--equal-length"},
+       "--max-words and --equal-length are two length rules: give one"},
+      {{"--first", "1", "--baseline", "first"}, "\"first\" is none of lead, random, oracle"},
+      {{"--first", "1", "--baseline", "lead", "--baseline=lead"}, "--baseline lead is given twice"},
+      {{"--first", "1", "--seed", "-1"}, "--seed: \"-1\" must be a whole number from 0 to"},
+      {{"--first", "1", "--seed", "18446744073709551616"}, "--seed: \"18446744073709551616\""},
+      {{"--first", "1", "--run", "runs/general", "--rate", "0.25"},
+       "--rate 0.25: 'runs/general/run.json' records the rate 0.3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -191,6 +234,213 @@ TEST_F(EvalDemo, HelpShowsExamples) {
   test::RunResult r = test::run_program("tessela-eval", {"--help"}, "", work_->path());
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\nExamples:\n"), std::string::npos) << r.out;
+}
+
+// Every figure of the table is in the csv, to the table's four decimals,
+// as Python's own csv reader reads it: the cluster rows, the means with
+// their intervals and words, the differences with their intervals and
+// shares, and the signature on every row.
+TEST_F(EvalDemo, CsvHoldsEveryFigureOfTheTableAsACsvReaderReadsIt) {
+  std::vector<std::string> args = {"--first", "1", "--last", "4", "--run", "runs/general",
+                                   "--run", "runs/contexto", "--baseline", "lead",
+                                   "--baseline", "random", "--baseline", "oracle",
+                                   "--measures", "rouge1,rouge2,rougeL,rougeSU4"};
+  test::RunResult table = test::run_program("tessela-eval", args, "", work_->path());
+  ASSERT_EQ(table.status, 0) << table.err;
+  args.insert(args.end(), {"--format", "csv"});
+  test::RunResult csv = test::run_program("tessela-eval", args, "", work_->path());
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  test::TempDir scratch(false);
+  test::write_file(scratch.path() + "/out.csv", csv.out);
+  test::write_file(scratch.path() + "/out.txt", table.out);
+  test::write_file(scratch.path() + "/check.py", R"(import csv, re, sys
+rows = list(csv.DictReader(open(sys.argv[1], encoding='utf-8', newline='')))
+lines = open(sys.argv[2], encoding='utf-8').read().splitlines()
+assert lines[-1].startswith('Signature: '), lines[-1]
+signature = lines[-1][len('Signature: '):]
+titles = {'rouge1': 'ROUGE-1', 'rouge2': 'ROUGE-2', 'rougeL': 'ROUGE-L', 'rougeSU4': 'ROUGE-SU4'}
+order = ['rouge1', 'rouge2', 'rougeL', 'rougeSU4']
+clusters, means, differences, section = {}, {}, {}, 'clusters'
+for line in lines:
+    if line.startswith('Means over'): section = 'means'
+    if line.startswith('F of each system'): section = 'differences'
+    t = line.split()
+    if section == 'clusters' and len(t) == 16 and t[1].isdigit():
+        clusters[(t[0], t[1])] = t[2:]
+    elif section != 'clusters' and len(t) > 2 and t[1] in titles.values():
+        numbers = re.findall(r'[-+]?\d+\.\d+', line[len(t[0]) + len(t[1]) + 1:])
+        (means if section == 'means' else differences)[(t[0], t[1])] = numbers
+def same(csv_value, table_value, decimals=4):
+    return abs(float(csv_value) - float(table_value)) <= 0.5 * 10 ** -decimals + 1e-9
+checked = 0
+for r in rows:
+    assert r['signature'] == signature, r
+    m = titles[r['measure']]
+    if r['cluster'] == 'mean':
+        n = means[(r['system'], m)]
+        want = [r[k] for k in ('recall', 'recall_low', 'recall_high', 'precision', 'precision_low',
+                               'precision_high', 'f', 'f_low', 'f_high')]
+        assert all(same(a, b) for a, b in zip(want, n[:9])), (r, n)
+        assert same(r['words'], n[9], 1), (r, n)
+    elif r['cluster'] == 'difference':
+        n = differences[(r['system'], m)]
+        assert r['compared_with'] == 'general', r
+        assert all(same(a, b) for a, b in zip((r['f'], r['f_low'], r['f_high']), n[:3])), (r, n)
+        shares = [100 * float(r[k]) for k in ('share_above', 'share_equal', 'share_below')]
+        assert all(same(a, b, 1) for a, b in zip(shares, n[3:6])), (r, n)
+    else:
+        t = clusters[(r['system'], r['cluster'])]
+        assert (r['references'], r['words']) == (t[0], t[1]), (r, t)
+        k = 2 + 3 * order.index(r['measure'])
+        assert all(same(a, b) for a, b in zip((r['recall'], r['precision'], r['f']), t[k:k + 3])), (r, t)
+    checked += 1
+# 5 systems x 4 clusters x 4 measures, their means, 4 later systems' differences.
+sys.exit(0 if checked == 5 * 4 * 4 + 5 * 4 + 4 * 4 else 'checked %d rows' % checked)
+)");
+  const std::string command = "python3 " + scratch.path() + "/check.py " + scratch.path() +
+                              "/out.csv " + scratch.path() + "/out.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0) << table.out << csv.out;
+  EXPECT_NE(table.out.find("\noracle    ROUGE-SU4  "), std::string::npos) << table.out;
+}
+
+// Each setting changed alone gives another signature; the same settings,
+// however they are given, the same one.
+TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
+  auto copy = spare_copy();
+  test::write_file(copy->path() + "/stop.txt", "de\r\na\r\no\r\n");
+  test::write_file(copy->path() + "/same-stop.txt", "O\nA\nde\nde\n");
+  test::write_file(copy->path() + "/other-stop.txt", "de\r\na\r\n");
+  auto signature_of = [&copy](std::vector<std::string> more) {
+    std::vector<std::string> args = {"--first", "1", "--last", "2", "--run", "runs/general"};
+    args.insert(args.end(), more.begin(), more.end());
+    test::RunResult r = test::run_program("tessela-eval", args, "", copy->path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = lines_of(r.out);
+    EXPECT_FALSE(lines.empty());
+    return lines.empty() ? std::string() : lines.back();
+  };
+  using Args = std::vector<std::string>;
+  const std::string base = signature_of({});
+  EXPECT_EQ(base,
+            "Signature: measures:rouge1+rouge2+rougeL|tok:alnum-lc|stem:none|stop:none|"
+            "refs:pooled|cut:none|boot:1000|seed:20240917|version:" +
+                std::string(tessela_version()));
+  const Args changed_alone[] = {
+      {"--stem"},
+      {"--stopwords", "stop.txt"},
+      {"--stopwords", "other-stop.txt"},
+      {"--references-combine", "mean"},
+      {"--references-combine", "max"},
+      {"--max-words", "50"},
+      {"--max-words", "51"},
+      {"--equal-length"},
+      {"--bootstrap", "999"},
+      {"--seed", "1"},
+      {"--measures", "rouge1"},
+      {"--measures", "rouge1,rouge2,rougeL,rougeSU4"},
+  };
+  std::set<std::string> seen = {base};
+  for (const Args& a : changed_alone) {
+    SCOPED_TRACE(testing::PrintToString(a));
+    std::string s = signature_of(a);
+    EXPECT_TRUE(seen.insert(s).second) << s;
+  }
+  struct Same {
+    Args a, b;
+  };
+  const Same same[] = {
+      {{}, {"--references-combine", "pooled", "--bootstrap", "1000", "--seed", "20240917",
+            "--measures", "rougeL,rouge1,rouge2,rouge1", "--format", "table"}},
+      {{"--stem", "--seed", "5", "--max-words", "80"}, {"--max-words=80", "--seed=5", "--stem"}},
+      {{"--stopwords", "stop.txt"}, {"--stopwords", "same-stop.txt"}},
+      {{"--measures", "rougeSU4,rouge1"}, {"--measures", "rouge1,rougeSU4"}},
+      // Baselines are systems, not settings: they change no other score.
+      {{}, {"--baseline", "oracle", "--baseline", "lead"}},
+  };
+  for (const Same& c : same) {
+    SCOPED_TRACE(testing::PrintToString(c.a) + " " + testing::PrintToString(c.b));
+    EXPECT_EQ(signature_of(c.a), signature_of(c.b));
+  }
+}
+
+// The record of a run gives its rate and its name; runs made otherwise
+// than in their preferences are compared with a warning.
+TEST_F(EvalDemo, ReadsEachRunsRecord) {
+  auto copy = spare_copy();
+  test::RunResult made = test::run_program(
+      "tessela-batch", {"--first", "1", "--last", "2", "--rate", "0.25", "--operator", "Contexto",
+                        "--fill-budget", "--output", "runs/short", "--label", "curto"},
+      "", copy->path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  test::RunResult r = test::run_program(
+      "tessela-eval", {"--first", "1", "--last", "2", "--run", "runs/short"}, "", copy->path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("ROUGE of the summaries at rate 0.25, clusters 1 to 2", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\ncurto   1 "), std::string::npos) << r.out;
+  r = test::run_program("tessela-eval",
+                        {"--first", "1", "--last", "2", "--run", "runs/short", "--rate", "0.3"}, "",
+                        copy->path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "tessela-eval: error: --rate 0.3: 'runs/short/run.json' records the rate 0.25, which "
+            "the run's summaries were made with and are named by\n");
+  r = test::run_program("tessela-eval",
+                        {"--first", "1", "--last", "2", "--run", "runs/general", "--run",
+                         "runs/short"},
+                        "", copy->path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err,
+            "tessela-eval: warning: 'runs/short' was made otherwise than 'runs/general' in more "
+            "than its preferences (rate 0.25 against 0.3, fill-budget on against off): their "
+            "comparison is not of the preferences alone\n");
+  test::write_file(copy->path() + "/runs/short/run.json", "{\"label\": \"curto\"}");
+  r = test::run_program("tessela-eval", {"--first", "1", "--run", "runs/short"}, "",
+                        copy->path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("'runs/short/run.json': not a record of tessela-batch: the member "
+                       "\"program\" is missing"),
+            std::string::npos)
+      << r.err;
+}
+
+// A run named like a formula is no formula in a spreadsheet, and every
+// name is valid UTF-8 in csv and json, as Python reads them.
+TEST_F(EvalDemo, NamesAreNeitherFormulasNorBytesThatAreNotUtf8) {
+  auto copy = spare_copy();
+  for (const char* name : {"=1+1", "g\xE9n"}) {
+    std::filesystem::copy(copy->path() + "/runs/general", copy->path() + "/" + name,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(copy->path() + "/" + name + "/run.json");
+  }
+  const std::vector<std::string> args = {"--first", "1", "--run", "=1+1", "--run", "g\xE9n"};
+  for (const char* format : {"csv", "json"}) {
+    std::vector<std::string> a = args;
+    a.insert(a.end(), {"--format", format});
+    test::RunResult r = test::run_program("tessela-eval", a, "", copy->path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    test::write_file(copy->path() + "/out." + format, r.out);
+  }
+  test::write_file(copy->path() + "/check.py", R"(import csv, json
+rows = list(csv.DictReader(open('out.csv', encoding='utf-8', newline='')))
+assert {r['system'] for r in rows} == {"'=1+1", 'g\u00e9n'}, rows
+assert {r['compared_with'] for r in rows if r['cluster'] == 'difference'} == {"'=1+1"}
+names = [s['name'] for s in json.load(open('out.json', encoding='utf-8'))['systems']]
+assert names == ['=1+1', 'g\u00e9n'], names
+)");
+  const std::string command = "cd '" + copy->path() + "' && python3 check.py";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(EvalDemo, HelpDocumentsTheCsvColumnsAndTheSignature) {
+  test::RunResult r = test::run_program("tessela-eval", {"--help"}, "", work_->path());
+  EXPECT_EQ(r.status, 0);
+  for (const char* column : {"compared_with", "share_above", "share_equal", "share_below",
+                             "signature", "recall_low", "f_high", "words", "references"}) {
+    EXPECT_NE(r.out.find(column), std::string::npos) << column;
+  }
+  EXPECT_NE(r.out.find("Signature:"), std::string::npos);
 }
 
 }  // namespace

@@ -139,6 +139,27 @@ TEST_F(ReportDemo, AMissingRunFileIsAnErrorAndItsClusterIsStillReported) {
   EXPECT_NE(section.find("No summary"), std::string::npos);
 }
 
+// As tessela-eval reads them: a run's record names it and gives its rate.
+TEST_F(ReportDemo, ARunIsNamedByItsRecordAndReadAtItsRate) {
+  test::RunResult made = test::run_program(
+      "tessela-batch", {"--first", "1", "--last", "2", "--rate", "0.25", "--explain",
+                        "--output", "runs/short", "--label", "curto & breve"},
+      "", work());
+  ASSERT_EQ(made.status, 0) << made.err;
+  test::RunResult r =
+      report({"--first", "1", "--last", "2", "--run", "runs/short", "-o", "short.html"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string page = test::read_file(work() + "/short.html");
+  EXPECT_NE(page.find("</span>curto &amp; breve</p>"), std::string::npos);
+  EXPECT_EQ(page.find("runs/short</p>"), std::string::npos);
+  r = report({"--first", "1", "--run", "runs/short", "--rate", "0.3", "-o", "short.html"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err,
+            "tessela-report: error: --rate 0.3: 'runs/short/run.json' records the rate 0.25, "
+            "which the run's summaries were made with and are named by\n");
+}
+
 TEST_F(ReportDemo, CommandLine) {
   struct Case {
     std::vector<std::string> args;
@@ -292,12 +313,15 @@ TEST_F(ReportDemo, ChromiumShowsEveryGraphAndTheScoresOfTesselaEval) {
                                            "", work());
   ASSERT_EQ(eval.status, 0) << eval.err;
   std::vector<std::string> lines = split(eval.out, '\n');
-  ASSERT_EQ(lines.front(), "system,cluster,measure,recall,precision,f");
+  // The first six columns are those of every row; the paired differences
+  // come last, which the page shows otherwise.
+  ASSERT_EQ(lines.front().rfind("system,cluster,measure,recall,precision,f,", 0), 0u);
   std::map<std::string, std::vector<std::vector<std::string>>> tables;
   size_t checked = 0;
   for (size_t k = 1; k < lines.size(); ++k) {
     const std::vector<std::string> f = split(lines[k], ',');
-    ASSERT_EQ(f.size(), 6u) << lines[k];
+    ASSERT_EQ(f.size(), 19u) << lines[k];
+    if (f[1] == "difference") continue;
     const std::string id = f[1] == "mean" ? "means" : "c" + f[1] + "-rouge";
     if (!tables.count(id)) tables[id] = table_rows(dom, id);
     bool found = false;

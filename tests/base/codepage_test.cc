@@ -82,8 +82,7 @@ TEST(CodePage, TellsTextOfTheCodePageFromOtherBytes) {
       {"a control character", "ab\x1b[0m", "control character 0x1B, at offset 2"},
       {"DEL", "a\x7f", "control character 0x7F"},
       {"a byte the code page leaves unused", "a\x81", "the byte 0x81, which Windows-1252"},
-      {"UTF-8", "S\xc3\xa3o Paulo", "reads as UTF-8"},
-      {"Latin-1 that happens to hold one UTF-8 pair and more", "\xc3\xa3 \xe9", ""},
+      {"UTF-8 is text, which decode_text tells of", "S\xc3\xa3o Paulo", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

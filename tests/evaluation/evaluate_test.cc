@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "corpus/run_record.h"
 #include "test_util.h"
 
 namespace {
@@ -11,6 +13,21 @@ namespace {
 using namespace tessela;
 
 const char kSumarios[] = "corpus/Lumenar 3.0/C1/Sumarios/";
+const char kTexts[] = "corpus/Lumenar 3.0/C1/Textos-fonte segmentados/";
+
+std::vector<System> systems_of(const std::vector<std::string>& runs,
+                               const std::vector<Baseline>& baselines = {}) {
+  std::vector<System> systems;
+  Diagnostics quiet;
+  EXPECT_TRUE(make_systems(runs, std::nullopt, baselines, quiet, systems).ok());
+  return systems;
+}
+
+std::vector<std::string> names_of(const std::vector<System>& systems) {
+  std::vector<std::string> names;
+  for (const System& s : systems) names.push_back(s.name);
+  return names;
+}
 
 // Two runs over clusters 1 and 2; run b lacks cluster 2's summary.
 class EvaluateRuns : public testing::Test {
@@ -27,20 +44,24 @@ class EvaluateRuns : public testing::Test {
     request.root = "corpus/";
     request.first = 1;
     request.last = 2;
-    request.runs = {"runs/a", "runs/b/"};
+    request.systems = systems_of({"runs/a", "runs/b/"});
   }
+
+  Evaluation run() { return evaluate(request, settings, tokenizer, diagnostics); }
 
   test::TempDir dir;
   EvaluationRequest request;
+  ScoringSettings settings;
   Tokenizer tokenizer;
   Diagnostics diagnostics;
 };
 
 TEST_F(EvaluateRuns, LeavesOutAClusterThatOneSystemLacks) {
-  Evaluation e = evaluate(request, tokenizer, diagnostics);
-  EXPECT_EQ(e.systems, (std::vector<std::string>{"runs/a", "runs/b/"}));
+  Evaluation e = run();
+  EXPECT_EQ(names_of(e.systems), (std::vector<std::string>{"runs/a", "runs/b/"}));
   ASSERT_EQ(e.clusters.size(), 1u);
   EXPECT_EQ(e.left_out, std::vector<int32_t>{2});
+  EXPECT_TRUE(e.wordless.empty());
   EXPECT_EQ(diagnostics.errors(), 1);
   EXPECT_NE(diagnostics.text().find("'runs/b/C2/resCluster2v1._TC0.30.txt'"), std::string::npos)
       << diagnostics.text();
@@ -49,6 +70,7 @@ TEST_F(EvaluateRuns, LeavesOutAClusterThatOneSystemLacks) {
 
   const ClusterScores& c = e.clusters[0];
   EXPECT_EQ(c.references, 2u);
+  EXPECT_EQ(c.words, (std::vector<int64_t>{2, 2}));
   // "a b" against "a b c d" and "a x": 3 hits of 6 reference words, of 2 x 2.
   EXPECT_DOUBLE_EQ(c.systems[0][0].recall, 3.0 / 6);
   EXPECT_DOUBLE_EQ(c.systems[0][0].precision, 3.0 / 4);
@@ -58,7 +80,7 @@ TEST_F(EvaluateRuns, LeavesOutAClusterThatOneSystemLacks) {
 TEST_F(EvaluateRuns, ReadsTheReferencesOfAnotherFolder) {
   test::write_file("refs/C1/only.txt", "c d\r\n");
   request.references = "refs/";
-  Evaluation e = evaluate(request, tokenizer, diagnostics);
+  Evaluation e = run();
   ASSERT_EQ(e.clusters.size(), 1u);
   EXPECT_EQ(e.clusters[0].references, 1u);
   EXPECT_DOUBLE_EQ(e.clusters[0].systems[1][0].recall, 1.0);
@@ -67,30 +89,291 @@ TEST_F(EvaluateRuns, ReadsTheReferencesOfAnotherFolder) {
       << diagnostics.text();
 }
 
+// The three ways of combining "a b" against "a b c d" and "a x", ROUGE-1:
+// alone, the first gives R 2/4, P 2/2, F 2/3; the second R 1/2, P 1/2, F 1/2.
+TEST_F(EvaluateRuns, CombinesTheReferencesAsAsked) {
+  request.last = 1;
+  struct Case {
+    ReferencesCombine combine;
+    double recall, precision, f;
+  };
+  const Case cases[] = {
+      {ReferencesCombine::kPooled, 3.0 / 6, 3.0 / 4, 2 * (0.5 * 0.75) / (0.5 + 0.75)},
+      {ReferencesCombine::kMean, (0.5 + 0.5) / 2, (1.0 + 0.5) / 2, (2.0 / 3 + 0.5) / 2},
+      {ReferencesCombine::kMax, 0.5, 1.0, 2.0 / 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(combine_name(c.combine)));
+    settings.combine = c.combine;
+    Evaluation e = run();
+    ASSERT_EQ(e.clusters.size(), 1u);
+    const Score& s = e.clusters[0].systems[0][0];
+    EXPECT_DOUBLE_EQ(s.recall, c.recall);
+    EXPECT_DOUBLE_EQ(s.precision, c.precision);
+    EXPECT_DOUBLE_EQ(s.f, c.f);
+  }
+}
+
+// Against the reference "b c e f", runs of 5 and 2 words cut to a length:
+// each keeps its lines whole while they fit, then cuts the next.
+TEST_F(EvaluateRuns, CutsEverySummaryAsTheLengthRuleSays) {
+  test::write_file("refs/C1/r.txt", "b c e f\r\n");
+  test::write_file("runs/a/C1/resCluster1v1._TC0.30.txt", "a b\r\nc  d e\r\n");  // 5 words
+  test::write_file("runs/b/C1/resCluster1v1._TC0.30.txt", "e f\r\n");
+  request.references = "refs";
+  request.last = 1;
+  struct Case {
+    const char* what;
+    LengthRule rule;
+    int32_t max_words;
+    std::vector<int64_t> words;
+    double recall_a, recall_b;  // ROUGE-1
+  };
+  const Case cases[] = {
+      {"no cut", LengthRule::kNone, 0, {5, 2}, 3.0 / 4, 2.0 / 4},
+      // "a b" whole, then "c" of "c  d e": two spaces are one boundary.
+      {"the first 3 words", LengthRule::kMaxWords, 3, {3, 2}, 2.0 / 4, 2.0 / 4},
+      {"the first word", LengthRule::kMaxWords, 1, {1, 1}, 0, 1.0 / 4},
+      {"a cut at a line's end keeps it whole", LengthRule::kMaxWords, 2, {2, 2}, 1.0 / 4, 2.0 / 4},
+      // The first run is the length: 5, which the second is below.
+      {"equal length", LengthRule::kEqualLength, 0, {5, 2}, 3.0 / 4, 2.0 / 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.length = c.rule;
+    settings.max_words = c.max_words;
+    Evaluation e = run();
+    ASSERT_EQ(e.clusters.size(), 1u);
+    EXPECT_EQ(e.clusters[0].words, c.words);
+    EXPECT_DOUBLE_EQ(e.clusters[0].systems[0][0].recall, c.recall_a);
+    EXPECT_DOUBLE_EQ(e.clusters[0].systems[1][0].recall, c.recall_b);
+  }
+  // Equal length the other way round: the 5 words cut to the first run's 2.
+  request.systems = systems_of({"runs/b", "runs/a"});
+  settings.length = LengthRule::kEqualLength;
+  Evaluation e = run();
+  ASSERT_EQ(e.clusters.size(), 1u);
+  EXPECT_EQ(e.clusters[0].words, (std::vector<int64_t>{2, 2}));
+  EXPECT_DOUBLE_EQ(e.clusters[0].systems[1][0].recall, 1.0 / 4);
+}
+
+TEST_F(EvaluateRuns, AReferenceWithoutWordsIsAnErrorForItsCluster) {
+  test::write_file(std::string(kSumarios) + "C.txt", " \r\n\t--\r\n");
+  Evaluation e = run();
+  EXPECT_EQ(e.left_out, (std::vector<int32_t>{1, 2}));
+  EXPECT_EQ(e.wordless, (std::vector<int32_t>{1}));
+  EXPECT_NE(diagnostics.text().find("error: '" + std::string(kSumarios) +
+                                    "C.txt': the reference summary has no words\n"
+                                    "note: cluster 1 is left out"),
+            std::string::npos)
+      << diagnostics.text();
+  // One of only stop words scores nothing either.
+  test::write_file(std::string(kSumarios) + "C.txt", "de a\r\n");
+  settings.tokens.stopwords = {"de", "a"};
+  ASSERT_TRUE(Tokenizer::create(settings.tokens, tokenizer).ok());
+  Diagnostics again;
+  e = evaluate(request, settings, tokenizer, again);
+  EXPECT_EQ(e.wordless, (std::vector<int32_t>{1}));
+  EXPECT_NE(again.text().find("C.txt': the reference summary has only stop words"),
+            std::string::npos)
+      << again.text();
+}
+
+TEST_F(EvaluateRuns, AReferenceThatIsNotTextIsWarnedOfOnce) {
+  test::write_file(std::string(kSumarios) + "B.txt", std::string("a x\0\x01\r\n", 7));
+  Evaluation e = run();
+  EXPECT_EQ(e.clusters.size(), 1u);
+  EXPECT_EQ(diagnostics.warnings(), 1) << diagnostics.text();
+  EXPECT_NE(diagnostics.text().find("warning: '" + std::string(kSumarios) +
+                                    "B.txt': the reference summary is not text: it holds a NUL "
+                                    "byte, at offset 3"),
+            std::string::npos)
+      << diagnostics.text();
+  // One saved as UTF-8 is told of once, as every text read is.
+  test::write_file(std::string(kSumarios) + "B.txt", "a x S\xC3\xA3o\r\n");
+  Diagnostics again;
+  e = evaluate(request, settings, tokenizer, again);
+  EXPECT_EQ(again.warnings(), 1) << again.text();
+  EXPECT_NE(again.text().find("UTF-8"), std::string::npos) << again.text();
+}
+
 TEST(Summarize, ComparesEachLaterSystemWithTheFirstClusterByCluster) {
   Evaluation e;
-  e.systems = {"base", "better", "worse"};
+  for (const char* name : {"base", "better", "worse", "same"}) {
+    System s;
+    s.name = name;
+    e.systems.push_back(s);
+  }
+  e.settings.resamples = 200;
   for (double f : {0.2, 0.6, 0.4, 0.8}) {
     ClusterScores c;
-    for (double shift : {0.0, 0.1, -0.3}) {
+    for (double shift : {0.0, 0.1, -0.3, 0.0}) {
       Scores s;
       for (Score& m : s) m.f = f + shift;
       c.systems.push_back(s);
+      c.words.push_back(static_cast<int64_t>(f * 100));
     }
     e.clusters.push_back(c);
   }
-  Statistics st = summarize(e, 200);
-  ASSERT_EQ(st.means.size(), 3u);
-  ASSERT_EQ(st.differences.size(), 2u);
+  Statistics st = summarize(e);
+  ASSERT_EQ(st.means.size(), 4u);
+  ASSERT_EQ(st.differences.size(), 3u);
   EXPECT_NEAR(st.means[1][2].f.mean, 0.6, 1e-12);
-  for (size_t m = 0; m < kMeasures.size(); ++m) {
+  EXPECT_DOUBLE_EQ(st.mean_words[0], 50.0);
+  for (Measure measure : kDefaultMeasures) {
+    const size_t m = static_cast<size_t>(measure);
     EXPECT_NEAR(st.differences[0][m].mean, 0.1, 1e-12);
     EXPECT_NEAR(st.differences[0][m].low, 0.1, 1e-12);
     EXPECT_NEAR(st.differences[0][m].high, 0.1, 1e-12);
     EXPECT_DOUBLE_EQ(st.differences[0][m].share_above_zero, 1.0);
     EXPECT_NEAR(st.differences[1][m].mean, -0.3, 1e-12);
     EXPECT_DOUBLE_EQ(st.differences[1][m].share_above_zero, 0.0);
+    EXPECT_DOUBLE_EQ(st.differences[1][m].share_below_zero, 1.0);
+    // Two identical systems: every resample at 0, not "never above".
+    EXPECT_DOUBLE_EQ(st.differences[2][m].share_equal_zero, 1.0);
+    EXPECT_DOUBLE_EQ(st.differences[2][m].share_above_zero, 0.0);
   }
+  // ROUGE-SU4 was not asked for: nothing of it is resampled.
+  EXPECT_EQ(st.means[1][static_cast<size_t>(Measure::kRougeSU4)].f.mean, 0.0);
+}
+
+// Three documents, numbered 2, 10 and 1 in their names, which order them.
+// Sentences of 2 words each but the marked ones; the reference is
+// "x1 y1 x2 y2 q".
+class Baselines : public EvaluateRuns {
+ protected:
+  void SetUp() override {
+    EvaluateRuns::SetUp();
+    test::write_file(std::string(kTexts) + "D10_C1.txt", "ten one\r\nten two\r\n");
+    test::write_file(std::string(kTexts) + "D2_C1.txt", "x2 y2\r\n\r\ntwo two q\r\n");
+    test::write_file(std::string(kTexts) + "D1_C1.txt", "x1 y1\r\none two\r\n");
+    test::write_file(std::string(kTexts) + "notes.txt", "x1 y1 x2 y2 q\r\n");  // no number
+    test::write_file("refs/C1/r.txt", "x1 y1 x2 y2 q\r\n");
+    request.references = "refs";
+    request.last = 1;
+  }
+
+  // The words of each system and its ROUGE-1 recall, against run a ("a b").
+  std::pair<std::vector<int64_t>, std::vector<double>> scores(std::vector<Baseline> baselines) {
+    request.systems = systems_of({"runs/a"}, baselines);
+    Evaluation e = evaluate(request, settings, tokenizer, diagnostics);
+    EXPECT_EQ(e.clusters.size(), 1u) << diagnostics.text();
+    std::vector<double> recalls;
+    if (e.clusters.empty()) return {};
+    for (const Scores& s : e.clusters[0].systems) recalls.push_back(s[0].recall);
+    return {e.clusters[0].words, recalls};
+  }
+};
+
+TEST_F(Baselines, LeadTakesTheFirstSentenceOfEachDocumentThenTheSecond) {
+  // At run a's 2 words: "x1 y1" from D1.
+  auto [words, recalls] = scores({Baseline::kLead});
+  EXPECT_EQ(words, (std::vector<int64_t>{2, 2}));
+  EXPECT_DOUBLE_EQ(recalls[1], 2.0 / 5);
+  // At 7 words: "x1 y1", "x2 y2", "ten one", then "one two" cut to "one".
+  settings.length = LengthRule::kMaxWords;
+  settings.max_words = 7;
+  std::tie(words, recalls) = scores({Baseline::kLead});
+  EXPECT_EQ(words, (std::vector<int64_t>{2, 7}));
+  EXPECT_DOUBLE_EQ(recalls[1], 4.0 / 5);
+  EXPECT_NE(diagnostics.text().find("notes.txt': no document number"), std::string::npos)
+      << diagnostics.text();
+}
+
+TEST_F(Baselines, OracleTakesWhatRaisesRecallMostTiesToTheEarlierDocument) {
+  // At 2 words: "x1 y1" and "x2 y2" raise it alike; D1 is the earlier.
+  settings.length = LengthRule::kMaxWords;
+  settings.max_words = 2;
+  auto [words, recalls] = scores({Baseline::kOracle});
+  EXPECT_DOUBLE_EQ(recalls[1], 2.0 / 5);
+  // At 9 words: "x1 y1", "x2 y2", then "two two q" (q), 7 words; then no
+  // sentence raises recall: it stops short of the length.
+  settings.max_words = 9;
+  std::tie(words, recalls) = scores({Baseline::kOracle});
+  EXPECT_EQ(words, (std::vector<int64_t>{2, 7}));
+  EXPECT_DOUBLE_EQ(recalls[1], 1.0);
+}
+
+TEST_F(Baselines, RandomIsTheMeanOfSeededDrawsTheSameForOneSeed) {
+  settings.length = LengthRule::kMaxWords;
+  settings.max_words = 4;
+  auto [words, recalls] = scores({Baseline::kRandom, Baseline::kLead});
+  EXPECT_EQ(words, (std::vector<int64_t>{2, 4, 4}));
+  EXPECT_GT(recalls[1], 0.0);
+  EXPECT_LT(recalls[1], 4.0 / 5);
+  auto [again_words, again] = scores({Baseline::kRandom});
+  EXPECT_EQ(again[1], recalls[1]);
+  settings.seed = 7;
+  auto [other_words, other] = scores({Baseline::kRandom});
+  EXPECT_NE(other[1], recalls[1]);
+}
+
+TEST_F(Baselines, AClusterWithoutTextsIsLeftOut) {
+  std::filesystem::remove_all(kTexts);
+  request.systems = systems_of({"runs/a"}, {Baseline::kLead});
+  Evaluation e = evaluate(request, settings, tokenizer, diagnostics);
+  EXPECT_EQ(e.left_out, (std::vector<int32_t>{1}));
+  EXPECT_NE(diagnostics.text().find("cannot read the texts for the baselines"), std::string::npos)
+      << diagnostics.text();
+}
+
+RunRecord record(const std::string& label, float rate) {
+  RunRecord r;
+  r.version = "1.1.0";
+  r.label = label;
+  r.rate = rate;
+  r.operator_file_sha256 = std::string(64, '0');
+  return r;
+}
+
+TEST(MakeSystems, TakesTheNameAndTheRateFromEachRunsRecord) {
+  test::TempDir dir;
+  test::write_file("runs/a/run.json", run_record_json(record("geral", 0.25f)));
+  RunRecord b = record("contexto", 0.25f);
+  b.operators = {"Contexto"};
+  test::write_file("runs/b/run.json", run_record_json(b));
+  Diagnostics diagnostics;
+  std::vector<System> systems;
+  ASSERT_TRUE(make_systems({"runs/a", "runs/old", "runs/b"}, std::nullopt, {Baseline::kOracle},
+                           diagnostics, systems)
+                  .ok());
+  EXPECT_EQ(names_of(systems), (std::vector<std::string>{"geral", "runs/old", "contexto", "oracle"}));
+  EXPECT_EQ(systems[0].rate, 0.25f);
+  EXPECT_EQ(systems[1].rate, 0.3f);  // no record: the default
+  EXPECT_EQ(systems[3].rate, 0.25f);
+  EXPECT_EQ(diagnostics.text(), "");  // the preferences alone differ
+
+  // The same rate given is fine; another one is refused.
+  EXPECT_TRUE(make_systems({"runs/a"}, 0.25f, {}, diagnostics, systems).ok());
+  Status s = make_systems({"runs/a"}, 0.3f, {}, diagnostics, systems);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.message(),
+            "--rate 0.3: 'runs/a/run.json' records the rate 0.25, which the run's summaries were "
+            "made with and are named by");
+  test::write_file("runs/bad/run.json", "{\"label\": 1}");
+  EXPECT_FALSE(make_systems({"runs/bad"}, std::nullopt, {}, diagnostics, systems).ok());
+}
+
+TEST(MakeSystems, WarnsOfRunsMadeOtherwiseAndOfLabelsThatCollide) {
+  test::TempDir dir;
+  test::write_file("runs/a/run.json", run_record_json(record("x", 0.3f)));
+  RunRecord b = record("x", 0.3f);
+  b.fill_budget = true;
+  test::write_file("runs/b/run.json", run_record_json(b));
+  test::write_file("runs/c/run.json", run_record_json(record("lead", 0.3f)));
+  Diagnostics diagnostics;
+  std::vector<System> systems;
+  ASSERT_TRUE(make_systems({"runs/a", "runs/b", "runs/c"}, std::nullopt, {Baseline::kLead},
+                           diagnostics, systems)
+                  .ok());
+  EXPECT_EQ(names_of(systems), (std::vector<std::string>{"runs/a", "runs/b", "runs/c", "lead"}));
+  EXPECT_EQ(diagnostics.text(),
+            "warning: \"lead\" would name more than one system: the runs 'runs/c' are named by "
+            "their folders\n"
+            "warning: \"x\" would name more than one system: the runs 'runs/a', 'runs/b' are "
+            "named by their folders\n"
+            "warning: 'runs/b' was made otherwise than 'runs/a' in more than its preferences "
+            "(fill-budget on against off): their comparison is not of the preferences alone\n");
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ TEST(Charts, RankingChartDrawsEveryMoveAndStubsTheRemoved) {
 TEST(Charts, ScoreChartsAxisHoldsEveryInterval) {
   std::vector<MeanScores> means(2);
   for (size_t k = 0; k < means.size(); ++k) {
-    for (size_t m = 0; m < kMeasures.size(); ++m) {
+    for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
       means[k][m].f = {0.2 + 0.1 * static_cast<double>(k + m), 0.1, 0.61, 0.5};
     }
   }

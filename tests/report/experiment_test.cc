@@ -44,7 +44,8 @@ class SmallExperiment : public testing::Test {
     ExperimentRequest r;
     r.root = "corpus/";
     r.first = r.last = 1;
-    r.runs = {kRunA, kRunB};
+    Diagnostics quiet;
+    EXPECT_TRUE(make_systems({kRunA, kRunB}, std::nullopt, {}, quiet, r.systems).ok());
     r.resamples = 10;
     return r;
   }
@@ -80,7 +81,8 @@ TEST_F(SmallExperiment, GraphIsTheFirstRunsOwnDrawingWithoutItsLegend) {
 
 TEST_F(SmallExperiment, EachRunsFilesAndScores) {
   Experiment e = read();
-  EXPECT_EQ(e.systems, (std::vector<std::string>{kRunA, kRunB}));
+  // Named by the labels of their records: their folders' names.
+  EXPECT_EQ(e.systems, (std::vector<std::string>{"a", "b"}));
   const ClusterView& c = e.clusters[0];
   ASSERT_EQ(c.runs.size(), 2u);
   for (const RunCluster& run : c.runs) {
@@ -94,14 +96,14 @@ TEST_F(SmallExperiment, EachRunsFilesAndScores) {
   EvaluationRequest scoring;
   scoring.root = "corpus/";
   scoring.first = scoring.last = 1;
-  scoring.runs = {kRunA, kRunB};
-  Tokenizer tokenizer;
   Diagnostics quiet;
-  Evaluation direct = evaluate(scoring, tokenizer, quiet);
+  ASSERT_TRUE(make_systems({kRunA, kRunB}, std::nullopt, {}, quiet, scoring.systems).ok());
+  Tokenizer tokenizer;
+  Evaluation direct = evaluate(scoring, ScoringSettings(), tokenizer, quiet);
   ASSERT_TRUE(c.scores.has_value());
   ASSERT_EQ(direct.clusters.size(), 1u);
   for (size_t k = 0; k < 2; ++k) {
-    for (size_t m = 0; m < kMeasures.size(); ++m) {
+    for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
       EXPECT_EQ(c.scores->systems[k][m].f, direct.clusters[0].systems[k][m].f);
     }
   }
@@ -114,7 +116,7 @@ TEST_F(SmallExperiment, WithoutRunsTheCorpusIsTheOneSystem) {
       test::run_program("tessela-batch", {"--first", "1", "--explain"}, "", dir_.path());
   ASSERT_EQ(r.status, 0) << r.err;
   ExperimentRequest req = request();
-  req.runs.clear();
+  ASSERT_TRUE(make_systems({}, std::nullopt, {}, diagnostics_, req.systems).ok());
   Experiment e = read_experiment(req, diagnostics_);
   EXPECT_EQ(e.systems, (std::vector<std::string>{"corpus"}));
   EXPECT_EQ(diagnostics_.text(), "");

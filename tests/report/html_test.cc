@@ -69,7 +69,7 @@ Experiment small_experiment() {
   RunCluster r1 = r0;
   r1.folder = "runs/b/C1";
   c1.runs = {r0, r1};
-  c1.scores = ClusterScores{1, 2, {scores(0.4), scores(0.3)}};
+  c1.scores = ClusterScores{1, 2, {scores(0.4), scores(0.3)}, {60, 58}};
   ClusterView c2;
   c2.cluster = 2;
   c2.graph_loaded = false;
@@ -87,8 +87,13 @@ Experiment small_experiment() {
   e.clusters = {c1, c2};
   e.evaluation.clusters = {*c1.scores};
   e.evaluation.left_out = {2};
-  e.evaluation.systems = e.systems;
-  e.statistics = summarize(e.evaluation, 10);
+  for (const std::string& name : e.systems) {
+    System system;
+    system.name = system.folder = name;
+    e.evaluation.systems.push_back(system);
+  }
+  e.evaluation.settings.resamples = 10;
+  e.statistics = summarize(e.evaluation);
   return e;
 }
 

@@ -1,0 +1,59 @@
+// Everything that decides a score, gathered in one plain value so that
+// every program that scores (tessela-eval, tessela-report) scores alike and
+// says how: the measures, the tokens (stop words, stems), how references
+// combine, how summaries are cut to a length, the bootstrap's resamples
+// and seed.
+//
+// signature() names a setting as one line, in the manner of sacreBLEU's
+// signatures, for a paper to print beside the score:
+//
+//   measures:rouge1+rouge2+rougeL|tok:alnum-lc|stem:none|stop:none|
+//   refs:pooled|cut:none|boot:1000|seed:20240917|version:1.1.0
+//
+// (one line, no break). Its fields are always the same and in that order;
+// each value is written one way only (measures in their fixed order, the
+// stop words by the SHA-256 of their sorted list), so two different
+// settings never share a signature and the same settings, however the
+// command line gave them, always do.
+#ifndef TESSELA_EVALUATION_SCORING_H_
+#define TESSELA_EVALUATION_SCORING_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "evaluation/bootstrap.h"
+#include "evaluation/rouge.h"
+#include "evaluation/tokens.h"
+
+namespace tessela {
+
+inline constexpr int32_t kDefaultResamples = 1000;
+
+enum class LengthRule {
+  kNone,         // summaries are scored as they are
+  kMaxWords,     // every summary cut to its first max_words words
+  kEqualLength,  // per cluster, every system cut to the first system's words
+};
+
+struct ScoringSettings {
+  // In the order of kAllMeasures, none twice, at least one.
+  std::vector<Measure> measures{kDefaultMeasures.begin(), kDefaultMeasures.end()};
+  TokenizerOptions tokens;  // stop words and stemming
+  ReferencesCombine combine = ReferencesCombine::kPooled;
+  LengthRule length = LengthRule::kNone;
+  int32_t max_words = 0;  // with kMaxWords: at least 1
+  int32_t resamples = kDefaultResamples;
+  uint64_t seed = kBootstrapSeed;
+};
+
+// The one line that names settings (above).
+std::string signature(const ScoringSettings& settings);
+
+// The SHA-256 of the stop words, sorted, each followed by LF; "" when there
+// are none.
+std::string stopwords_sha256(const TokenizerOptions& tokens);
+
+}  // namespace tessela
+
+#endif  // TESSELA_EVALUATION_SCORING_H_
