@@ -253,7 +253,9 @@ std::vector<std::string> made_otherwise(const RunRecord& a, const RunRecord& b) 
     if (!same) differences.push_back(what + " " + in_b + " against " + in_a);
   };
   auto on = [](bool v) { return std::string(v ? "on" : "off"); };
-  auto sha = [](const std::string& h) { return h.empty() ? std::string("unknown") : h.substr(0, 12); };
+  auto sha = [](const std::string& h) {
+    return h.empty() ? std::string("unknown") : h.substr(0, 12);
+  };
   differ(a.version == b.version, "version", shown(b.version), shown(a.version));
   differ(a.rate == b.rate, "rate", rate_decimal(b.rate), rate_decimal(a.rate));
   differ(a.slots == b.slots, "slots", std::to_string(b.slots), std::to_string(a.slots));

@@ -248,7 +248,8 @@ std::vector<size_t> oracle_sentences(ClusterTexts& texts, Tokenizer& tokenizer,
 std::mt19937_64 cluster_draws(uint64_t seed, int32_t cluster) {
   // splitmix64 of the seed and the cluster: nearby seeds and clusters give
   // unrelated draws.
-  uint64_t z = seed + 0x9E3779B97F4A7C15ULL * (static_cast<uint64_t>(static_cast<uint32_t>(cluster)) + 1);
+  const uint64_t n = static_cast<uint64_t>(static_cast<uint32_t>(cluster)) + 1;
+  uint64_t z = seed + 0x9E3779B97F4A7C15ULL * n;
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
   return std::mt19937_64(z ^ (z >> 31));

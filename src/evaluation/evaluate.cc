@@ -121,9 +121,12 @@ Scored scored_lines(std::span<const std::string_view> lines, std::optional<int64
                     Tokenizer& tokenizer, Vocabulary& vocabulary) {
   std::vector<std::string_view> cut;
   if (length) cut = cut_to_words(lines, *length);
-  std::span<const std::string_view> kept = length ? std::span<const std::string_view>(cut) : lines;
+  std::span<const std::string_view> kept = lines;
+  if (length) kept = cut;
   Scored s;
-  for (std::string_view line : kept) s.tokens.sentences.push_back(tokenizer.sentence(line, vocabulary));
+  for (std::string_view line : kept) {
+    s.tokens.sentences.push_back(tokenizer.sentence(line, vocabulary));
+  }
   s.words = words_of(kept);
   return s;
 }
@@ -148,7 +151,7 @@ Scored scored_sentences(ClusterTexts& texts, const std::vector<size_t>& taken,
 struct ClusterInput {
   std::vector<TokenText> references;
   std::vector<TextLines> summaries;  // of the systems that are not baselines
-  ClusterTexts texts;            // when there are baselines
+  ClusterTexts texts;                // when there are baselines
 };
 
 class ClusterScorer {

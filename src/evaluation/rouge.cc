@@ -354,17 +354,20 @@ std::optional<ReferencesCombine> parse_combine(std::string_view name) {
 
 Score rouge_n(const TokenText& summary, std::span<const TokenText> references, int n) {
   const Measure m = n == 1 ? Measure::kRouge1 : Measure::kRouge2;
-  return rouge_scores(summary, references, {&m, 1}, ReferencesCombine::kPooled)[static_cast<size_t>(m)];
+  return rouge_scores(summary, references, {&m, 1},
+                      ReferencesCombine::kPooled)[static_cast<size_t>(m)];
 }
 
 Score rouge_l(const TokenText& summary, std::span<const TokenText> references) {
   const Measure m = Measure::kRougeL;
-  return rouge_scores(summary, references, {&m, 1}, ReferencesCombine::kPooled)[static_cast<size_t>(m)];
+  return rouge_scores(summary, references, {&m, 1},
+                      ReferencesCombine::kPooled)[static_cast<size_t>(m)];
 }
 
 Score rouge_su4(const TokenText& summary, std::span<const TokenText> references) {
   const Measure m = Measure::kRougeSU4;
-  return rouge_scores(summary, references, {&m, 1}, ReferencesCombine::kPooled)[static_cast<size_t>(m)];
+  return rouge_scores(summary, references, {&m, 1},
+                      ReferencesCombine::kPooled)[static_cast<size_t>(m)];
 }
 
 Scores rouge_all(const TokenText& summary, std::span<const TokenText> references) {

@@ -64,7 +64,8 @@ std::vector<std::string> direct_rows(const std::string& work, const std::string&
   Scores scores = rouge_all(summary, references);
   std::vector<std::string> rows;
   for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
-    rows.push_back(system + "," + std::to_string(n) + "," + std::string(measure_key(kDefaultMeasures[m])) +
+    rows.push_back(system + "," + std::to_string(n) + "," +
+                   std::string(measure_key(kDefaultMeasures[m])) +
                    "," + six_decimals(scores[m].recall) + "," + six_decimals(scores[m].precision) +
                    "," + six_decimals(scores[m].f));
   }
@@ -292,7 +293,8 @@ for r in rows:
         t = clusters[(r['system'], r['cluster'])]
         assert (r['references'], r['words']) == (t[0], t[1]), (r, t)
         k = 2 + 3 * order.index(r['measure'])
-        assert all(same(a, b) for a, b in zip((r['recall'], r['precision'], r['f']), t[k:k + 3])), (r, t)
+        got = (r['recall'], r['precision'], r['f'])
+        assert all(same(a, b) for a, b in zip(got, t[k:k + 3])), (r, t)
     checked += 1
 # 5 systems x 4 clusters x 4 measures, their means, 4 later systems' differences.
 sys.exit(0 if checked == 5 * 4 * 4 + 5 * 4 + 4 * 4 else 'checked %d rows' % checked)

@@ -337,7 +337,8 @@ TEST(MakeSystems, TakesTheNameAndTheRateFromEachRunsRecord) {
   ASSERT_TRUE(make_systems({"runs/a", "runs/old", "runs/b"}, std::nullopt, {Baseline::kOracle},
                            diagnostics, systems)
                   .ok());
-  EXPECT_EQ(names_of(systems), (std::vector<std::string>{"geral", "runs/old", "contexto", "oracle"}));
+  EXPECT_EQ(names_of(systems),
+            (std::vector<std::string>{"geral", "runs/old", "contexto", "oracle"}));
   EXPECT_EQ(systems[0].rate, 0.25f);
   EXPECT_EQ(systems[1].rate, 0.3f);  // no record: the default
   EXPECT_EQ(systems[3].rate, 0.25f);
