@@ -12,7 +12,7 @@
 
 #include "base/output.h"
 #include "graph/graph.h"
-#include "summary/length.h"
+#include "graph/length.h"
 #include "summary/summary.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "corpus/annotation.h"
 #include "fuzz_util.h"
 #include "graph/graph.h"
-#include "ranking/general.h"
+#include "graph/general_ranking.h"
 #include "ranking/preferences.h"
 #include "summary/summary.h"
 

@@ -13,6 +13,18 @@
 // A graph lives for the processing of one cluster and is neither copied nor
 // moved (its nodes point back to it). Adding a node or an edge after links
 // were asked for re-indexes the links at the next question.
+//
+// The link index is a cache: the const members that read links (links(),
+// links_between(), count(), link_of_type(), and the nodes' bre() and
+// buscarrel()) build it, in mutable members, the first time they are asked
+// after a change. So a graph is used from one thread at a time, const calls
+// included; distinct graphs are independent.
+//
+// For outside callers. Every member serves the programs except these,
+// which no program of this project calls and which stay as the library's
+// interface to the graph: adicionar_no (a node from a copied text),
+// link_of_type, nsencompressao, buscarNoGrafo, and NoSENCST's bre and
+// buscarrel (graph/node.h).
 #ifndef TESSELA_GRAPH_GRAPH_H_
 #define TESSELA_GRAPH_GRAPH_H_
 
@@ -34,9 +46,6 @@
 #include "graph/ranking.h"
 
 namespace tessela {
-
-struct Summary;
-struct SummaryOptions;
 
 // A relation type, as a number of the graph (see GrafoCST::type_name).
 using RelationType = uint32_t;
@@ -116,23 +125,20 @@ class GrafoCST {
   size_t type_count() const { return type_names_.size(); }
   std::optional<RelationType> find_type(std::string_view name) const;
 
-  // --- Stages (members of the graph, defined in the stages that use them)
+  // --- The general ranking and the word budget --------------------------
 
   // Scores every node and builds ranque afresh from all nodes, highest
-  // score first, ties in slot and document-list order (ranking/general.cc).
+  // score first, ties in slot and document-list order (general_ranking.cc,
+  // with the order and the file's content in general_ranking.h).
   void operador_geral();
   // Adds the ranking file Nfile of ranque, in folder, to out
-  // (ranking/general.cc).
+  // (general_ranking.cc).
   void imprimirRanke(const std::string& Nfile, const std::string& folder,
                      OutputSet& out) const;
   // The word budget: the word count of the longest document times TC
-  // (summary/length.cc).
+  // (length.cc, with how it is reached in length.h). The summary itself is
+  // resumir, in summary/summary.h.
   int32_t nsencompressao(float TC) const;
-  // Selects the summary for TC from the head of ranque and adds the two
-  // summary files, in folder, to out (summary/summary.cc, which declares the
-  // types).
-  Summary resumir(float TC, const std::string& folder, OutputSet& out,
-                  const SummaryOptions& options) const;
 
   // Slot k - 1 holds the nodes of document k.
   std::vector<std::vector<NodeId>> documentos;
@@ -167,7 +173,8 @@ class GrafoCST {
 };
 
 // Looks for s (by its three numbers) in the document list vec of G, which
-// may be null. True when it is not there, with pos the index an appended
+// may be null; for outside callers (the graph's own index answers the
+// programs). True when it is not there, with pos the index an appended
 // node would take; false when it is, with pos its index. Linear: the
 // reference against which the graph's own index is checked.
 bool buscarNoGrafo(const GrafoCST& G, const std::vector<NodeId>* vec, const NoSENCST& s,

@@ -5,7 +5,8 @@
 // relations are not stored in the node but in its graph (graph/graph.h),
 // which holds every node of a cluster in one table; a node only ever lives
 // in that table and is named elsewhere (a ranking, a document list, a link)
-// by its NodeId, its index there.
+// by its NodeId, its index there. A node is used with its graph, from one
+// thread at a time.
 #ifndef TESSELA_GRAPH_NODE_H_
 #define TESSELA_GRAPH_NODE_H_
 
@@ -20,8 +21,7 @@ using NodeId = uint32_t;
 inline constexpr NodeId kNoNode = std::numeric_limits<NodeId>::max();
 
 // The three lists of a node's links, numbered as the relation test (bre)
-// and the relation look-up (buscarrel) report them, and as the flag of
-// NoSENCST::adicionar_aresta chooses them.
+// and the relation look-up (buscarrel) report them.
 enum LinkList : int32_t {
   kNoLink = 0,
   kIncoming = 1,    // incidentes: the partner is the source of a directed relation
@@ -40,12 +40,16 @@ class NoSENCST {
   }
 
   // Relation counts over the node's three lists; each stores its count in
-  // pontuacao and returns it (defined in ranking/score.cc).
+  // pontuacao and returns it (defined in general_ranking.cc).
   int32_t pontuação_incidentes();
   int32_t pontuação_saentes();
   int32_t pontuação_neutras();
   int32_t pontuação_geral();
 
+  // The relation test and look-up, for outside callers: no program of this
+  // project calls them (the stages ask the graph, GrafoCST::links_between).
+  // Both read the graph's link index, which they may build (graph.h).
+  //
   // 1, 2 or 3 when A is linked to this node by a relation named exactly rel,
   // found first among the incoming, then the outgoing, then the undirected
   // links; 0 otherwise.

@@ -128,7 +128,7 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
     files.add(setup.top + "resPeloramaCST#" + std::to_string(N) + ".txt",
               reranked_file(reranked));
   } else {
-    summary = grafo.resumir(setup.TC, folder, files, SummaryOptions{options.fill_budget});
+    summary = resumir(grafo, setup.TC, folder, files, SummaryOptions{options.fill_budget});
   }
   if (options.explain) {
     ExplanationInput in{&grafo, &initial, &runs, summary ? &*summary : nullptr, setup.TC,

@@ -114,11 +114,11 @@ std::string plain_summary(const GrafoCST& G, const Summary& summary) {
   return content;
 }
 
-Summary GrafoCST::resumir(float TC, const std::string& folder, OutputSet& out,
-                         const SummaryOptions& options) const {
-  Summary summary = select_summary(*this, ranque, word_budget(*this, TC), options);
-  out.add(folder + annotated_summary_name(nro_colecao, TC), annotated_summary(*this, summary));
-  out.add(folder + plain_summary_name(nro_colecao, TC), plain_summary(*this, summary));
+Summary resumir(const GrafoCST& G, float TC, const std::string& folder, OutputSet& out,
+                const SummaryOptions& options) {
+  Summary summary = select_summary(G, G.ranque, word_budget(G, TC), options);
+  out.add(folder + annotated_summary_name(G.nro_colecao, TC), annotated_summary(G, summary));
+  out.add(folder + plain_summary_name(G.nro_colecao, TC), plain_summary(G, summary));
   return summary;
 }
 

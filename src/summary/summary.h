@@ -1,6 +1,5 @@
 // The summary of a cluster: the selection from the head of its ranking and
-// the two summary files. GrafoCST::resumir (graph/graph.h) joins them; it
-// is defined in summary.cc.
+// the two summary files, which resumir joins.
 #ifndef TESSELA_SUMMARY_SUMMARY_H_
 #define TESSELA_SUMMARY_SUMMARY_H_
 
@@ -11,7 +10,7 @@
 
 #include "base/output.h"
 #include "graph/graph.h"
-#include "summary/length.h"
+#include "graph/length.h"
 
 namespace tessela {
 
@@ -64,6 +63,13 @@ std::string plain_summary_name(int32_t cluster, float TC);
 // entry, and the sentences alone; CR LF line ends.
 std::string annotated_summary(const GrafoCST& G, const Summary& summary);
 std::string plain_summary(const GrafoCST& G, const Summary& summary);
+
+// The summary of G for the rate TC, selected from the head of G.ranque, and
+// its two files, in folder, added to out; the result refers to the graph.
+// (A free function rather than a member of the graph, so that the graph's
+// folder holds nothing of the summary.)
+Summary resumir(const GrafoCST& G, float TC, const std::string& folder, OutputSet& out,
+                const SummaryOptions& options);
 
 }  // namespace tessela
 

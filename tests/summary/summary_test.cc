@@ -210,7 +210,7 @@ class Resumir : public testing::Test {
   std::pair<std::string, std::string> files() {
     test::TempDir dir;
     OutputSet out;
-    g.resumir(0.3f, "", out, SummaryOptions{});
+    resumir(g, 0.3f, "", out, SummaryOptions{});
     Diagnostics d;
     EXPECT_TRUE(out.commit(d));
     return {test::read_file("resCluster5_TC 0.30.txt"), test::read_file("resCluster5v1._TC0.30.txt")};

@@ -1,4 +1,4 @@
-#include "summary/length.h"
+#include "graph/length.h"
 
 #include <cmath>
 #include <limits>

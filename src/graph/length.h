@@ -1,8 +1,9 @@
 // Word counts of node lists and the word budget of a summary. The word
 // measure itself, WordsinString, is in base/words.h: every stage counts
-// words with it.
-#ifndef TESSELA_SUMMARY_LENGTH_H_
-#define TESSELA_SUMMARY_LENGTH_H_
+// words with it. GrafoCST::nsencompressao (graph/graph.h), the budget as
+// one number, is defined in length.cc.
+#ifndef TESSELA_GRAPH_LENGTH_H_
+#define TESSELA_GRAPH_LENGTH_H_
 
 #include <cstdint>
 #include <span>
@@ -15,7 +16,7 @@ namespace tessela {
 // The words of the sentences of the nodes D of G.
 int32_t Textsize(const GrafoCST& G, std::span<const NodeId> D);
 
-// How GrafoCST::nsencompressao (defined in length.cc) arrives at a budget:
+// How GrafoCST::nsencompressao arrives at a budget:
 // M is the word count of the longest document, the budget trunc(M x TC),
 // the product taken in double precision from M in single precision.
 struct Budget {
@@ -27,4 +28,4 @@ Budget word_budget(const GrafoCST& G, float TC);
 
 }  // namespace tessela
 
-#endif  // TESSELA_SUMMARY_LENGTH_H_
+#endif  // TESSELA_GRAPH_LENGTH_H_
