@@ -1,6 +1,7 @@
 #include "test_util.h"
 
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,6 +14,7 @@
 #include <thread>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -64,6 +66,105 @@ bool exists(const std::string& path) { return fs::exists(path); }
 void copy_tree(const std::string& from, const std::string& dest) {
   fs::create_directories(dest);
   fs::copy(from, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+namespace {
+
+const std::string kDemo = std::string(TESSELA_SOURCE_DIR) + "/demo";
+
+// The output of a command, and whether it exited 0.
+bool command_output(const std::string& command, std::string& out) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  return pclose(pipe) == 0;
+}
+
+// The files git tracks under demo/; false when the sources are no clone
+// (or git is missing).
+bool tracked_demo_files(std::vector<std::string>& files) {
+  std::string listed;
+  if (!command_output("git -c safe.directory='*' -C '" + kDemo +
+                          "' ls-files -z -- . 2>/dev/null",
+                      listed) ||
+      listed.empty()) {
+    return false;
+  }
+  std::istringstream in(listed);
+  for (std::string file; std::getline(in, file, '\0');) files.push_back(file);
+  return true;
+}
+
+// Whether demo/.gitignore names relative (a path under demo/): its lines
+// are anchored patterns ("/xrel.txt", "/corpus/*/x.txt", "/runs/").
+bool ignored_in_demo(const std::string& relative) {
+  std::istringstream lines(read_file(kDemo + "/.gitignore"));
+  for (std::string pattern; std::getline(lines, pattern);) {
+    if (pattern.empty() || pattern[0] == '#') continue;
+    if (pattern[0] == '/') pattern.erase(0, 1);
+    const bool folder = !pattern.empty() && pattern.back() == '/';
+    if (folder) pattern += "*";
+    if (fnmatch(pattern.c_str(), relative.c_str(), folder ? 0 : FNM_PATHNAME) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> demo_files() {
+  std::vector<std::string> files;
+  if (!tracked_demo_files(files)) {
+    for (const auto& entry : fs::recursive_directory_iterator(kDemo)) {
+      if (!entry.is_regular_file()) continue;
+      const std::string relative = fs::relative(entry.path(), kDemo).string();
+      if (!ignored_in_demo(relative)) files.push_back(relative);
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+void copy_demo(const std::string& dest) {
+  for (const std::string& file : demo_files()) {
+    const fs::path to = fs::path(dest) / file;
+    fs::create_directories(to.parent_path());
+    fs::copy_file(fs::path(kDemo) / file, to, fs::copy_options::overwrite_existing);
+  }
+}
+
+std::string words(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += i == 0 ? "w" : " w";
+  return s;
+}
+
+std::string reason(int error_number) { return std::strerror(error_number); }
+
+tessela::Status xml_failure(const std::string& bytes, std::optional<tessela::XmlParser> only) {
+  TempDir dir(false);
+  const std::string path = dir.path() + "/f.xml";
+  write_file(path, bytes);
+  const tessela::XmlHandler nothing;
+  if (only) return tessela::read_xml(path, *only, nothing);
+  tessela::XmlParser kept;
+  return tessela::read_xml_with_fallback(
+      [&](tessela::XmlParser parser) { return tessela::read_xml(path, parser, nothing); }, kept);
+}
+
+std::string xml_problem(const std::string& bytes) {
+  TempDir dir(false);
+  const std::string path = dir.path() + "/f.xml";
+  write_file(path, bytes);
+  std::string first;
+  tessela::XmlHandler handler;
+  handler.self = &first;
+  handler.problem = [](void* self, long, std::string_view message) {
+    auto& text = *static_cast<std::string*>(self);
+    if (text.empty()) text = message;
+  };
+  (void)tessela::read_xml(path, tessela::XmlParser::kStreaming, handler);
+  return first;
 }
 
 namespace {

@@ -2,8 +2,12 @@
 #ifndef TESSELA_TESTS_TEST_UTIL_H_
 #define TESSELA_TESTS_TEST_UTIL_H_
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "base/status.h"
+#include "base/xml.h"
 
 namespace test {
 
@@ -31,6 +35,31 @@ std::string read_file(const std::string& path);
 bool exists(const std::string& path);
 // Copies a folder tree (a fixture) into dest.
 void copy_tree(const std::string& from, const std::string& dest);
+// Copies the demo working folder into dest as the repository holds it:
+// the files git tracks under demo/, or, in a copy of the sources that is no
+// clone, every file there that demo/.gitignore does not name. What a run of
+// the demo left in the folder is never copied.
+void copy_demo(const std::string& dest);
+// The files copy_demo copies, relative to demo/, in order.
+std::vector<std::string> demo_files();
+
+// A sentence of n words: "w w w".
+std::string words(int n);
+
+// What the C library says of an error number (strerror): the reason our
+// messages pass on, which tests outside the module that passes it on take
+// from here rather than spell out.
+std::string reason(int error_number);
+
+// What the XML reader makes of a file holding bytes: its code, its line and
+// libxml2's words, as the loaders report it (read_xml_with_fallback), or as
+// the one parser given reads it. Tests outside base/ build what they expect
+// of a damaged file from it rather than spell out libxml2's wording.
+tessela::Status xml_failure(const std::string& bytes,
+                            std::optional<tessela::XmlParser> only = std::nullopt);
+// The first lesser problem libxml2 reports in bytes and reads on past (an
+// undeclared namespace prefix), in its words; empty when there is none.
+std::string xml_problem(const std::string& bytes);
 
 // What a program run as a process left behind.
 struct RunResult {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/codepage.h"
+#include "base/diagnostics.h"
 #include "base/strings.h"
 #include "report/charts.h"
 #include "report/dot.h"
@@ -252,18 +253,6 @@ std::string overview(const Experiment& e) {
 
 // --- A cluster -----------------------------------------------------------
 
-const char* severity_name(Severity s) {
-  switch (s) {
-    case Severity::kError:
-      return "error";
-    case Severity::kWarning:
-      return "warning";
-    case Severity::kNote:
-      return "note";
-  }
-  return "note";
-}
-
 std::string problems(const ClusterView& c) {
   if (c.problems.empty()) return "";
   std::string out = "<div class=\"problems\" role=\"note\">\n<ul>\n";
@@ -273,8 +262,8 @@ std::string problems(const ClusterView& c) {
     if (!d.file.empty()) {
       text = quoted_path(d.file) + ": line " + std::to_string(d.line) + ": " + text;
     }
-    out += "<li class=\"" + std::string(severity_name(d.severity)) + "\">" +
-           severity_name(d.severity) + ": " + name_text(text) + "</li>\n";
+    out += "<li class=\"" + std::string(severity_label(d.severity)) + "\">" +
+           severity_label(d.severity) + ": " + name_text(text) + "</li>\n";
   }
   return out + "</ul>\n</div>\n";
 }
@@ -374,7 +363,8 @@ std::string rankings(const Experiment& e, const ClusterView& c) {
           "Rankings of cluster " + std::to_string(c.cluster) + " in " + lenient_utf8(e.systems[k]);
       out += "<div class=\"chart-box\">" + ranking_chart(run.ranking, caption) + "</div>\n";
     } else {
-      out += "<p class=\"missing\">No explanation: " + name_text(quoted_path(run.explanation_path)) +
+      out += "<p class=\"missing\">No explanation: " +
+             name_text(quoted_path(run.explanation_path)) +
              " is not there (the run was made without --explain), so its rankings are not "
              "drawn.</p>\n";
     }

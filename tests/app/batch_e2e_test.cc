@@ -3,6 +3,7 @@
 // folder option, the order of the operators and a bad command line.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -256,7 +257,8 @@ TEST(BatchProgram, AnXrelThatCannotBeCreatedIsReportedOnceAndTheClustersRun) {
   test::RunResult r = test::run_program("tessela-batch", {"--first", "1"}, "", w.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kPathLineC1);
-  EXPECT_EQ(r.err, kTypesC1 + "tessela-batch: error: cannot create 'xrel.txt': Is a directory\n");
+  EXPECT_EQ(r.err, kTypesC1 + "tessela-batch: error: cannot create 'xrel.txt': " +
+                       test::reason(EISDIR) + "\n");
   EXPECT_TRUE(test::exists(w.cluster_file(1, "resCluster1v1._TC0.30.txt")));
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -241,7 +242,8 @@ TEST(BatchMain, HelpBadCommandLineAndBadFolder) {
       {{"--first", "1", "--slots", "0"}, 2, "",
        "tessela-batch: error: --slots: \"0\" must be a whole number from 1 to 1000\n" + synopsis},
       {{"-C", "no such folder", "--first", "1"}, 2, "",
-       "tessela-batch: error: cannot enter folder 'no such folder': No such file or directory\n"},
+       "tessela-batch: error: cannot enter folder 'no such folder': " + test::reason(ENOENT) +
+           "\n"},
   };
   test::TempDir dir;
   for (const Run& r : runs) {

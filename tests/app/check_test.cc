@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,7 @@ TEST(CheckProgram, ExitsByWhatItFound) {
        {"-C", "work"}, 1,
        "operatorsv.xml:3: error: the file ends before the end tag of \"OperatorID\"\n", ""},
       {"no operator file", "", {"-C", "work"}, 1,
-       "operatorsv.xml: error: cannot open: No such file or directory\n", ""},
+       "operatorsv.xml: error: cannot open: " + test::reason(ENOENT) + "\n", ""},
       {"an unknown option", operators("Overlap"), {"-C", "work", "--corpse"}, 2, "",
        std::string("tessela-check: error: unknown option \"--corpse\"; did you mean "
                    "\"--corpus\"?\n") +
@@ -126,7 +127,7 @@ TEST(CheckProgram, ExitsByWhatItFound) {
       {"-C without its folder", operators("Overlap"), {"-C"}, 2, "",
        std::string("tessela-check: error: option -C needs a value\n") + kSynopsisNote},
       {"a folder that is not there", operators("Overlap"), {"-C", "nowhere"}, 2, "",
-       "tessela-check: error: cannot enter folder 'nowhere': No such file or directory\n"},
+       "tessela-check: error: cannot enter folder 'nowhere': " + test::reason(ENOENT) + "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -4,6 +4,7 @@
 // exit status and the first words each gives.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -22,7 +23,7 @@ using Args = std::vector<std::string>;
 class Demo : public testing::Test {
  protected:
   void SetUp() override {
-    test::copy_tree(std::string(TESSELA_SOURCE_DIR) + "/demo", dir_.path());
+    test::copy_demo(dir_.path());
     test::write_file(file("Debug1.txt"), "[D1] <Uma frase.> 3\r\n");
     test::write_file(file("stop.txt"), "de\r\na\r\n");
   }
@@ -144,8 +145,8 @@ TEST_F(Demo, CommandLinesAndWhatTheyGive) {
        "tessela-batch: error: --rerank: the working folder holds no Debug<N>.txt for clusters 2 "
        "to 4"},
       {"tessela-batch", {"--first", "1", "--last", "2", "--rerank"}, 1,
-       "tessela-batch: error: 'Debug2.txt': cannot be read: No such file or directory; nothing is "
-       "written for cluster 2\n"},
+       "tessela-batch: error: 'Debug2.txt': cannot be read: " + test::reason(ENOENT) +
+           "; nothing is written for cluster 2\n"},
       {"tessela-batch", {"--first", "1", "--rate=2"}, 2,
        "tessela-batch: error: --rate: \"2\" must be greater than 0 and at most 1\n"},
       {"tessela-batch", {"--first", "1", "--rerank=yes"}, 2,

@@ -2,6 +2,7 @@
 // whole of stdout and stderr, the exit status and every file it writes.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -122,17 +123,16 @@ TEST(ConsoleProgram, UnusableOperatorFileStopsBeforeTheBanner) {
   struct Case {
     const char* name;
     const char* content;  // nullptr: no operator file
-    std::string err;
+    std::string err;      // empty: libxml2's account of content, at its line
   };
   const Case cases[] = {
       {"missing", nullptr,
-       "tessela: error: 'operatorsv.xml': cannot open: No such file or directory; start "
-       "tessela in a working folder that holds 'operatorsv.xml', such as the demo working "
-       "folder (tessela-batch --demo demo && cd demo && tessela)\n"},
+       "tessela: error: 'operatorsv.xml': cannot open: " + test::reason(ENOENT) +
+           "; start tessela in a working folder that holds 'operatorsv.xml', such as the demo "
+           "working folder (tessela-batch --demo demo && cd demo && tessela)\n"},
       {"end tag that does not match", "<Operators>\n<OperatorID OID=\"General\">\n</Operators>\n",
-       "tessela: operatorsv.xml:3: error: Opening and ending tag mismatch: OperatorID "
-       "line 2 and Operators\n"},
-      {"empty file", "", "tessela: operatorsv.xml:1: error: Document is empty\n"},
+       ""},
+      {"empty file", "", ""},
       {"only Redundancy",
        "<Operators><OperatorID OID=\"Redundancy\"></OperatorID></Operators>\n",
        "tessela: error: 'operatorsv.xml' offers no preference: it holds no operator other "
@@ -146,7 +146,13 @@ TEST(ConsoleProgram, UnusableOperatorFileStopsBeforeTheBanner) {
     test::RunResult r = test::run_program("tessela", {}, "1 0\n", w.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
+    if (c.err.empty()) {
+      const tessela::Status libxml2 = test::xml_failure(c.content);
+      EXPECT_EQ(r.err, "tessela: operatorsv.xml:" + std::to_string(libxml2.line().value_or(0)) +
+                           ": error: " + libxml2.what() + "\n");
+    } else {
+      EXPECT_EQ(r.err, c.err);
+    }
     expect_files(w, Files::kNothing);
   }
 }
@@ -160,8 +166,8 @@ TEST(ConsoleProgram, AFileThatCannotBeWrittenIsExitStatus1) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kHead + kAsked + kPathLineC1);
   EXPECT_EQ(r.err, kTypes +
-                       "tessela: error: cannot create 'corpus/Lumenar 3.0/C1/Ranque_Final.txt': "
-                       "Is a directory\n");
+                       "tessela: error: cannot create 'corpus/Lumenar 3.0/C1/Ranque_Final.txt': " +
+                       test::reason(EISDIR) + "\n");
   EXPECT_EQ(w.read_cluster(1, "Ranque_Inicial.txt"), c1_initial_ranking());
   EXPECT_EQ(w.read_cluster(1, kAnnotatedC1), annotated(kC1ContextoSummary));
   EXPECT_EQ(w.read_cluster(1, kPlainC1), plain(kC1ContextoSummary));

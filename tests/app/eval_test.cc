@@ -77,7 +77,7 @@ class EvalDemo : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     work_ = new test::TempDir(false);
-    test::copy_tree(std::string(TESSELA_SOURCE_DIR) + "/demo", work_->path());
+    test::copy_demo(work_->path());
     const std::vector<std::vector<std::string>> runs = {
         {"--first", "1", "--last", "4", "--output", "runs/general"},
         {"--first", "1", "--last", "4", "--operator", "Contexto", "--output", "runs/contexto"}};

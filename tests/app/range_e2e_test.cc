@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -97,8 +98,8 @@ TEST(AllClusters, NoClusterInTheBoundsIsABadCommandLine) {
   test::TempDir empty(false);
   test::RunResult r = test::run_program("tessela-batch", {"--all"}, "", empty.path());
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, "tessela-batch: error: --all: 'Lumenar 3.0': cannot read the corpus folder: "
-                   "No such file or directory\n");
+  EXPECT_EQ(r.err, "tessela-batch: error: --all: 'Lumenar 3.0': cannot read the corpus folder: " +
+                       test::reason(ENOENT) + "\n");
 }
 
 // The demo with cluster 3's annotation file taken away and the summaries of
@@ -107,7 +108,7 @@ class DemoWithAGap : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     work_ = new test::TempDir(false);
-    test::copy_tree(std::string(TESSELA_SOURCE_DIR) + "/demo", work_->path());
+    test::copy_demo(work_->path());
     fs::remove(work_->path() + "/corpus/Lumenar 3.0/C3/CST/Cluster3.xml");
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--all"}, {"--all", "--explain", "--graph", "--output", "runs/a"}}) {

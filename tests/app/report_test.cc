@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -40,7 +41,7 @@ class ReportDemo : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     work_ = new test::TempDir(false);
-    test::copy_tree(std::string(TESSELA_SOURCE_DIR) + "/demo", work_->path());
+    test::copy_demo(work_->path());
     for (const auto& run : std::vector<std::vector<std::string>>{
              {"--output", "runs/general"},
              {"--operator", "Contexto", "--output", "runs/contexto"}}) {
@@ -127,8 +128,8 @@ TEST_F(ReportDemo, AMissingRunFileIsAnErrorAndItsClusterIsStillReported) {
   test::RunResult r = report(report_args("missing.html"));
   test::write_file(work() + "/" + file, saved);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tessela-report: error: '" + file +
-                       "': cannot read the annotated summary: No such file or directory\n");
+  EXPECT_EQ(r.err, "tessela-report: error: '" + file + "': cannot read the annotated summary: " +
+                       test::reason(ENOENT) + "\n");
   const std::string page = test::read_file(work() + "/missing.html");
   const size_t c2 = page.find("<section class=\"cluster\" id=\"c2\"");
   ASSERT_NE(c2, std::string::npos);

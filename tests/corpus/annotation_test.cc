@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -290,14 +291,14 @@ TEST(LoadAnnotations, RefusesBadRelationsWholeAndSaysWhy) {
       {"sentence past the end", {rel(ok, "3", "D2_b.txt", "3")},
        refused(3, "TSENT \"3\" is past the end of 'texts/D2_b.txt' (2 lines)"), 1},
       {"missing text after a good one", {rel(ok, "1", "D2_none.txt", "1")},
-       unreadable(3, "D2_none.txt", "No such file or directory", 1), 1},
+       unreadable(3, "D2_none.txt", test::reason(ENOENT), 1), 1},
       {"a folder for a text", {rel("D3_dir.txt", "1", ok, "1")},
        unreadable(3, "D3_dir.txt", "not a regular file", 1), 1},
       {"the same missing text three times, told once after the rest",
        {rel(ok, "1", "D2_none.txt", "1"), rel("D2_none.txt", "2", ok, "1"),
         rel(ok, "9", ok, "1"), rel("D2_none.txt", "2", ok, "1")},
        refused(5, "SSENT \"9\" is past the end of 'texts/D1_a.txt' (3 lines)") +
-           unreadable(3, "D2_none.txt", "No such file or directory", 3),
+           unreadable(3, "D2_none.txt", test::reason(ENOENT), 3),
        4},
       {"a line end in the type",
        {"<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D2_b.txt\" TSENT=\"1\" TYPE=\"Over&#10;lap\"></R>"},
@@ -376,7 +377,8 @@ TEST(LoadAnnotations, ValuesOfAnEmptyElementRServeTheNextRelation) {
   Diagnostics d;
   EXPECT_TRUE(load_annotations("a.xml", "texts/", g, counts, d).ok());
   EXPECT_EQ(d.text(), "");
-  EXPECT_EQ(describe(g), (std::vector<std::string>{"D1 2 un[1:2 Overlap; 1:2 Overlap]", "D2 -", "D3 -"}));
+  EXPECT_EQ(describe(g),
+            (std::vector<std::string>{"D1 2 un[1:2 Overlap; 1:2 Overlap]", "D2 -", "D3 -"}));
   EXPECT_EQ(counts[3], 1);
 }
 
@@ -396,39 +398,40 @@ TEST(LoadAnnotations, AGoodRelationBesideRefusedOnesIsTaken) {
                                                    "D3 -"}));
 }
 
-struct FailureCase {
-  const char* name;
-  const char* path;
-  std::string error;
-};
-
+// The file's name first, then what kept it from being read: the system's
+// reason, libxml2's account of a damaged file, or our own words.
 TEST(LoadAnnotations, AFileThatCannotBeReadIsAnError) {
-  const FailureCase cases[] = {
-      {"missing", "none.xml",
-       "'none.xml': cannot open: No such file or directory\n"},
-      {"a folder", "folder.xml",
-       "'folder.xml': cannot open: not a regular file\n"},
-      {"not well-formed", "bad.xml",
-       "'bad.xml': line 3: Opening and ending tag mismatch: R "
-       "line 2 and CST\n"},
-      {"empty", "empty.xml", "'empty.xml': line 1: Document is empty\n"},
-      {"white space only", "blank.xml", "'blank.xml': line 3: Document is empty\n"},
-      {"cut off between elements", "cut.xml",
-       "'cut.xml': line 3: the file ends before the end tag of \"R\"\n"},
+  struct Case {
+    const char* name;
+    const char* path;
+    const char* bytes;  // null: no such file, or the folder of that name
+    StatusCode code;
+    std::string error;  // the message after the file's name; empty: libxml2's
   };
-  for (const FailureCase& c : cases) {
+  const Case cases[] = {
+      {"missing", "none.xml", nullptr, StatusCode::kCannotOpen,
+       "cannot open: " + test::reason(ENOENT)},
+      {"a folder", "folder.xml", nullptr, StatusCode::kCannotOpen,
+       "cannot open: not a regular file"},
+      {"not well-formed", "bad.xml", "<CST>\r\n<R>\r\n</CST>\r\n", StatusCode::kMalformed, ""},
+      {"empty", "empty.xml", "", StatusCode::kMalformed, ""},
+      {"white space only", "blank.xml", "\r\n  \r\n", StatusCode::kMalformed, ""},
+      {"cut off between elements", "cut.xml", "<CST>\r\n<R SDID=\"D1_a.txt\">\r\n",
+       StatusCode::kMalformed, "line 3: the file ends before the end tag of \"R\""},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TempDir dir;
     std::filesystem::create_directory("folder.xml");
-    test::write_file("bad.xml", "<CST>\r\n<R>\r\n</CST>\r\n");
-    test::write_file("empty.xml", "");
-    test::write_file("blank.xml", "\r\n  \r\n");
-    test::write_file("cut.xml", "<CST>\r\n<R SDID=\"D1_a.txt\">\r\n");
+    if (c.bytes) test::write_file(c.path, c.bytes);
     GrafoCST g(1, 3);
     RelationCounts counts{};
     Diagnostics d;
     Status s = load_annotations(c.path, "texts/", g, counts, d);
-    EXPECT_EQ(s.message() + "\n", c.error);
+    const std::string error = c.error.empty() ? test::xml_failure(c.bytes).message() : c.error;
+    EXPECT_EQ(s.code(), c.code);
+    EXPECT_EQ(s.message(), "'" + std::string(c.path) + "': " + error);
+    EXPECT_EQ(s.file(), c.path);
     EXPECT_EQ(d.text(), "");
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -107,8 +108,8 @@ TEST(ListClusters, ACorpusFolderThatCannotBeReadIsNamed) {
   test::TempDir dir;
   std::vector<int32_t> clusters;
   Status s = list_clusters("nowhere/", clusters);
-  EXPECT_EQ(s.message(), "'nowhere/Lumenar 3.0': cannot read the corpus folder: "
-                         "No such file or directory");
+  EXPECT_EQ(s.message(),
+            "'nowhere/Lumenar 3.0': cannot read the corpus folder: " + test::reason(ENOENT));
   EXPECT_TRUE(clusters.empty());
 }
 

@@ -6,23 +6,18 @@
 #include <vector>
 
 #include "graph/graph.h"
+#include "test_util.h"
 
 namespace {
 
 using namespace tessela;
-
-std::string words(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += i == 0 ? "w" : " w";
-  return s;
-}
 
 // A document of `total` words in sentences of at most 7 words, so that
 // Textsize has to add several sentences up.
 void document(GrafoCST& g, int32_t doc, int total) {
   for (int32_t sentence = 1; total > 0; ++sentence) {
     int n = total < 7 ? total : 7;
-    g.adicionar_no(sentence, doc, words(n));
+    g.adicionar_no(sentence, doc, test::words(n));
     total -= n;
   }
 }

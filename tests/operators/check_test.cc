@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 #include <string>
 #include <vector>
@@ -125,16 +126,6 @@ const MalformedCase kMalformed[] = {
      "",
      "operatorsv.xml:3: warning: operator \"A\" is listed twice, by two OperatorID end tags: the "
      "menu shows it twice\n"},
-    {"an undeclared namespace prefix, which libxml2 lets pass",
-     document("<OperatorID OID=\"A\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R></C>"
-              "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n<x:note/></OperatorID>"),
-     run_at(4) + "Namespace prefix x on note is not defined\n",
-     "operatorsv.xml:4: warning: Namespace prefix x on note is not defined\n"},
-    {"mismatched tags",
-     "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"A\"><Rule RUID=\"1\">\n"
-     "</OperatorID>\n</Operators>\n",
-     "",
-     "operatorsv.xml:4: error: Opening and ending tag mismatch: Rule line 3 and OperatorID\n"},
     {"what the operators themselves would do",
      "<?xml version=\"1.0\"?>\n<Operators>\n"
      "<OperatorID OID=\"General\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R></C>"
@@ -173,6 +164,33 @@ TEST(CheckOperatorFile, TellsARunAndTheCheckerWhatIsWrong) {
   }
 }
 
+// What libxml2 says of the file reaches a run and the checker at its line,
+// in libxml2's words: a lesser problem as a warning, a damaged file as an
+// error for the checker alone (the run is told through the failure).
+TEST(CheckOperatorFile, TellsLibxml2sAccountAtItsLine) {
+  test::TempDir dir;
+  const std::string prefix =
+      document("<OperatorID OID=\"A\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R></C>"
+               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n<x:note/></OperatorID>");
+  const std::string problem = test::xml_problem(prefix);
+  ASSERT_FALSE(problem.empty());
+  test::write_file("operatorsv.xml", prefix);
+  EXPECT_EQ(run_warnings("operatorsv.xml"), run_at(4) + problem + "\n");
+  EXPECT_EQ(checker_lines(check_operator_file("operatorsv.xml")),
+            "operatorsv.xml:4: warning: " + problem + "\n");
+
+  const std::string mismatched =
+      "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"A\"><Rule RUID=\"1\">\n"
+      "</OperatorID>\n</Operators>\n";
+  const Status failure = test::xml_failure(mismatched);
+  ASSERT_EQ(failure.code(), StatusCode::kMalformed);
+  EXPECT_EQ(failure.line(), 4);
+  test::write_file("operatorsv.xml", mismatched);
+  EXPECT_EQ(run_warnings("operatorsv.xml"), "");
+  EXPECT_EQ(checker_lines(check_operator_file("operatorsv.xml")),
+            "operatorsv.xml:4: error: " + failure.what() + "\n");
+}
+
 TEST(CheckOperatorFile, SummarizesEveryOperatorInFileOrder) {
   test::TempDir dir;
   test::write_file(
@@ -195,7 +213,8 @@ TEST(CheckOperatorFile, SummarizesEveryOperatorInFileOrder) {
 TEST(CheckOperatorFile, AFileThatCannotBeReadIsAnErrorWithoutALine) {
   test::TempDir dir;
   CheckReport report = check_operator_file("missing.xml");
-  EXPECT_EQ(checker_lines(report), "missing.xml: error: cannot open: No such file or directory\n");
+  EXPECT_EQ(checker_lines(report),
+            "missing.xml: error: cannot open: " + test::reason(ENOENT) + "\n");
   EXPECT_EQ(report.errors(), 1);
   EXPECT_TRUE(report.operators.empty());
 }
@@ -215,6 +234,11 @@ std::string annotation(const std::vector<std::string>& types) {
 // Overlap and Follow-up (and an accented word that is none), C2 broken
 // after its first relation, C3 without its annotation file, and names that
 // are no cluster folder of the system's (C04, a file C5, Cx).
+// Cluster 2's annotation: the RELATION of line 4 has no end tag.
+const char kDamagedAnnotation[] =
+    "<?xml version=\"1.0\"?>\n<annotation>\n<R><RELATION TYPE=\"Summary\"/></R>\n"
+    "<R><RELATION TYPE=\"Modality\"></R>\n</annotation>\n";
+
 void write_corpus() {
   const std::string folder = "corpus/Lumenar 3.0/";
   test::write_file("Corpus_root_folder.txt", "corpus/\r\n");
@@ -222,9 +246,7 @@ void write_corpus() {
                    annotation({"Elaboration", "Indirect-speech", "overlap", "overlap"}));
   test::write_file(folder + "C10/CST/Cluster10.xml",
                    annotation({"Overlap", "Follow up", "overlap", "Elaboração"}));
-  test::write_file(folder + "C2/CST/Cluster2.xml",
-                   "<?xml version=\"1.0\"?>\n<annotation>\n<R><RELATION TYPE=\"Summary\"/></R>\n"
-                   "<R><RELATION TYPE=\"Modality\"></R>\n</annotation>\n");
+  test::write_file(folder + "C2/CST/Cluster2.xml", kDamagedAnnotation);
   test::write_file(folder + "C3/CST/other.xml", annotation({"Citation"}));
   test::write_file(folder + "C04/CST/Cluster4.xml", annotation({"Attribution"}));
   test::write_file(folder + "C5", annotation({"Attribution"}));
@@ -243,11 +265,13 @@ TEST(ReadCorpusRelationTypes, ReadsEveryClusterFolderAndWarnsOfTheFilesItCannotR
   EXPECT_EQ(corpus.files_read, 3u);
   std::string lines;
   for (const CheckProblem& p : corpus.problems) lines += format_problem(p) + "\n";
+  const Status damaged = test::xml_failure(kDamagedAnnotation, XmlParser::kStreaming);
+  EXPECT_EQ(damaged.line(), 4);
   EXPECT_EQ(lines,
-            "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:4: warning: Opening and ending tag mismatch: "
-            "RELATION line 4 and R; the relation types after this line are not counted\n"
-            "corpus/Lumenar 3.0/C3/CST/Cluster3.xml: warning: cannot open: No such file or "
-            "directory\n");
+            "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:4: warning: " + damaged.what() +
+                "; the relation types after this line are not counted\n"
+                "corpus/Lumenar 3.0/C3/CST/Cluster3.xml: warning: cannot open: " +
+                test::reason(ENOENT) + "\n");
 }
 
 TEST(CheckOperatorFile, WarnsOfEachConditionWhoseRelationNoAnnotationUses) {
@@ -319,7 +343,7 @@ TEST(ReadCorpusRelationTypes, FailsWhenThereIsNoCorpusToReadAndSaysWhere) {
   Status s = read_corpus_relation_types("elsewhere/", corpus);
   EXPECT_EQ(s.code(), StatusCode::kCannotOpen);
   EXPECT_EQ(s.message(),
-            "cannot list the corpus folder 'elsewhere/Lumenar 3.0/': No such file or directory");
+            "cannot list the corpus folder 'elsewhere/Lumenar 3.0/': " + test::reason(ENOENT));
   test::write_file("corpus/Lumenar 3.0/C01/CST/Cluster1.xml", annotation({"Overlap"}));
   s = read_corpus_relation_types("corpus/", corpus);
   EXPECT_FALSE(s.ok());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
@@ -228,14 +229,13 @@ TEST(OperatorLoader, UnreadableOrMalformedFileIsReportedWithTheOperatorsBeforeIt
     const char* what;
     Path path;
     std::string content;
-    std::string message;
+    std::string message;  // empty: libxml2's account of content, at its line
     std::string kept;
-    std::string last_finding;
+    std::string last_finding;  // empty: the same account
   };
   const FailureCase cases[] = {
-      {"missing", Path::kMissing, "",
-       "'operatorsv.xml': cannot open: No such file or directory", "",
-       "0 error: cannot open: No such file or directory\n"},
+      {"missing", Path::kMissing, "", "'operatorsv.xml': cannot open: " + test::reason(ENOENT),
+       "", "0 error: cannot open: " + test::reason(ENOENT) + "\n"},
       {"a folder", Path::kFolder, "", "'operatorsv.xml': cannot open: not a regular file", "",
        "0 error: cannot open: not a regular file\n"},
       {"broken after one operator", Path::kFile,
@@ -245,8 +245,7 @@ TEST(OperatorLoader, UnreadableOrMalformedFileIsReportedWithTheOperatorsBeforeIt
            std::string(20000, 'x') +
            " -->\n"
            "<OperatorID OID=\"B\"><Rule RUID=\"1\">\n</OperatorID>\n</Ops>\n",
-       "'operatorsv.xml': line 6: Opening and ending tag mismatch: Rule line 5 and OperatorID",
-       "A:\n", "6 error: Opening and ending tag mismatch: Rule line 5 and OperatorID\n"},
+       "", "A:\n", ""},
       {"cut inside an operator", Path::kFile,
        "<?xml version=\"1.0\"?>\n<Ops>\n<OperatorID OID=\"A\">\n",
        "'operatorsv.xml': line 3: the file ends before the end tag of \"OperatorID\"", "",
@@ -261,7 +260,9 @@ TEST(OperatorLoader, UnreadableOrMalformedFileIsReportedWithTheOperatorsBeforeIt
     Diagnostics diagnostics;
     Status s = OperatorLoader(list, diagnostics);
     EXPECT_FALSE(s.ok());
-    EXPECT_EQ(s.message(), c.message);
+    const Status libxml2 = test::xml_failure(c.content);
+    EXPECT_EQ(s.message(),
+              c.message.empty() ? "'operatorsv.xml': " + libxml2.message() : c.message);
     // The run reports the failure itself; the finding is for the checker.
     EXPECT_EQ(diagnostics.text(), "");
     EXPECT_EQ(described(list), c.kept);
@@ -269,7 +270,10 @@ TEST(OperatorLoader, UnreadableOrMalformedFileIsReportedWithTheOperatorsBeforeIt
     std::vector<OperatorFinding> findings;
     EXPECT_FALSE(load_operator_file("operatorsv.xml", again, &findings).ok());
     ASSERT_FALSE(findings.empty());
-    EXPECT_EQ(listed({findings.back()}), c.last_finding);
+    EXPECT_EQ(listed({findings.back()}),
+              c.last_finding.empty()
+                  ? std::to_string(libxml2.line().value_or(0)) + " error: " + libxml2.what() + "\n"
+                  : c.last_finding);
   }
 }
 

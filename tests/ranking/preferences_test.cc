@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,8 @@ std::string order_in(const std::string& file) {
   std::string content = test::read_file(kCluster + file);
   if (content == "<missing>") return content;
   std::string letters;
-  for (size_t at = 0; (at = content.find(' ', at)) != std::string::npos; at = content.find('\n', at)) {
+  for (size_t at = 0; (at = content.find(' ', at)) != std::string::npos;
+       at = content.find('\n', at)) {
     if (!letters.empty()) letters += ' ';
     letters += content.at(++at);
   }
@@ -135,8 +137,9 @@ TEST(ApplyCSmethods, MissingOperatorFileIsAnErrorAndTheGeneralRankingStands) {
   build(g);
   OutputSet files;
   Diagnostics d;
-  EXPECT_EQ(ApplyCSmethods(g, {"X"}, kCluster, files, d).message(),
-            "'operatorsv.xml': cannot open: No such file or directory");
+  const Status s = ApplyCSmethods(g, {"X"}, kCluster, files, d);
+  EXPECT_EQ(s.code(), StatusCode::kCannotOpen);
+  EXPECT_EQ(s.file(), "operatorsv.xml");
   EXPECT_TRUE(files.commit(d));
   EXPECT_EQ(order_in("Ranque_Final.txt"), "A B C");
 }
@@ -144,14 +147,19 @@ TEST(ApplyCSmethods, MissingOperatorFileIsAnErrorAndTheGeneralRankingStands) {
 TEST(ApplyCSmethods, BrokenOperatorFileStillRunsTheOperatorsBeforeTheFault) {
   test::TempDir dir;
   // The padding keeps the fault beyond what the reader parses ahead.
-  prepare("<?xml version=\"1.0\"?>\n<Ops>\n" + op("X", "Follow-up", "TROCA", "None") +
-          "<!--" + std::string(20000, 'x') + "-->\n<OperatorID OID=\"Redundancy\">\n</Ops>\n");
+  const std::string broken = "<?xml version=\"1.0\"?>\n<Ops>\n" +
+                             op("X", "Follow-up", "TROCA", "None") + "<!--" +
+                             std::string(20000, 'x') +
+                             "-->\n<OperatorID OID=\"Redundancy\">\n</Ops>\n";
+  prepare(broken);
   GrafoCST g(1, 5);
   build(g);
   OutputSet files;
   Diagnostics d;
-  EXPECT_EQ(ApplyCSmethods(g, {"X"}, kCluster, files, d).message(),
-            "'operatorsv.xml': line 6: Opening and ending tag mismatch: OperatorID line 5 and Ops");
+  const Status s = ApplyCSmethods(g, {"X"}, kCluster, files, d);
+  EXPECT_EQ(s.code(), StatusCode::kMalformed);
+  EXPECT_EQ(s.line(), 6);
+  EXPECT_EQ(s.message(), "'operatorsv.xml': " + test::xml_failure(broken).message());
   EXPECT_TRUE(files.commit(d));
   EXPECT_EQ(order_in("Ranque_Final.txt"), "B A C");
 }
@@ -166,8 +174,9 @@ TEST(ApplyCSmethods, UnwritableRankingFilesAreReportedAndTheOperatorsStillRun) {
   ASSERT_TRUE(ApplyCSmethods(g, {"X"}, "missing/", files, d).ok());
   EXPECT_FALSE(files.commit(d));
   EXPECT_EQ(d.text(),
-            "error: cannot create 'missing/Ranque_Inicial.txt': No such file or directory\n"
-            "error: cannot create 'missing/Ranque_Final.txt': No such file or directory\n");
+            "error: cannot create 'missing/Ranque_Inicial.txt': " + test::reason(ENOENT) +
+                "\nerror: cannot create 'missing/Ranque_Final.txt': " + test::reason(ENOENT) +
+                "\n");
   ASSERT_EQ(g.ranque.size(), 3u);
   EXPECT_EQ(g.node(g.ranque[0]).sentenca, "B");
 }

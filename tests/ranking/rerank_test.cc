@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -171,7 +172,7 @@ TEST(ReranquearPelorama, AFileThatCannotBeReadFails) {
   };
   const Unreadable cases[] = {
       {"missing", false, kDefaultMaxInputBytes,
-       "'Debug7.txt': cannot be read: No such file or directory"},
+       "'Debug7.txt': cannot be read: " + test::reason(ENOENT)},
       {"a folder", true, kDefaultMaxInputBytes, "'Debug7.txt': cannot be read: not a regular file"},
       {"too large", false, 10,
        "'Debug7.txt': cannot be read: it has 28 bytes, more than the limit of 10"},

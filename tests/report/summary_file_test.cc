@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -85,9 +86,9 @@ TEST(SummaryFile, FilesThatAreNoSummaryFailNamingThePlace) {
   test::TempDir dir;
   struct Case {
     const char* content;  // nullptr: no file
-    const char* message;
+    std::string message;
   } cases[] = {
-      {nullptr, "'s.txt': cannot read the annotated summary: No such file or directory"},
+      {nullptr, "'s.txt': cannot read the annotated summary: " + test::reason(ENOENT)},
       {"<S1_D1>\r\nUma frase.\r\nOutra frase.\r\nMais uma.\r\n",
        "'s.txt': line 3: not a tag line: \"Outra frase.\""},
       {"<S1_D1>\r\nUma frase.\r\n<S2_D1>\r\n",

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -48,28 +50,46 @@ TEST(Workers, EachTaskHasItsOwnResultInIndexOrder) {
 
 TEST(Workers, NoTaskNoProcess) { EXPECT_TRUE(run_in_workers(0, 4, nullptr).empty()); }
 
-TEST(Workers, NeverMoreProcessesAtOnceThanAllowed) {
+// The processes marked running in folder.
+size_t running(const std::string& folder) {
+  size_t n = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) n += entry.exists();
+  return n;
+}
+
+// As many processes at once as allowed, and never more: each task marks
+// itself running in a folder and tells the most it saw running. The first
+// `workers` tasks start together, so each of them waits (a few seconds at
+// most) until it sees them all; the later ones look once, a little after
+// they start.
+TEST(Workers, AsManyProcessesAtOnceAsAllowedAndNeverMore) {
   test::TempDir dir(false);
-  // Each task marks itself running in the folder, waits a little for the
-  // others to start, and tells how many it saw running.
-  const Task task = [&dir](size_t k, std::string& out) {
-    const std::string mark = dir.path() + "/" + std::to_string(k);
-    test::write_file(mark, "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    size_t running = 0;
-    for (const auto& entry : fs::directory_iterator(dir.path())) running += entry.exists();
-    fs::remove(mark);
-    out = std::to_string(running);
-    return Status();
-  };
   for (int workers : {1, 3}) {
+    const size_t bound = static_cast<size_t>(workers);
+    const Task task = [&dir, bound](size_t k, std::string& out) {
+      const std::string mark = dir.path() + "/" + std::to_string(k);
+      test::write_file(mark, "");
+      size_t most = 0;
+      if (k < bound) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while ((most = std::max(most, running(dir.path()))) < bound &&
+               std::chrono::steady_clock::now() < give_up) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        most = running(dir.path());
+      }
+      fs::remove(mark);
+      out = std::to_string(most);
+      return Status();
+    };
     size_t most = 0;
     for (const TaskResult& r : run_in_workers(12, workers, task)) {
       ASSERT_TRUE(r.status.ok()) << r.status.message();
       most = std::max<size_t>(most, std::stoul(r.output));
     }
-    EXPECT_GE(most, 1u);
-    EXPECT_LE(most, static_cast<size_t>(workers));
+    EXPECT_EQ(most, bound) << "with at most " << workers << " workers";
   }
 }
 

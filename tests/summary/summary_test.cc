@@ -13,12 +13,6 @@ namespace {
 
 using namespace tessela;
 
-std::string words(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += i == 0 ? "w" : " w";
-  return s;
-}
-
 std::vector<int32_t> sentences(const GrafoCST& g, const Summary& summary) {
   std::vector<int32_t> r;
   for (const SummarySentence& s : summary.sentences) r.push_back(g.node(s.node).nro_sentenca);
@@ -65,7 +59,7 @@ TEST(SelectSummary, WindowEndsWithTheEntryThatPassesTheBudgetPlusTen) {
     GrafoCST g(1, 5);
     std::vector<NodeId> order;
     for (size_t i = 0; i < c.words.size(); ++i) {
-      order.push_back(g.adicionar_no(static_cast<int32_t>(i + 1), 1, words(c.words[i])));
+      order.push_back(g.adicionar_no(static_cast<int32_t>(i + 1), 1, test::words(c.words[i])));
     }
     Ranking r(order, g.node_count());
     for (size_t i = 0; i < c.marked.size(); ++i) {
@@ -77,9 +71,12 @@ TEST(SelectSummary, WindowEndsWithTheEntryThatPassesTheBudgetPlusTen) {
 
 TEST(SelectSummary, NotesFollowTheRankingOfUnmarkedWindowPartners) {
   GrafoCST g(1, 5);
-  std::vector<NodeId> order = {g.adicionar_no(1, 1, "e"),          g.adicionar_no(2, 1, "p1"),
-                               g.adicionar_no(3, 2, "p2"),         g.adicionar_no(4, 2, "p3 marcada"),
-                               g.adicionar_no(5, 3, words(10)),    g.adicionar_no(6, 3, "fora da janela")};
+  std::vector<NodeId> order = {g.adicionar_no(1, 1, "e"),
+                               g.adicionar_no(2, 1, "p1"),
+                               g.adicionar_no(3, 2, "p2"),
+                               g.adicionar_no(4, 2, "p3 marcada"),
+                               g.adicionar_no(5, 3, test::words(10)),
+                               g.adicionar_no(6, 3, "fora da janela")};
   const NodeId e = order[0];
   g.adicionar_aresta(e, order[4], "Elaboration");
   g.adicionar_aresta(e, order[5], "Follow-up");
@@ -128,7 +125,7 @@ TEST(SelectSummary, NotesAgreeWithAskingEveryWindowPartner) {
     std::vector<NodeId> order;
     for (int i = 0; i < n; ++i) {
       order.push_back(g.adicionar_no(i + 1, 1 + static_cast<int32_t>(rng() % 3),
-                                     words(1 + static_cast<int>(rng() % 6))));
+                                     test::words(1 + static_cast<int>(rng() % 6))));
     }
     for (int k = static_cast<int>(rng() % (3 * n)); k > 0; --k) {
       g.adicionar_aresta(order[rng() % n], order[rng() % n], types[rng() % 4]);
@@ -213,7 +210,8 @@ class Resumir : public testing::Test {
     resumir(g, 0.3f, "", out, SummaryOptions{});
     Diagnostics d;
     EXPECT_TRUE(out.commit(d));
-    return {test::read_file("resCluster5_TC 0.30.txt"), test::read_file("resCluster5v1._TC0.30.txt")};
+    return {test::read_file("resCluster5_TC 0.30.txt"),
+            test::read_file("resCluster5v1._TC0.30.txt")};
   }
 
   GrafoCST g{5, 5};
@@ -240,7 +238,8 @@ TEST_F(Resumir, MarkedEntriesLeaveTheFilesAndTheNotes) {
   EXPECT_EQ(annotated,
             "<S1_D1:S1_D3(Overlap)>\r\nO governo anunciou <novas> medidas.\r\n"
             "<S1_D3:S1_D1(Overlap)>\r\nPara o ministro, a a\xE7\xE3o funciona.\r\n");
-  EXPECT_EQ(plain, "O governo anunciou <novas> medidas.\r\nPara o ministro, a a\xE7\xE3o funciona.\r\n");
+  EXPECT_EQ(plain,
+            "O governo anunciou <novas> medidas.\r\nPara o ministro, a a\xE7\xE3o funciona.\r\n");
 }
 
 TEST_F(Resumir, NothingSelectedStillGivesBothFilesEmpty) {
