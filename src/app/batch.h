@@ -1,5 +1,8 @@
 // tessela-batch: the pipeline over a range of clusters, with the settings the
 // console never offers, from the command line.
+//
+// Threads: batch_main runs the clusters on as many threads as --jobs asks;
+// call it from one thread.
 #ifndef TESSELA_APP_BATCH_H_
 #define TESSELA_APP_BATCH_H_
 

@@ -1,4 +1,7 @@
 // tessela-check: checks an operator file before a run uses it.
+//
+// Threads: check_main reads files and writes to the streams it is given;
+// call it from one thread.
 #ifndef TESSELA_APP_CHECK_H_
 #define TESSELA_APP_CHECK_H_
 

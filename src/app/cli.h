@@ -2,6 +2,9 @@
 // "--name value" and "--name=value", -h and --help, --version, an unknown
 // option refused with the nearest valid one, exit status 2 for a bad
 // command line.
+//
+// Threads: functions of their arguments and plain values; safe from any
+// thread.
 #ifndef TESSELA_APP_CLI_H_
 #define TESSELA_APP_CLI_H_
 

@@ -1,5 +1,7 @@
 // The console dialogue of "tessela": banner, menu of preferences, the two
 // answers, and one run of the pipeline.
+//
+// Threads: one dialogue on the streams it is given, from one thread.
 #ifndef TESSELA_APP_CONSOLE_H_
 #define TESSELA_APP_CONSOLE_H_
 

@@ -1,5 +1,8 @@
 // tessela-eval: ROUGE of the summaries of one or more runs against the
 // reference summaries of a range of clusters.
+//
+// Threads: eval_main writes to the streams it is given; call it from one
+// thread.
 #ifndef TESSELA_APP_EVAL_H_
 #define TESSELA_APP_EVAL_H_
 

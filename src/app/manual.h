@@ -10,6 +10,8 @@
 // (a command ending in " \" goes on on the next line) and what it does
 // indented by six; then paragraphs, of which the one that starts with
 // "Exit status:" becomes the page's EXIT STATUS.
+//
+// Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_APP_MANUAL_H_
 #define TESSELA_APP_MANUAL_H_
 

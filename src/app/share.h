@@ -3,6 +3,9 @@
 // share/tessela beside the programs of a build tree, where the build keeps
 // a copy. It holds demo/, the demo working folder, and stopwords/NAME.txt,
 // the stop word lists that tessela-eval --stopwords NAME selects.
+//
+// Threads: functions of their arguments and the file system only; safe from
+// any thread.
 #ifndef TESSELA_APP_SHARE_H_
 #define TESSELA_APP_SHARE_H_
 

@@ -1,6 +1,8 @@
 // The corpus's 8-bit code page: Windows-1252 (Latin-1 with curly quotes,
 // dashes and a few letters in 0x80-0x9F). Every text the system stores and
 // writes is in it; what an XML parser hands over is UTF-8.
+//
+// Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_BASE_CODEPAGE_H_
 #define TESSELA_BASE_CODEPAGE_H_
 

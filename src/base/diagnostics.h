@@ -15,6 +15,10 @@
 // on how many threads ran). "Once" means once per Diagnostics: a message
 // given with warn_once() is dropped when this object, or the one it is
 // replayed into, has given it before (the same place and text).
+//
+// Threads: a Diagnostics is used from one thread at a time (nothing in it
+// locks); each thread of a batch collects into one of its own, replayed
+// afterwards by the thread that owns the run.
 #ifndef TESSELA_BASE_DIAGNOSTICS_H_
 #define TESSELA_BASE_DIAGNOSTICS_H_
 

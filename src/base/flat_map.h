@@ -2,6 +2,9 @@
 // index of the graph's nodes by (document, sentence) and of its links by
 // pair of nodes. Keys are spread by a strong mix, so keys that differ only
 // in their low or high half do not crowd together.
+//
+// Threads: a plain container; const calls only read it, so they may run on
+// several threads at once while no thread changes it.
 #ifndef TESSELA_BASE_FLAT_MAP_H_
 #define TESSELA_BASE_FLAT_MAP_H_
 

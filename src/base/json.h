@@ -5,6 +5,9 @@
 // no trailing commas, strings of valid UTF-8 (escapes included, surrogate
 // pairs joined), no key twice in one object, at most 64 levels of nesting.
 // What it refuses is never guessed at.
+//
+// Threads: plain values and functions of their arguments; safe from any
+// thread.
 #ifndef TESSELA_BASE_JSON_H_
 #define TESSELA_BASE_JSON_H_
 

@@ -1,5 +1,7 @@
 // Small text helpers shared by every stage: quoting values in messages,
 // reading whole numbers, and finding the word a typo was meant to be.
+//
+// Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_BASE_STRINGS_H_
 #define TESSELA_BASE_STRINGS_H_
 

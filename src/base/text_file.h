@@ -4,6 +4,9 @@
 // before that LF is not part of the line; a last line without LF is still a
 // line. Files are read whole, once, up to a size limit, so that a huge or
 // endless file is refused with its size instead of filling the memory.
+//
+// Threads: functions of their arguments and the file system, and a plain
+// value class; safe from any thread on objects not shared.
 #ifndef TESSELA_BASE_TEXT_FILE_H_
 #define TESSELA_BASE_TEXT_FILE_H_
 

@@ -1,5 +1,7 @@
 // The version of the toolkit, as the build names it: every program prints
 // it for --version, and the records of runs and scores carry it.
+//
+// Threads: constants only; safe from any thread.
 #ifndef TESSELA_BASE_VERSION_H_
 #define TESSELA_BASE_VERSION_H_
 

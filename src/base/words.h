@@ -1,4 +1,6 @@
 // The system's one measure of length: words as runs of the space byte.
+//
+// Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_BASE_WORDS_H_
 #define TESSELA_BASE_WORDS_H_
 

@@ -1,4 +1,8 @@
 // Reading a cluster's CST annotation file into its graph.
+//
+// Threads: load_annotations uses only what it is given (and the XML reader,
+// once init_xml() has run); distinct graphs may be loaded on distinct
+// threads at once.
 #ifndef TESSELA_CORPUS_ANNOTATION_H_
 #define TESSELA_CORPUS_ANNOTATION_H_
 

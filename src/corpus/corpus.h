@@ -3,6 +3,9 @@
 // Paths are plain concatenations: the root is used as it stands, with no
 // separator added after it, so a usable root line ends with '/' (or '\',
 // read as '/').
+//
+// Threads: functions of their arguments and the file system only; safe from
+// any thread.
 #ifndef TESSELA_CORPUS_CORPUS_H_
 #define TESSELA_CORPUS_CORPUS_H_
 

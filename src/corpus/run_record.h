@@ -8,6 +8,9 @@
 // system keeps in the corpus's code page (operator names) is written as
 // UTF-8 and read back into the code page; other names are written as
 // lenient_utf8 makes them.
+//
+// Threads: plain values and functions of their arguments and the file
+// system; safe from any thread.
 #ifndef TESSELA_CORPUS_RUN_RECORD_H_
 #define TESSELA_CORPUS_RUN_RECORD_H_
 

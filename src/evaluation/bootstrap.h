@@ -6,6 +6,9 @@
 // series of differences is the paired bootstrap's. The draws come from
 // std::mt19937_64, whose sequence the C++ standard fixes, reduced to an
 // index by rejection, so one seed gives the same intervals everywhere.
+//
+// Threads: functions of their arguments only (each call draws from a
+// generator of its own); safe from any thread.
 #ifndef TESSELA_EVALUATION_BOOTSTRAP_H_
 #define TESSELA_EVALUATION_BOOTSTRAP_H_
 

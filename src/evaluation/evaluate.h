@@ -14,6 +14,9 @@
 // scored; its words (as the word budget counts them) are those scored.
 // Baselines are built at that length: --max-words N when given, otherwise
 // the first system's words in the cluster, and cut to it.
+//
+// Threads: evaluate() reads files and tells its diagnostics; call it on
+// distinct diagnostics from distinct threads, if at all.
 #ifndef TESSELA_EVALUATION_EVALUATE_H_
 #define TESSELA_EVALUATION_EVALUATE_H_
 

@@ -1,6 +1,8 @@
 // The scores of an evaluation as text: an aligned table for a terminal,
 // csv for scripts, json with everything (intervals and comparisons too).
 // Each is the whole output of a run; LF line ends, as other tools expect.
+//
+// Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_EVALUATION_FORMATS_H_
 #define TESSELA_EVALUATION_FORMATS_H_
 

@@ -18,6 +18,8 @@
 // The references may instead be taken one at a time: "mean" averages the
 // recall, the precision and the F of each reference alone; "max" takes, per
 // measure, the scores of the reference with the highest F (the first such).
+//
+// Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_EVALUATION_ROUGE_H_
 #define TESSELA_EVALUATION_ROUGE_H_
 

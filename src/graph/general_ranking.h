@@ -5,6 +5,8 @@
 // GrafoCST::operador_geral and GrafoCST::imprimirRanke (graph/graph.h) build
 // and write the ranking; all of them are defined in general_ranking.cc.
 // This header adds the two free functions they are made of.
+//
+// Threads: as the graph's (graph.h): one graph from one thread at a time.
 #ifndef TESSELA_GRAPH_GENERAL_RANKING_H_
 #define TESSELA_GRAPH_GENERAL_RANKING_H_
 

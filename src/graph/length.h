@@ -2,6 +2,8 @@
 // measure itself, WordsinString, is in base/words.h: every stage counts
 // words with it. GrafoCST::nsencompressao (graph/graph.h), the budget as
 // one number, is defined in length.cc.
+//
+// Threads: as the graph's (graph.h): one graph from one thread at a time.
 #ifndef TESSELA_GRAPH_LENGTH_H_
 #define TESSELA_GRAPH_LENGTH_H_
 

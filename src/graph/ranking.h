@@ -5,6 +5,9 @@
 // it stands in this ranking: moving or exchanging entries carries their
 // marks with them, and another ranking of the same graph has marks of its
 // own.
+//
+// Threads: a plain value; const calls only read it, so they may run on
+// several threads at once while no thread changes it.
 #ifndef TESSELA_GRAPH_RANKING_H_
 #define TESSELA_GRAPH_RANKING_H_
 

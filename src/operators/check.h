@@ -9,6 +9,9 @@
 // diagnostics: its results are plain values that the caller prints. Paths
 // are taken as they stand, relative ones from the working folder; each
 // problem names its file as the check was given it.
+//
+// Threads: functions of their arguments and the file system (and the XML
+// reader, once init_xml() has run); safe from any thread.
 #ifndef TESSELA_OPERATORS_CHECK_H_
 #define TESSELA_OPERATORS_CHECK_H_
 

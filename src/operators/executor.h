@@ -7,6 +7,12 @@
 // entry: the same firings, in the same order, as the plain scan over every
 // pair, at a cost that follows the links instead of the square of the
 // ranking.
+//
+// Threads: a run works on the ranking and log it is given and reads the
+// graph (whose link index it may build, graph.h): distinct graphs and
+// rankings on distinct threads at once. For outside callers: deslocar, which
+// no program calls (the scan moves entries through its own orders,
+// operators/ranking_order.h).
 #ifndef TESSELA_OPERATORS_EXECUTOR_H_
 #define TESSELA_OPERATORS_EXECUTOR_H_
 

@@ -1,4 +1,9 @@
 // Preference operators: named sets of rules read from "operatorsv.xml".
+//
+// Threads: plain values; a const OperatorList is shared by the threads of a
+// batch, which only read it. For outside callers: OperatorRule::ExecuteRule,
+// one rule on one pair, which no program calls (the executor runs whole
+// operators, executor.h).
 #ifndef TESSELA_OPERATORS_OPERATOR_H_
 #define TESSELA_OPERATORS_OPERATOR_H_
 

@@ -1,6 +1,10 @@
 // The pipeline for a range of clusters: each cluster from its annotation
 // file to its ranking files and its summary (or its re-ranked external
 // ranking), and the relation counts of the range in "xrel.txt".
+//
+// Threads: GraphLoader runs the clusters of its range on up to
+// PipelineOptions::jobs threads of its own and writes what they made in
+// cluster order from the calling thread; call it from one thread.
 #ifndef TESSELA_PIPELINE_DRIVER_H_
 #define TESSELA_PIPELINE_DRIVER_H_
 

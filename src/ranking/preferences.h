@@ -1,4 +1,8 @@
 // Turning a loaded cluster graph into its final ranking.
+//
+// Threads: ApplyCSmethods works on the graph, output set and diagnostics it
+// is given (the operator file cache is shared safely); distinct graphs on
+// distinct threads at once.
 #ifndef TESSELA_RANKING_PREFERENCES_H_
 #define TESSELA_RANKING_PREFERENCES_H_
 

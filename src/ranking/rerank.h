@@ -1,4 +1,9 @@
 // Re-ranking the ranking another summarizer (Pelorama) wrote for a cluster.
+//
+// Threads: functions of their arguments and the file system; distinct graphs
+// on distinct threads at once. For outside callers: buscarSenGrafo, which no
+// program calls (the re-ranking looks sentences up through an index of its
+// own).
 #ifndef TESSELA_RANKING_RERANK_H_
 #define TESSELA_RANKING_RERANK_H_
 

@@ -1,6 +1,8 @@
 // The report's charts, each one <svg> element to stand inside the page,
 // labelled in itself (title, axes, legend) and drawn with fixed sizes so
 // that no label runs into another.
+//
+// Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_REPORT_CHARTS_H_
 #define TESSELA_REPORT_CHARTS_H_
 

@@ -5,6 +5,9 @@
 // colour per relation type with a legend, the summary's sentences drawn
 // bold and the entries removed as redundant greyed. UTF-8, so that
 // Graphviz shows the accents.
+//
+// Threads: functions of their arguments only (reading the graph may build
+// its link index, graph.h); one graph from one thread at a time.
 #ifndef TESSELA_REPORT_DOT_H_
 #define TESSELA_REPORT_DOT_H_
 

@@ -18,6 +18,10 @@
 // The sections start with fixed words ("Initial ranking", "Final ranking",
 // "Operator", "Removed") and each ranking line with its position and its
 // sentence, so that a program can read the file back (read_explanation).
+//
+// Threads: functions of their arguments and the file system (reading the
+// graph may build its link index, graph.h); one graph from one thread at a
+// time.
 #ifndef TESSELA_REPORT_EXPLAIN_H_
 #define TESSELA_REPORT_EXPLAIN_H_
 

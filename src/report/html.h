@@ -14,6 +14,8 @@
 // Ids in the page: "overview", "means", "comparisons"; per cluster N
 // "c<N>", "c<N>-graph", "c<N>-rouge", the sentence s of system k's summary
 // "c<N>-r<k>-<s>", and every id of the graph's drawing prefixed "c<N>-g-".
+//
+// Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_REPORT_HTML_H_
 #define TESSELA_REPORT_HTML_H_
 

@@ -4,6 +4,8 @@
 // Text of the corpus and of the files the programs write is Windows-1252;
 // names given on the command line, paths and the messages that quote them
 // are taken as UTF-8 where they are valid UTF-8.
+//
+// Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_REPORT_MARKUP_H_
 #define TESSELA_REPORT_MARKUP_H_
 

@@ -2,6 +2,9 @@
 // (summary/summary.h writes it): for each summary sentence a tag line
 // naming it and its CST relations to the other summary sentences, such as
 // "<S3_D1:S5_D2(Overlap):S1_D3(Elaboration)>", then the sentence itself.
+//
+// Threads: functions of their arguments and the file system only; safe from
+// any thread.
 #ifndef TESSELA_REPORT_SUMMARY_FILE_H_
 #define TESSELA_REPORT_SUMMARY_FILE_H_
 

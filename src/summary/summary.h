@@ -1,5 +1,8 @@
 // The summary of a cluster: the selection from the head of its ranking and
 // the two summary files, which resumir joins.
+//
+// Threads: functions of their arguments (reading the graph may build its
+// link index, graph.h); one graph from one thread at a time.
 #ifndef TESSELA_SUMMARY_SUMMARY_H_
 #define TESSELA_SUMMARY_SUMMARY_H_
 
