@@ -100,7 +100,8 @@ class Diagnostics {
   // What a collecting Diagnostics holds, in order; empty for a printing one.
   const std::vector<Diagnostic>& messages() const { return messages_; }
   // Those messages as the program would print them, one per line, without
-  // the program name (format_diagnostic).
+  // the program name (format_diagnostic). For outside callers (the tests
+  // read what they collected with it); the programs replay instead.
   std::string text() const;
 
  private:
