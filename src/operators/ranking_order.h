@@ -13,9 +13,10 @@
 // when it goes. LinkedOrder adds to it the set of positions that hold a
 // partner of the current anchor, kept in step with every move.
 //
-// An order and its Ranking belong to one thread: nothing here locks. While
-// a ChunkedOrder or LinkedOrder lives, its Ranking is read and changed
-// through it alone.
+// An order and its Ranking belong to one thread: nothing here locks, and
+// ChunkedOrder's const at() and marked() remember, in a mutable member,
+// the chunk last asked for. While a ChunkedOrder or LinkedOrder lives, its
+// Ranking is read and changed through it alone.
 #ifndef TESSELA_OPERATORS_RANKING_ORDER_H_
 #define TESSELA_OPERATORS_RANKING_ORDER_H_
 
