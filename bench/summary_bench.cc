@@ -79,7 +79,7 @@ void BM_RankingAndSummary(benchmark::State& state) {
   for (auto _ : state) {
     g->operador_geral();
     OutputSet files;
-    Summary summary = g->resumir(kRate, "C1/", files, SummaryOptions{});
+    Summary summary = resumir(*g, kRate, "C1/", files, SummaryOptions{});
     benchmark::DoNotOptimize(summary.sentences.data());
     files_made = files.size();
   }
