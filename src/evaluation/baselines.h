@@ -18,6 +18,9 @@
 //   scoring combines references: pooled, the mean of each reference's, the
 //   best of them), ties to the earlier document, then the earlier line,
 //   until no sentence raises it or the length is reached.
+//
+// Threads: functions of their arguments and the file system; the oracle uses
+// the Tokenizer it is given, which serves one thread at a time (tokens.h).
 #ifndef TESSELA_EVALUATION_BASELINES_H_
 #define TESSELA_EVALUATION_BASELINES_H_
 

@@ -3,6 +3,8 @@
 // words that the length rules of a scoring make.
 //
 // Lines are views into text the caller keeps alive.
+//
+// Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_EVALUATION_CUT_H_
 #define TESSELA_EVALUATION_CUT_H_
 

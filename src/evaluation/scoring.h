@@ -15,6 +15,8 @@
 // stop words by the SHA-256 of their sorted list), so two different
 // settings never share a signature and the same settings, however the
 // command line gave them, always do.
+//
+// Threads: a plain value and functions of it; safe from any thread.
 #ifndef TESSELA_EVALUATION_SCORING_H_
 #define TESSELA_EVALUATION_SCORING_H_
 
