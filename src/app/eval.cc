@@ -212,7 +212,9 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
   }
   ScoringSettings& settings = options.settings;
   settings.tokens.stem = cli.has("--stem");
-  if (Status s = parse_encoding_option(cli, "--encoding", r.encoding); !s.ok()) return s;
+  if (Status s = parse_encoding_option(cli, "--encoding", settings.encoding); !s.ok()) {
+    return s;
+  }
   if (std::optional<std::string> v = cli.value("--format")) {
     std::optional<Format> format = parse_format(*v);
     if (!format) {
@@ -335,7 +337,7 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const std::string path = stopwords_path(options.stopwords, listed);
     if (Status s = listed ? read_stopword_list(path, request.max_input_bytes,
                                                settings.tokens.stopwords)
-                          : read_stopwords(path, request.max_input_bytes, request.encoding,
+                          : read_stopwords(path, request.max_input_bytes, settings.encoding,
                                            diagnostics, settings.tokens.stopwords);
         !s.ok()) {
       diagnostics.error(s);

@@ -169,7 +169,7 @@ class ClusterScorer {
     ClusterInput in;
     bool missing = false, empty_reference = false;
     read_references(reference_folder(request_, cluster), request_.max_input_bytes,
-                    request_.encoding, tokenizer_, vocabulary_, diagnostics_, in.references,
+                    settings_.encoding, tokenizer_, vocabulary_, diagnostics_, in.references,
                     missing, empty_reference);
     bool baselines = false;
     for (size_t k = 0; k < request_.systems.size(); ++k) {
@@ -179,7 +179,8 @@ class ClusterScorer {
       }
       const std::string path = summary_path(request_, k, cluster);
       std::string bytes;
-      if (Status s = read_text(path, request_.max_input_bytes, summary_encoding(request_, k),
+      if (Status s = read_text(path, request_.max_input_bytes,
+                               summary_encoding(request_.systems[k], settings_.encoding),
                                diagnostics_, bytes);
           !s.ok()) {
         diagnostics_.error(s.context("cannot read the summary").in_file(path));
@@ -189,7 +190,7 @@ class ClusterScorer {
     }
     if (baselines) {
       Status s = read_cluster_texts(segmented_texts_folder(request_.root, cluster),
-                                    request_.max_input_bytes, request_.encoding, diagnostics_,
+                                    request_.max_input_bytes, settings_.encoding, diagnostics_,
                                     in.texts);
       if (!s.ok()) {
         diagnostics_.error(s);
@@ -336,10 +337,9 @@ std::string summary_path(const EvaluationRequest& request, size_t system, int32_
   return folder + "/" + plain_summary_name(cluster, s.rate);
 }
 
-TextEncoding summary_encoding(const EvaluationRequest& request, size_t system) {
-  const std::optional<RunRecord>& record = request.systems[system].record;
-  if (!record) return request.encoding;
-  return encoding_named(record->output_encoding).value_or(request.encoding);
+TextEncoding summary_encoding(const System& system, TextEncoding encoding) {
+  if (!system.record) return encoding;
+  return encoding_named(system.record->output_encoding).value_or(encoding);
 }
 
 std::string reference_folder(const EvaluationRequest& request, int32_t cluster) {

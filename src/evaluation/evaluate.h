@@ -72,14 +72,11 @@ struct EvaluationRequest {
   std::vector<System> systems;  // at least one; the first is a run or the corpus
   std::string references;       // DIR holding C<N>/; empty: each cluster's Sumarios/
   uint64_t max_input_bytes = kDefaultMaxInputBytes;
-  // How the summaries, the references and the texts are written
-  // (decode_text), but for a run whose record names how it wrote its own.
-  TextEncoding encoding = TextEncoding::kWindows1252;
 };
 
-// How the summaries of system k (not a baseline) are written: as its
-// record says, else as the request's encoding.
-TextEncoding summary_encoding(const EvaluationRequest& request, size_t system);
+// How the summaries of a system (not a baseline) are written: as its
+// record says, else as encoding (ScoringSettings::encoding).
+TextEncoding summary_encoding(const System& system, TextEncoding encoding);
 
 struct ClusterScores {
   int32_t cluster = 0;

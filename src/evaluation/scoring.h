@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "base/encoding.h"
 #include "evaluation/bootstrap.h"
 #include "evaluation/rouge.h"
 #include "evaluation/tokens.h"
@@ -47,6 +48,12 @@ struct ScoringSettings {
   int32_t max_words = 0;  // with kMaxWords: at least 1
   int32_t resamples = kDefaultResamples;
   uint64_t seed = kBootstrapSeed;
+  // How the summaries, the references, the stop words and the texts are
+  // stored (decode_text), but for a run's summaries when its record says
+  // how it wrote them. Not in the signature: like the folders, it says
+  // where the text comes from, not how it is scored; read right, the same
+  // text scores the same.
+  TextEncoding encoding = TextEncoding::kWindows1252;
 };
 
 // The one line that names settings (above).

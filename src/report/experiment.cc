@@ -29,14 +29,14 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-RunCluster read_run(const EvaluationRequest& scoring, size_t system, int32_t cluster,
-                    Diagnostics& diagnostics) {
+RunCluster read_run(const EvaluationRequest& scoring, TextEncoding encoding, size_t system,
+                    int32_t cluster, Diagnostics& diagnostics) {
   RunCluster run;
   run.folder = system_folder(scoring, system, cluster);
   const std::string summary =
       run.folder + "/" + annotated_summary_name(cluster, scoring.systems[system].rate);
   if (Status s = read_annotated_summary(summary, scoring.max_input_bytes,
-                                        summary_encoding(scoring, system),
+                                        summary_encoding(scoring.systems[system], encoding),
                                         diagnostics, run.summary);
       s.ok()) {
     run.summary_read = true;
@@ -147,7 +147,7 @@ ClusterView read_cluster(const ExperimentRequest& request, EvaluationRequest sco
   view.cluster = cluster;
   scoring.first = scoring.last = cluster;
   for (size_t k = 0; k < systems; ++k) {
-    view.runs.push_back(read_run(scoring, k, cluster, diagnostics));
+    view.runs.push_back(read_run(scoring, settings.encoding, k, cluster, diagnostics));
   }
   read_graph(request, view, diagnostics);
   Evaluation scored = evaluate(scoring, settings, tokenizer, diagnostics);
@@ -201,9 +201,9 @@ Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagno
   scoring.systems = request.systems;
   scoring.references = request.references;
   scoring.max_input_bytes = request.max_input_bytes;
-  scoring.encoding = request.encoding;
   ScoringSettings settings;
   settings.resamples = request.resamples;
+  settings.encoding = request.encoding;
   Experiment e;
   e.first = request.first;
   e.last = request.last;

@@ -354,6 +354,8 @@ TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
       {{}, {"--references-combine", "pooled", "--bootstrap", "1000", "--seed", "20240917",
             "--measures", "rougeL,rouge1,rouge2,rouge1", "--format", "table"}},
       {{"--stem", "--seed", "5", "--max-words", "80"}, {"--max-words=80", "--seed=5", "--stem"}},
+      // How the files are stored is no setting of the scoring.
+      {{}, {"--encoding", "utf-8"}},
       {{"--stopwords", "stop.txt"}, {"--stopwords", "same-stop.txt"}},
       {{"--measures", "rougeSU4,rouge1"}, {"--measures", "rouge1,rougeSU4"}},
       // Baselines are systems, not settings: they change no other score.
