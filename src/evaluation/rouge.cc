@@ -95,9 +95,9 @@ class SummaryMasks {
       starts_.push_back(masks_.size());
       words_.push_back(words);
       masks_.resize(masks_.size() + distinct_ * words, 0);
-      uint64_t* block = &masks_[starts_.back()];
       for (size_t k = 0; k < c.size(); ++k) {
-        block[static_cast<size_t>(slot(c[k])) * words + k / 64] |= uint64_t{1} << (k % 64);
+        const size_t at = starts_.back() + static_cast<size_t>(slot(c[k])) * words + k / 64;
+        masks_[at] |= uint64_t{1} << (k % 64);
       }
     }
   }
