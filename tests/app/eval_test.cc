@@ -1,6 +1,7 @@
 // tessela-eval as a process, over runs that tessela-batch makes of the demo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -445,6 +446,32 @@ TEST_F(EvalDemo, HelpDocumentsTheCsvColumnsAndTheSignature) {
     EXPECT_NE(r.out.find(column), std::string::npos) << column;
   }
   EXPECT_NE(r.out.find("Signature:"), std::string::npos);
+}
+
+// The README's demo experiment shows lines of what the program prints, as
+// it prints them.
+TEST_F(EvalDemo, TheReadmesExperimentIsWhatTheProgramPrints) {
+  const std::string readme = test::read_file(std::string(TESSELA_SOURCE_DIR) + "/README.md");
+  const size_t section = readme.find("### Experiments: `tessela-eval`");
+  ASSERT_NE(section, std::string::npos);
+  const size_t start = readme.find("```\nsystem ", section);
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = readme.find("```", start + 3);
+  const std::vector<std::string> shown = lines_of(readme.substr(start + 4, end - start - 4));
+  test::RunResult r = test::run_program(
+      "tessela-eval",
+      {"--first", "1", "--last", "4", "--run", "runs/general", "--run", "runs/contexto",
+       "--baseline", "lead", "--baseline", "random", "--baseline", "oracle"},
+      "", work_->path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> printed = lines_of(r.out);
+  size_t found = 0;
+  for (const std::string& line : shown) {
+    if (line.empty()) continue;
+    EXPECT_NE(std::find(printed.begin(), printed.end(), line), printed.end()) << line;
+    ++found;
+  }
+  EXPECT_GE(found, 12u);
 }
 
 }  // namespace
