@@ -46,9 +46,11 @@ bool one_of(std::string_view word, std::span<const std::string_view> words) {
 }
 
 // The word of candidates that word was most likely meant to be: the same
-// in other letters, one a few edits away in any letters, or one that word
-// begins with ("Esquerda" for "Esq") or that begins with word.
-std::optional<std::string> meant(std::string_view word, std::span<const std::string_view> candidates) {
+// in other letters, one a few edits away in any letters, the same letters
+// in another order ("CDI" for "CID"), or one that word begins with
+// ("Esquerda" for "Esq") or that begins with word.
+std::optional<std::string> meant(std::string_view word,
+                                 std::span<const std::string_view> candidates) {
   const std::string lower = ascii_lower(word);
   std::vector<std::string> lowered;
   for (std::string_view c : candidates) lowered.push_back(ascii_lower(c));
@@ -60,6 +62,13 @@ std::optional<std::string> meant(std::string_view word, std::span<const std::str
     for (size_t k = 0; k < candidates.size(); ++k) {
       if (lowered[k] == *near) return std::string(candidates[k]);
     }
+  }
+  std::string sorted = lower;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t k = 0; k < candidates.size(); ++k) {
+    std::string letters = lowered[k];
+    std::sort(letters.begin(), letters.end());
+    if (letters == sorted) return std::string(candidates[k]);
   }
   std::optional<size_t> longest_start;
   for (size_t k = 0; k < candidates.size(); ++k) {

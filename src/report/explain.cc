@@ -182,14 +182,13 @@ class Writer {
 
   // Where "anchor" and "insertion point" are first used.
   void how_an_operator_runs() {
-    for (const char* text : {
-             "  How an operator runs: it takes the sentences of the ranking in turn, from the top,",
-             "  as the anchor (sentence 1 of its rules), and tries its rules, in file order, on the",
-             "  anchor and each sentence below it, the partner (sentence 2); a removed sentence is",
-             "  neither. A partner moved up (SOBE) goes to the insertion point: just below the anchor",
-             "  and the partners moved up for it before. The next anchor is the first sentence below",
-             "  those, so that a sentence moved up is never an anchor itself.",
-         }) {
+    for (const char* text :
+         {"  How an operator runs: it takes the sentences of the ranking in turn, from the top,",
+          "  as the anchor (sentence 1 of its rules), and tries its rules, in file order, on the",
+          "  anchor and each sentence below it, the partner (sentence 2); a removed sentence is",
+          "  neither. A partner moved up (SOBE) goes to the insertion point: just below the anchor",
+          "  and the partners moved up for it before. The next anchor is the first sentence below",
+          "  those, so that a sentence moved up is never an anchor itself."}) {
       line(text);
     }
   }

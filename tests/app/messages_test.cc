@@ -53,6 +53,17 @@ std::vector<Case> cases() {
       {"batch: a cluster that is not there", "tessela-batch", {"--first", "3"}, "", {}},
       {"batch: a mistyped operator", "tessela-batch", {"--first", "1", "--operator", "Contextp"},
        "", {}},
+      {"batch: a broken operator file", "tessela-batch", {"--first", "1"}, "",
+       [](const std::string& f) { put(f, "operatorsv.xml", "<Operators>\n<OperatorID>\n"); }},
+      {"batch: no operator file", "tessela-batch", {"--first", "1"}, "",
+       [](const std::string& f) { fs::remove(f + "/operatorsv.xml"); }},
+      {"batch: an operator file's findings", "tessela-batch", {"--first", "1"}, "",
+       [](const std::string& f) {
+         put(f, "operatorsv.xml",
+             "<Operators>\n<OperatorID OID=\"Redundancy\">\n<Condition CDI=\"1\"/>\n"
+             "<Rule RUID=\"1\"><Action AID=\"1\"><T>some</T><T>2</T></Action></Rule>\n"
+             "</OperatorID>\n</Operators>\n");
+       }},
       {"batch: re-ranking", "tessela-batch", {"--first", "1", "--rerank"}, "", {}},
       {"batch: a damaged annotation file", "tessela-batch", one, "",
        [](const std::string& f) { put(f, kAnnotation1, "<CST>\n<R SDID=\"D1_C1_Folha.txt\"\n"); }},

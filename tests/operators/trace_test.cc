@@ -105,7 +105,9 @@ TEST(PairsNeverTried, EachReasonOnTheSmallestRankingThatShowsIt) {
 
 TEST(PairsNeverTried, CountOnlyTheRelationsTheRulesNameOrEveryPairWithoutACondition) {
   GrafoCST g(1, 1);
-  for (char letter : std::string("ABCD")) g.adicionar_no(letter - 'A' + 1, 1, std::string(1, letter));
+  for (char letter : std::string("ABCD")) {
+    g.adicionar_no(letter - 'A' + 1, 1, std::string(1, letter));
+  }
   g.adicionar_aresta(0, 1, "Elaboration");
   g.adicionar_aresta(0, 2, "Overlap");
   g.adicionar_aresta(1, 2, "Contradiction");  // named by no rule
@@ -139,7 +141,9 @@ void random_scene(std::mt19937& rng, GrafoCST& g, Ranking& r, Operator_CST& op) 
   static const char* const kTargetWords3[] = {"1", "2", "None"};
   const int n = 2 + static_cast<int>(rng() % 40);
   std::vector<NodeId> order;
-  for (int i = 0; i < n; ++i) order.push_back(g.adicionar_no(i + 1, 1, std::string(1 + rng() % 5, 'w')));
+  for (int i = 0; i < n; ++i) {
+    order.push_back(g.adicionar_no(i + 1, 1, std::string(1 + rng() % 5, 'w')));
+  }
   std::shuffle(order.begin(), order.end(), rng);
   for (int k = static_cast<int>(rng() % (3 * n)); k > 0; --k) {
     g.adicionar_aresta(static_cast<NodeId>(rng() % n), static_cast<NodeId>(rng() % n),
