@@ -107,8 +107,10 @@ PairAccount pairs_never_tried(const Operator_CST& OP, const GrafoCST& G, const R
       reason = NotTried::kSteppedOver;
     } else if (removed_here(higher) || removed_here(lower)) {
       reason = NotTried::kRemoved;
-    } else if (took_over.count(higher) || replaced.count(higher)) {
-      reason = NotTried::kAnchorReplaced;
+    } else if (took_over.count(higher)) {
+      reason = NotTried::kAnchorTookOver;
+    } else if (replaced.count(higher)) {
+      reason = NotTried::kAnchorExchanged;
     } else if (moved_up.count(higher) || moved_up.count(lower)) {
       reason = NotTried::kMovedUp;
     } else if (!anchors.count(higher)) {

@@ -15,12 +15,13 @@
 //                  rules after the one that fired, or to none;
 //   removed        one of the two was removed by the operator before the
 //                  scan reached the pair;
-//   anchor replaced  a firing put another sentence in the anchor's place
-//                  in the middle of a scan, by removing the anchor (SOME 1)
-//                  or exchanging it (TROCA), and the higher one was either:
-//                  the one that took over has no pair with the sentences
-//                  the scan had passed, the one exchanged away none with
-//                  those it had not reached;
+//   anchor took over  the higher one took the anchor's place in the
+//                  middle of a scan, when a firing removed the anchor
+//                  (SOME 1) or exchanged it (TROCA): it never meets the
+//                  sentences the scan had passed;
+//   anchor exchanged  the higher one was the anchor until a TROCA put its
+//                  partner in its place: it never meets the sentences the
+//                  scan had not reached;
 //   moved up       one of the two was moved up for an anchor: a sentence
 //                  moved up is never an anchor itself, and goes above the
 //                  place the scan has reached;
@@ -42,7 +43,15 @@
 
 namespace tessela {
 
-enum class NotTried { kSteppedOver, kRemoved, kAnchorReplaced, kMovedUp, kPassedOver, kOther };
+enum class NotTried {
+  kSteppedOver,
+  kRemoved,
+  kAnchorTookOver,
+  kAnchorExchanged,
+  kMovedUp,
+  kPassedOver,
+  kOther,
+};
 
 struct UntriedPair {
   NodeId higher = kNoNode;  // as the ranking the operator left orders them

@@ -255,10 +255,12 @@ class Writer {
                "pair went to the later rules only, or to none";
       case NotTried::kRemoved:
         return "one of the two was removed before the scan reached the pair";
-      case NotTried::kAnchorReplaced:
-        return "a firing put another sentence in the anchor's place (SOME 1, TROCA) while the "
-               "higher one was the anchor or became it: it never met the sentences the scan "
-               "had not reached, or had passed";
+      case NotTried::kAnchorTookOver:
+        return "the higher one took the anchor's place in the middle of a scan (after a SOME 1 "
+               "or a TROCA), past the sentences the scan had reached";
+      case NotTried::kAnchorExchanged:
+        return "the higher one was the anchor until a TROCA put its partner in its place, "
+               "before the scan reached the other";
       case NotTried::kMovedUp:
         return "one of the two was moved up: a sentence moved up is never an anchor, and lands "
                "above the place the scan has reached";
@@ -297,9 +299,10 @@ class Writer {
           : untried == 0     ? (account.pairs == 1 ? ", put to every rule"
                                                    : ", each put to every rule")
                              : "; never put to every rule: " + std::to_string(untried)));
-    for (NotTried reason : {NotTried::kSteppedOver, NotTried::kRemoved,
-                            NotTried::kAnchorReplaced, NotTried::kMovedUp,
-                            NotTried::kPassedOver, NotTried::kOther}) {
+    for (NotTried reason :
+         {NotTried::kSteppedOver, NotTried::kRemoved, NotTried::kAnchorTookOver,
+          NotTried::kAnchorExchanged, NotTried::kMovedUp, NotTried::kPassedOver,
+          NotTried::kOther}) {
       std::vector<const UntriedPair*> pairs;
       for (const UntriedPair& p : account.untried) {
         if (p.reason == reason) pairs.push_back(&p);

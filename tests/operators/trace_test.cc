@@ -31,7 +31,8 @@ const char* reason_name(NotTried reason) {
   switch (reason) {
     case NotTried::kSteppedOver: return "stepped over";
     case NotTried::kRemoved: return "removed";
-    case NotTried::kAnchorReplaced: return "anchor replaced";
+    case NotTried::kAnchorTookOver: return "anchor took over";
+    case NotTried::kAnchorExchanged: return "anchor exchanged";
     case NotTried::kMovedUp: return "moved up";
     case NotTried::kPassedOver: return "passed over";
     case NotTried::kOther: return "other";
@@ -63,7 +64,7 @@ const Case kCases[] = {
      "A b C", 2, "BC removed"},
     {"the sentence below a removed anchor takes over past the ones between",
      "ABCD", {{"A", "D", "Attribution"}, {"B", "C", "Attribution"}}, kRemoveSource,
-     "a B C D", 2, "BC anchor replaced"},
+     "a B C D", 2, "BC anchor took over"},
     {"a sentence moved up is never an anchor",
      "ABCD", {{"A", "C", "Elaboration"}, {"C", "D", "Elaboration"}},
      {rule("None", "Elaboration", "SOBE", "None")}, "A C B D", 2, "CD moved up"},
@@ -182,7 +183,7 @@ std::string described(const GrafoCST& g, const PairAccount& a) {
 // linked pairs alike; every pair not tried has a reason of its own.
 TEST(PairsNeverTried, TheSameForBothScansAndNeverWithoutAReason) {
   std::mt19937 rng(2311);
-  size_t by_reason[6] = {};
+  size_t by_reason[7] = {};
   for (int round = 0; round < 2000; ++round) {
     GrafoCST g(1, 1);
     Ranking r;
@@ -202,7 +203,7 @@ TEST(PairsNeverTried, TheSameForBothScansAndNeverWithoutAReason) {
     for (const UntriedPair& p : a.untried) ++by_reason[static_cast<int>(p.reason)];
   }
   // The scenes reach every reason.
-  for (int reason = 0; reason < 5; ++reason) {
+  for (int reason = 0; reason < 6; ++reason) {
     EXPECT_GT(by_reason[reason], 0u) << reason_name(static_cast<NotTried>(reason));
   }
 }
