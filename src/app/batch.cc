@@ -62,6 +62,8 @@ std::vector<OptionDefinition> batch_definitions() {
       canonical_types_definition(),
       encoding_definition("segmented texts and Debug<N>.txt"),
       output_encoding_definition(),
+      option("--sync", "", "flush each cluster's files to the disk before it counts\n"
+                     "as written, so that a power loss leaves it whole"),
   });
 }
 
@@ -127,6 +129,7 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
   p.fill_budget = cli.has("--fill-budget");
   p.explain = cli.has("--explain");
   p.graph = cli.has("--graph");
+  p.sync = cli.has("--sync");
   p.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   int32_t jobs = p.jobs;
   if (Status s = parse_bounded_option(cli, "--jobs", 1, kMaxJobs, jobs); !s.ok()) return s;
@@ -141,7 +144,8 @@ std::string batch_synopsis() {
   return "usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
          "[--operator-file FILE] [--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] "
          "[--fill-budget] [--explain] [--graph] [--jobs N] [--max-input SIZE] [--canonical-types] "
-         "[--encoding ENCODING] [--output-encoding ENCODING] [--quiet]";
+         "[--encoding ENCODING] [--output-encoding ENCODING] [--sync] "
+         "[--quiet]";
 }
 
 std::string batch_usage() {
@@ -178,7 +182,7 @@ namespace {
 // The names --operator may take, as a message lists them.
 std::string listed(const std::vector<std::string>& names) {
   std::string out;
-  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + in_quotes(n);
+  for (const std::string& n : names) out += (out.empty() ? "" : ", ") + shown(n);
   return out.empty() ? "none" : out;
 }
 
@@ -206,11 +210,11 @@ Status check_operators(const std::string& path, const std::vector<std::string>& 
     bool found = std::any_of(operators.begin(), operators.end(),
                              [&name](const auto& op) { return op->name == name; });
     if (found) continue;
-    std::string message = "--operator " + in_quotes(name) + ": " + quoted_path(path) +
+    std::string message = "--operator " + shown(name) + ": " + quoted_path(path) +
                           " has no operator of that name; its operators are " + listed(known);
     std::vector<std::string_view> candidates(known.begin(), known.end());
     if (std::optional<std::string> near = nearest(name, candidates)) {
-      message += "; did you mean " + in_quotes(*near) + "?";
+      message += "; did you mean " + shown(*near) + "?";
     }
     return Status::Error(message);
   }
@@ -291,7 +295,7 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
 }  // namespace
 
 int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const std::atomic<bool>* stop, Terminals terminals) {
+               const std::atomic<bool>* stop, Terminals terminals, const FileOps& files) {
   Diagnostics diagnostics("tessela-batch", err);
   BatchOptions options;
   const Status parsed = parse_batch_options(args, options);
@@ -324,11 +328,14 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   options.pipeline.stop = stop;
   std::optional<ProgressLine> progress;
   options.pipeline.progress = start_progress(terminals, options.quiet, err, diagnostics, progress);
+  options.pipeline.files = &files;
   RunContext run{out, diagnostics, options.pipeline};
-  bool ok = GraphLoader(options.first, options.last, options.rate, options.operators,
-                        options.flag, options.slots, run);
-  if (stop != nullptr && stop->load()) return 130;
-  return ok ? kExitOk : kExitFailed;
+  return out_of_memory_is_an_error(diagnostics, [&] {
+    bool ok = GraphLoader(options.first, options.last, options.rate, options.operators,
+                          options.flag, options.slots, run);
+    if (stop != nullptr && stop->load()) return 130;
+    return ok ? kExitOk : kExitFailed;
+  });
 }
 
 }  // namespace tessela

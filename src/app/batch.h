@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "base/files.h"
 #include "base/status.h"
 #include "pipeline/driver.h"
 
@@ -52,11 +53,13 @@ std::string batch_usage();
 // the operator names and the range before any work (status 2, nothing
 // written, when the file cannot be read whole or for a typo), and runs. stop, when set by
 // a signal, ends the run after the cluster in progress. When err is a
-// terminal (terminals), a progress line shows the clusters done. Exit
-// status: 0 on success, 1 when a cluster or a file failed, 2 for a bad
+// terminal (terminals), a progress line shows the clusters done. Every file
+// is read and written through files. Exit status: 0 on success, 1 when a
+// cluster or a file failed (memory running out included), 2 for a bad
 // command line.
 int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-               const std::atomic<bool>* stop = nullptr, Terminals terminals = {});
+               const std::atomic<bool>* stop = nullptr, Terminals terminals = {},
+               const FileOps& files = system_files());
 
 }  // namespace tessela
 

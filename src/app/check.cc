@@ -125,31 +125,33 @@ int check_main(const std::vector<std::string>& args, std::ostream& out, std::ost
                                               texts, diagnostics, out)) {
     return *done;
   }
-  CheckOptions options;
-  CorpusRelationTypes corpus;
-  if (command.corpus) {
-    // A check against a corpus it cannot read would check nothing: it is
-    // refused as a run of tessela-batch would be.
-    CorpusRoot root;
-    Status s = read_corpus_root(root, diagnostics);
-    if (s.ok()) s = read_corpus_relation_types(root.root, corpus);
-    if (!s.ok()) {
-      if (s.code() == StatusCode::kCannotOpen) s = Status::Error(s.message() + root_hint(root));
-      diagnostics.error(s);
-      return kExitUsage;
+  return out_of_memory_is_an_error(diagnostics, [&] {
+    CheckOptions options;
+    CorpusRelationTypes corpus;
+    if (command.corpus) {
+      // A check against a corpus it cannot read would check nothing: it is
+      // refused as a run of tessela-batch would be.
+      CorpusRoot root;
+      Status s = read_corpus_root(root, diagnostics);
+      if (s.ok()) s = read_corpus_relation_types(root.root, corpus);
+      if (!s.ok()) {
+        if (s.code() == StatusCode::kCannotOpen) s = Status::Error(s.message() + root_hint(root));
+        diagnostics.error(s);
+        return kExitUsage;
+      }
+      options.corpus = &corpus;
     }
-    options.corpus = &corpus;
-  }
-  const CheckReport report = check_operator_file(command.file, options);
-  std::string text;
-  for (const CheckProblem& p : report.problems) text += format_problem(p) + "\n";
-  if (report.corpus_pairs) text += format_corpus_pairs(*report.corpus_pairs) + "\n";
-  for (const OperatorSummary& s : report.operators) {
-    text += format_summary(s) + "\n";
-    for (const RuleCount& c : s.counts) text += format_rule_count(c, *report.corpus_pairs) + "\n";
-  }
-  out << text << std::flush;
-  return report.errors() > 0 ? kExitFailed : kExitOk;
+    const CheckReport report = check_operator_file(command.file, options);
+    std::string text;
+    for (const CheckProblem& p : report.problems) text += format_problem(p) + "\n";
+    if (report.corpus_pairs) text += format_corpus_pairs(*report.corpus_pairs) + "\n";
+    for (const OperatorSummary& s : report.operators) {
+      text += format_summary(s) + "\n";
+      for (const RuleCount& c : s.counts) text += format_rule_count(c, *report.corpus_pairs) + "\n";
+    }
+    out << text << std::flush;
+    return report.errors() > 0 ? kExitFailed : kExitOk;
+  });
 }
 
 }  // namespace tessela

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <ostream>
 
 #include "base/strings.h"
@@ -372,6 +373,17 @@ ProgressLine* start_progress(const Terminals& terminals, bool quiet, std::ostrea
 
 std::string version_text(std::string_view program) {
   return std::string(program) + " " + TESSELA_VERSION + "\n";
+}
+
+int out_of_memory_is_an_error(Diagnostics& diagnostics, const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    // What is left of the memory may not hold a long message.
+    diagnostics.error("out of memory; the work is not finished, and the files it writes are "
+                      "left as they were");
+    return kExitFailed;
+  }
 }
 
 }  // namespace tessela

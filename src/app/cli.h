@@ -9,6 +9,7 @@
 #define TESSELA_APP_CLI_H_
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -165,6 +166,10 @@ ProgressLine* start_progress(const Terminals& terminals, bool quiet, std::ostrea
 
 // "tessela-batch 1.1.0" and the line of what the program is.
 std::string version_text(std::string_view program);
+
+// Runs a program's work; memory running out anywhere in it (std::bad_alloc)
+// is reported as an error and ends it with kExitFailed, never an abort.
+int out_of_memory_is_an_error(Diagnostics& diagnostics, const std::function<int()>& work);
 
 }  // namespace tessela
 

@@ -163,7 +163,7 @@ int run_console(std::istream& in, std::ostream& out, const OperatorList& operato
     const Operator_CST& op = *operators[menu[n]];
     if (has_control_characters(op.name)) {
       diagnostics.warn({kOperatorFile, op.line},
-                       "the name of operator " + in_quotes(printable(op.name)) +
+                       "the name of operator " + shown(op.name) +
                        " holds control characters; the menu shows them as '?'");
     }
   }
@@ -261,23 +261,25 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
           start_program(parsed, options.help, options.version, "", texts, diagnostics, out)) {
     return *done;
   }
-  OperatorList operators;
-  if (Status s = OperatorLoader(operators, diagnostics); !s.ok()) {
-    if (s.code() == StatusCode::kCannotOpen) {
-      s = s.followed_by("start tessela in a working folder that holds " +
-                        quoted_path(kOperatorFile) +
-                        ", such as the demo working folder (tessela-batch --demo demo && cd demo "
-                        "&& tessela)");
+  return out_of_memory_is_an_error(diagnostics, [&] {
+    OperatorList operators;
+    if (Status s = OperatorLoader(operators, diagnostics); !s.ok()) {
+      if (s.code() == StatusCode::kCannotOpen) {
+        s = s.followed_by("start tessela in a working folder that holds " +
+                          quoted_path(kOperatorFile) +
+                          ", such as the demo working folder (tessela-batch --demo demo && cd demo "
+                          "&& tessela)");
+      }
+      diagnostics.error(s);
+      return kExitFailed;
     }
-    diagnostics.error(s);
-    return kExitFailed;
-  }
-  return run_console(in, out, operators,
-                     [&](int32_t cluster, const std::string& name) {
-                       RunContext run{out, diagnostics, options.pipeline};
-                       return GraphLoader(cluster, cluster, 0.3f, {name}, 0, 5, run);
-                     },
-                     diagnostics);
+    return run_console(in, out, operators,
+                       [&](int32_t cluster, const std::string& name) {
+                         RunContext run{out, diagnostics, options.pipeline};
+                         return GraphLoader(cluster, cluster, 0.3f, {name}, 0, 5, run);
+                       },
+                       diagnostics);
+  });
 }
 
 }  // namespace tessela

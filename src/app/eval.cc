@@ -312,18 +312,8 @@ Status corpus_root(const EvaluationRequest& request, Diagnostics& diagnostics, s
   return Status();
 }
 
-}  // namespace
-
-int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-              Terminals terminals) {
-  Diagnostics diagnostics("tessela-eval", err);
-  EvalOptions options;
-  const Status parsed = parse_eval_options(args, options);
-  const ProgramTexts texts{"tessela-eval", eval_synopsis(), eval_usage()};
-  if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
-                                              texts, diagnostics, out)) {
-    return *done;
-  }
+int eval(EvalOptions& options, Diagnostics& diagnostics, std::ostream& out, std::ostream& err,
+         Terminals terminals) {
   EvaluationRequest& request = options.request;
   if (options.all) {
     if (Status s = select_all_clusters(request.first, request.last, request.clusters); !s.ok()) {
@@ -360,6 +350,7 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
     diagnostics.error(s);
     return kExitFailed;
   }
+  if (!check_runs_finished(request, diagnostics)) return kExitFailed;
   std::optional<ProgressLine> progress;
   Evaluation evaluation =
       evaluate(request, settings, tokenizer, diagnostics,
@@ -367,6 +358,22 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   Statistics statistics = summarize(evaluation);
   out << format_results(options.format, evaluation, statistics) << std::flush;
   return evaluation.left_out.empty() ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+              Terminals terminals) {
+  Diagnostics diagnostics("tessela-eval", err);
+  EvalOptions options;
+  const Status parsed = parse_eval_options(args, options);
+  const ProgramTexts texts{"tessela-eval", eval_synopsis(), eval_usage()};
+  if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
+                                              texts, diagnostics, out)) {
+    return *done;
+  }
+  return out_of_memory_is_an_error(
+      diagnostics, [&] { return eval(options, diagnostics, out, err, terminals); });
 }
 
 }  // namespace tessela

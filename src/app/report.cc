@@ -25,6 +25,14 @@ namespace {
 
 constexpr char kProgram[] = "tessela-report";
 
+// The largest graph laid out unless told otherwise, and how long one
+// layout may take: a graph of 400 sentences and 1,000 relations takes a
+// minute (docs/performance.md).
+constexpr int32_t kDefaultMaxSentences = 400;
+constexpr int32_t kDefaultMaxRelations = 1000;
+constexpr int32_t kDefaultLayoutSeconds = 120;
+constexpr int32_t kMaxBound = 1000000;
+
 struct ReportOptions {
   std::string folder;  // -C; empty for the current one
   std::string output;  // -o
@@ -32,6 +40,7 @@ struct ReportOptions {
   std::vector<std::string> runs;  // --run, as given
   std::optional<float> rate;      // --rate, when given
   int workers = 1;
+  LayoutBounds bounds{kDefaultMaxSentences, kDefaultMaxRelations, kDefaultLayoutSeconds};
   bool all = false;    // --all
   bool quiet = false;  // --quiet
   bool help = false;
@@ -63,6 +72,15 @@ std::vector<OptionDefinition> report_definitions() {
              "(default: the number of cores); the page is the same\n"
              "for any N"),
       encoding_definition("segmented texts, summaries and references"),
+      option("--max-sentences", "N",
+             "draw no graph of more than N sentences (default: " +
+                 std::to_string(kDefaultMaxSentences) + ")"),
+      option("--max-relations", "N",
+             "draw no graph of more than N relations (default: " +
+                 std::to_string(kDefaultMaxRelations) + ")"),
+      option("--layout-seconds", "N",
+             "stop a graph's layout after N seconds (default: " +
+                 std::to_string(kDefaultLayoutSeconds) + ")"),
       output,
   });
 }
@@ -92,6 +110,12 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   if (Status s = parse_bounded_option(cli, "--jobs", 1, kMaxJobs, workers); !s.ok()) return s;
   options.workers = workers;
   if (Status s = parse_encoding_option(cli, "--encoding", r.encoding); !s.ok()) return s;
+  LayoutBounds& b = options.bounds;
+  for (auto [name, value] : {std::pair{"--max-sentences", &b.max_sentences},
+                             std::pair{"--max-relations", &b.max_relations},
+                             std::pair{"--layout-seconds", &b.seconds}}) {
+    if (Status s = parse_bounded_option(cli, name, 1, kMaxBound, *value); !s.ok()) return s;
+  }
   if (Status s = parse_name_option(cli, "--output", "file", options.output); !s.ok()) return s;
   if (options.output.empty()) return Status::Error("option -o (--output) is required");
   return Status();
@@ -99,8 +123,8 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
 
 std::string report_synopsis() {
   return "usage: tessela-report [-C DIR] (--first N [--last M] | --all) [--run DIR]... "
-         "[--references DIR] [--rate TC] [--slots N] [--jobs N] [--encoding ENCODING] [--quiet] "
-         "-o FILE";
+         "[--references DIR] [--rate TC] [--slots N] [--jobs N] [--encoding ENCODING] "
+         "[--max-sentences N] [--max-relations N] [--layout-seconds N] [--quiet] -o FILE";
 }
 
 std::string report_usage() {
@@ -114,8 +138,9 @@ std::string report_usage() {
          "with the relations between its sentences as links, each run's ranking\n"
          "before and after the preferences (from Explicacao.txt, when the run was\n"
          "made with --explain), and the ROUGE scores. The page needs nothing else to\n"
-         "be viewed, not even JavaScript. The examples work where those of\n"
-         "tessela-batch made demo/ and its runs.\n"
+         "be viewed, not even JavaScript. A graph larger than the bounds below, or\n"
+         "whose layout takes too long, is named in place of its drawing. The\n"
+         "examples work where those of tessela-batch made demo/ and its runs.\n"
          "\n" +
          CommandLine(report_definitions()).options_text() +
          "\n"
@@ -135,18 +160,36 @@ std::string report_usage() {
          "folder.\n";
 }
 
-}  // namespace
-
-int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                Terminals terminals) {
-  Diagnostics diagnostics(kProgram, err);
-  ReportOptions options;
-  const Status parsed = parse_report_options(args, options);
-  const ProgramTexts texts{kProgram, report_synopsis(), report_usage()};
-  if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
-                                              texts, diagnostics, out)) {
-    return *done;
+// The page's folder, open, and its temporary file made before any other
+// work, so that a page that cannot be written is known at once. The page
+// must not replace, nor land among, what the programs read.
+Status prepare_page(const ReportOptions& options, OutputFolder& folder, PendingFile& page) {
+  const std::string& path = options.output;
+  const size_t slash = path.rfind('/');
+  const std::string folder_path = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string name = path.substr(folder_path.size());
+  if (Status s = OutputFolder::open_given(folder_path, system_files(), folder); !s.ok()) {
+    return s.context("-o");
   }
+  const ExperimentRequest& r = options.request;
+  if (Status s = check_outside_inputs(folder.fd(), path, r.root, r.references); !s.ok()) {
+    return s.context("-o");
+  }
+  FileId target;
+  if (identify(path, target)) {
+    for (const std::string& input : experiment_inputs(r)) {
+      FileId id;
+      if (identify(input, id) && id == target) {
+        return Status::Error("-o: " + quoted_path(path) + " is " + quoted_path(input) +
+                             ", which the report reads; write the page elsewhere");
+      }
+    }
+  }
+  return PendingFile::create(folder, name, page);
+}
+
+int report(ReportOptions& options, Diagnostics& diagnostics, std::ostream& err,
+           Terminals terminals) {
   // The runs' records name them and give their rates, as tessela-eval reads them.
   if (Status s = make_systems(options.runs, options.rate, {}, diagnostics,
                               options.request.systems);
@@ -170,16 +213,42 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
       return kExitUsage;
     }
   }
+  EvaluationRequest scored = scoring_request(request);
+  scored.clusters = request.clusters;
+  if (!check_runs_finished(scored, diagnostics)) return kExitFailed;
+  OutputFolder folder;
+  PendingFile page;
+  if (Status s = prepare_page(options, folder, page); !s.ok()) {
+    diagnostics.error(s.message());
+    return kExitFailed;
+  }
   std::optional<ProgressLine> progress;
   ProgressLine* shown = start_progress(terminals, options.quiet, err, diagnostics, progress);
   Experiment experiment = read_experiment(request, diagnostics, shown);
-  lay_out_graphs(experiment, options.workers, diagnostics, shown);
+  lay_out_graphs(experiment, options.workers, options.bounds, diagnostics, shown);
   std::string program = version_text(kProgram);
   while (!program.empty() && program.back() == '\n') program.pop_back();
-  OutputSet page;
-  page.add(options.output, report_page(experiment, program));
-  const bool written = page.commit(diagnostics);
-  return written && diagnostics.errors() == 0 ? kExitOk : kExitFailed;
+  if (Status s = page.commit(report_page(experiment, program)); !s.ok()) {
+    diagnostics.error(s.message());
+    return kExitFailed;
+  }
+  return diagnostics.errors() == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int report_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                Terminals terminals) {
+  Diagnostics diagnostics(kProgram, err);
+  ReportOptions options;
+  const Status parsed = parse_report_options(args, options);
+  const ProgramTexts texts{kProgram, report_synopsis(), report_usage()};
+  if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
+                                              texts, diagnostics, out)) {
+    return *done;
+  }
+  return out_of_memory_is_an_error(
+      diagnostics, [&] { return report(options, diagnostics, err, terminals); });
 }
 
 }  // namespace tessela

@@ -71,14 +71,15 @@ void Diagnostics::replay(const Diagnostics& from) {
 
 void Diagnostics::give(Severity severity, Place place, std::string_view text, bool once) {
   Diagnostic d{severity, "", 0, "", once};
+  // No name or value a message quotes reaches the terminal raw.
   if (!place.file.empty() && place.line >= 1) {
-    d.file = place.file;
+    d.file = escaped_message(place.file);
     d.line = place.line;
-    d.text = text;
+    d.text = escaped_message(text);
   } else if (!place.file.empty()) {
-    d.text = quoted_path(place.file) + ": " + std::string(text);
+    d.text = escaped_message(quoted_path(place.file) + ": " + std::string(text));
   } else {
-    d.text = text;
+    d.text = escaped_message(text);
   }
   std::string formatted = format_diagnostic(d);
   if (once && !given_once_.emplace(formatted).second) return;

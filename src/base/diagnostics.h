@@ -9,6 +9,10 @@
 //   program: severity: text              otherwise (a message about a file
 //                                        as a whole names it in its text)
 //
+// A message is kept and printed with its control bytes and the bytes that
+// are not valid UTF-8 escaped ("\x0A"), whatever names or values it
+// quotes.
+//
 // A Diagnostics either prints each message as it is given (the programs) or
 // collects them (tests, and each cluster of a batch, whose messages are then
 // replayed into the run in cluster order so that the output does not depend

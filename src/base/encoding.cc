@@ -133,8 +133,8 @@ void decode_text(std::string& bytes, TextEncoding encoding, std::string_view pat
 }
 
 Status read_text(const std::string& path, uint64_t max_bytes, TextEncoding encoding,
-                 Diagnostics& diagnostics, std::string& text) {
-  if (Status s = read_file(path, max_bytes, text); !s.ok()) return s;
+                 Diagnostics& diagnostics, std::string& text, const FileOps& files) {
+  if (Status s = read_file(path, max_bytes, text, files); !s.ok()) return s;
   decode_text(text, encoding, path, diagnostics);
   return Status();
 }

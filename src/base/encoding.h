@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
+#include "base/files.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -46,10 +47,12 @@ std::optional<TextEncoding> encoding_named(std::string_view name);
 void decode_text(std::string& bytes, TextEncoding encoding, std::string_view path,
                  Diagnostics& diagnostics);
 
-// read_file (base/text_file.h), then decode_text: the whole file as text
-// in the code page. Fails as read_file does, with the reason alone.
+// read_file (base/text_file.h) through files, then decode_text: the whole
+// file as text in the code page. Fails as read_file does, with the reason
+// alone and its code.
 Status read_text(const std::string& path, uint64_t max_bytes, TextEncoding encoding,
-                 Diagnostics& diagnostics, std::string& text);
+                 Diagnostics& diagnostics, std::string& text,
+                 const FileOps& files = system_files());
 
 // A text output in encoding: as it is for kWindows1252, converted from the
 // code page for kUtf8.

@@ -1,143 +1,458 @@
 #include "base/output.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "base/strings.h"
-#include "base/text_file.h"
 
 namespace tessela {
 
 namespace {
 
-constexpr char kJournal[] = ".tessela-commit";
 constexpr char kTemporarySuffix[] = ".tessela-new";
-
-std::string folder_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string name_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string temporary_for(const std::string& path) {
-  return folder_of(path) + "." + name_of(path) + kTemporarySuffix;
-}
+constexpr std::string_view kJournalHeader = "tessela-commit 1\n";
+// The longest name a folder entry can have.
+constexpr size_t kMaxName = 255;
 
 std::string reason() { return std::strerror(errno); }
+std::string reason(int error) { return std::strerror(error); }
 
-// Creates path, which must not exist; a leftover of the same name from a
-// killed run is removed. Never follows a link.
-int create_new(const std::string& path) {
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(path.c_str(), kFlags, 0666);
-  if (fd < 0 && errno == EEXIST && ::unlink(path.c_str()) == 0) {
-    fd = ::open(path.c_str(), kFlags, 0666);
-  }
-  return fd;
+// CRC-32 (the polynomial of zip and PNG), for the entries of a journal.
+uint32_t crc32(std::string_view bytes) {
+  static const std::array<uint32_t, 256> kTable = [] {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t n = 0; n < 256; ++n) {
+      uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[n] = c;
+    }
+    return table;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (char b : bytes) c = kTable[(c ^ static_cast<unsigned char>(b)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
 }
 
-Status write_all(int fd, const std::string& content) {
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+std::string hex8(uint32_t value) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string out(8, '0');
+  for (int k = 7; k >= 0; --k, value >>= 4) out[static_cast<size_t>(k)] = kDigits[value & 15];
+  return out;
+}
+
+// A name this program gives a file it writes: one folder entry, no path.
+bool is_final_name(std::string_view name) {
+  return !name.empty() && name[0] != '.' && name.size() + sizeof kTemporarySuffix <= kMaxName &&
+         name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+}
+
+// A temporary file of this program's naming: its final name, or nullopt.
+std::optional<std::string_view> final_name_of(std::string_view temporary) {
+  const std::string_view suffix = kTemporarySuffix;
+  if (temporary.size() <= suffix.size() + 1 || temporary[0] != '.' ||
+      temporary.substr(temporary.size() - suffix.size()) != suffix) {
+    return std::nullopt;
+  }
+  std::string_view name = temporary.substr(1, temporary.size() - suffix.size() - 1);
+  if (!is_final_name(name)) return std::nullopt;
+  return name;
+}
+
+// What a name of a folder holds, without following a link.
+struct Entry {
+  bool exists = false;
+  mode_t mode = 0;
+  uint64_t size = 0;
+};
+
+Status look_at(int folder, const std::string& name, Entry& entry) {
+  struct stat info;
+  entry = Entry();
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) return Status();
+    return Status::Error(reason());
+  }
+  entry.exists = true;
+  entry.mode = info.st_mode;
+  entry.size = static_cast<uint64_t>(info.st_size);
+  return Status();
+}
+
+// Why a name must not be written over or moved, or "" when it may.
+std::string unfit(const Entry& entry) {
+  if (!entry.exists || S_ISREG(entry.mode)) return "";
+  if (S_ISLNK(entry.mode)) return "it is a symbolic link";
+  if (S_ISDIR(entry.mode)) return reason(EISDIR);
+  return "it is not a regular file";
+}
+
+Status write_all(const FileOps& files, int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = files.write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
       return Status::Error(reason());
     }
-    done += static_cast<size_t>(n);
+    bytes.remove_prefix(static_cast<size_t>(n));
   }
   return Status();
 }
 
-// Writes content to a new file at path. created tells whether the file
-// came into being (and must be removed after a failure).
-Status write_new_file(const std::string& path, const std::string& content, bool& created) {
+// Creates name in folder, which must not exist; a leftover of the same
+// name is removed first. Never follows a link.
+int create_new(const OutputFolder& folder, const std::string& name) {
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  const FileOps& files = folder.files();
+  int fd = files.open(folder.fd(), name.c_str(), kFlags, 0666);
+  if (fd < 0 && errno == EEXIST && files.unlink(folder.fd(), name.c_str(), 0) == 0) {
+    fd = files.open(folder.fd(), name.c_str(), kFlags, 0666);
+  }
+  return fd;
+}
+
+// Writes content to the new file name. created tells whether the file came
+// into being (and must be removed after a failure).
+Status write_new_file(const OutputFolder& folder, const std::string& name,
+                      std::string_view content, bool sync, bool& created) {
   created = false;
-  int fd = create_new(path);
-  if (fd < 0) return Status::Error(reason());
+  Fd fd(create_new(folder, name));
+  if (!fd.valid()) return Status::Error(reason());
   created = true;
-  Status s = write_all(fd, content);
-  if (::close(fd) != 0 && s.ok()) s = Status::Error(reason());
+  Status s = write_all(folder.files(), fd.get(), content);
+  if (s.ok() && sync && folder.files().sync(fd.get()) != 0) s = Status::Error(reason());
+  if (fd.close() != 0 && s.ok()) s = Status::Error(reason());
   return s;
 }
 
-// What stands at a final name and must not be replaced.
-Status check_final_name(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0) return Status();
-  if (S_ISLNK(info.st_mode)) return Status::Error("it is a symbolic link");
-  if (S_ISDIR(info.st_mode)) return Status::Error(std::strerror(EISDIR));
+std::string shown_folder(const OutputFolder& folder) {
+  return quoted_path(folder.prefix().empty() ? "." : folder.prefix());
+}
+
+Status sync_folder(const OutputFolder& folder) {
+  if (folder.files().sync(folder.fd()) != 0) {
+    return Status::Error("cannot flush " + shown_folder(folder) + ": " + reason());
+  }
   return Status();
 }
 
-// Puts a written file in place. The old file is removed first: ext4 starts
-// writing a file out at once when it is renamed over another, and a rerun
-// would wait for the disk at every file. A run killed in between is
-// finished from the journal.
-bool move_into_place(const std::string& temporary, const std::string& final_path) {
-  ::unlink(final_path.c_str());
-  return ::rename(temporary.c_str(), final_path.c_str()) == 0;
+// Reads the journal of folder, refusing anything but a regular file of a
+// size a set could write.
+Status read_journal(const OutputFolder& folder, std::string& bytes) {
+  Fd fd(folder.files().open(folder.fd(), kJournalName,
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0));
+  if (!fd.valid()) {
+    return Status::Error(errno == ELOOP ? std::string("it is a symbolic link")
+                                        : "cannot open it: " + reason());
+  }
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) return Status::Error("cannot read it: " + reason());
+  if (!S_ISREG(info.st_mode)) return Status::Error("it is not a regular file");
+  if (static_cast<uint64_t>(info.st_size) > kMaxJournalBytes) {
+    return Status::Error("it has " + std::to_string(info.st_size) +
+                         " bytes, more than any run writes (" +
+                         std::to_string(kMaxJournalBytes) + ")");
+  }
+  bytes.resize(static_cast<size_t>(info.st_size) + 1);
+  size_t have = 0;
+  while (have < bytes.size()) {
+    ssize_t n = folder.files().read(fd.get(), bytes.data() + have, bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::Error("cannot read it: " + reason());
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  if (have > kMaxJournalBytes) {
+    return Status::Error("it grew past " + std::to_string(kMaxJournalBytes) + " bytes while read");
+  }
+  bytes.resize(have);
+  return Status();
+}
+
+// The state of one journal entry's two names, checked before anything is
+// moved.
+struct Planned {
+  const JournalEntry* entry;
+  Entry temporary;
+  Entry final_file;
+};
+
+Status plan_replay(const OutputFolder& folder, const std::vector<JournalEntry>& entries,
+                   std::vector<Planned>& plan) {
+  for (size_t k = 0; k < entries.size(); ++k) {
+    Planned p{&entries[k], {}, {}};
+    for (auto [name, entry] : {std::pair{&entries[k].temporary, &p.temporary},
+                               std::pair{&entries[k].final_name, &p.final_file}}) {
+      if (Status s = look_at(folder.fd(), *name, *entry); !s.ok()) {
+        return s.context("entry " + std::to_string(k + 1) + ": " + quoted_path(*name));
+      }
+      if (std::string why = unfit(*entry); !why.empty()) {
+        return Status::Error("entry " + std::to_string(k + 1) + ": " + quoted_path(*name) + ": " +
+                             why);
+      }
+    }
+    plan.push_back(p);
+  }
+  return Status();
+}
+
+// Finishes one move of a killed run; false when the journal must stay.
+bool finish_move(const OutputFolder& folder, const Planned& p, Diagnostics& diagnostics) {
+  const JournalEntry& e = *p.entry;
+  const std::string shown = quoted_path(folder.prefix() + e.final_name);
+  const FileOps& files = folder.files();
+  if (!p.temporary.exists) {
+    // Already moved, or never there.
+    if (!p.final_file.exists) {
+      diagnostics.error(shown + " is missing, though the interrupted run that wrote it had " +
+                        "written it whole");
+    } else if (p.final_file.size < e.size) {
+      diagnostics.error(shown + " has " + std::to_string(p.final_file.size) +
+                        " bytes where the run that wrote it recorded " + std::to_string(e.size) +
+                        ": it was cut short, most likely by a power loss");
+    }
+    return true;
+  }
+  if (p.temporary.size != e.size) {
+    diagnostics.error(shown + ": the new file of the interrupted run has " +
+                      std::to_string(p.temporary.size) + " bytes where the run recorded " +
+                      std::to_string(e.size) +
+                      " (a power loss cut it short); the earlier file is kept");
+    files.unlink(folder.fd(), e.temporary.c_str(), 0);
+    return true;
+  }
+  if (p.final_file.exists && files.unlink(folder.fd(), e.final_name.c_str(), 0) != 0 &&
+      errno != ENOENT) {
+    diagnostics.error("cannot finish the interrupted writing of " + shown + ": " + reason());
+    return false;
+  }
+  if (files.rename(folder.fd(), e.temporary.c_str(), folder.fd(), e.final_name.c_str()) != 0) {
+    diagnostics.error("cannot finish the interrupted writing of " + shown + ": " + reason());
+    return false;
+  }
+  return true;
+}
+
+Status refused_journal(const OutputFolder& folder, const Status& why) {
+  return Status::Error(quoted_path(folder.prefix() + kJournalName) + ": " + why.message() +
+                       "; the journal is kept for you to look at, and nothing is written into " +
+                       shown_folder(folder) + " while it is there");
+}
+
+Status replay_journal(const OutputFolder& folder, Diagnostics& diagnostics) {
+  std::string bytes;
+  std::vector<JournalEntry> entries;
+  std::vector<Planned> plan;
+  Status checked = read_journal(folder, bytes);
+  if (checked.ok()) checked = parse_journal(bytes, entries);
+  if (checked.ok()) checked = plan_replay(folder, entries, plan);
+  if (!checked.ok()) return refused_journal(folder, checked);
+  bool finished = true;
+  for (const Planned& p : plan) finished = finish_move(folder, p, diagnostics) && finished;
+  if (!finished) {
+    return Status::Error(quoted_path(folder.prefix() + kJournalName) +
+                         ": the interrupted run's files cannot all be put in place; the journal " +
+                         "is kept so that a later run finishes them");
+  }
+  if (folder.files().unlink(folder.fd(), kJournalName, 0) != 0 && errno != ENOENT) {
+    return Status::Error("cannot remove " + quoted_path(folder.prefix() + kJournalName) + ": " +
+                         reason());
+  }
+  return Status();
+}
+
+// Removes the temporary files of this program's naming that a killed run
+// left: regular files and links only, never a folder.
+void remove_strays(const OutputFolder& folder) {
+  int copy = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (copy < 0) return;
+  DIR* dir = ::fdopendir(copy);
+  if (dir == nullptr) {
+    ::close(copy);
+    return;
+  }
+  std::vector<std::string> strays;
+  while (dirent* e = ::readdir(dir)) {
+    if (e->d_name[0] != '.' || !final_name_of(e->d_name)) continue;
+    Entry entry;
+    if (look_at(folder.fd(), e->d_name, entry).ok() &&
+        (S_ISREG(entry.mode) || S_ISLNK(entry.mode))) {
+      strays.emplace_back(e->d_name);
+    }
+  }
+  ::closedir(dir);
+  for (const std::string& name : strays) folder.files().unlink(folder.fd(), name.c_str(), 0);
+}
+
+// The folder part of path when it is folder's, and the name after it.
+std::optional<std::string> name_in(const OutputFolder& folder, const std::string& path) {
+  const std::string& prefix = folder.prefix();
+  if (path.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+  std::string name = path.substr(prefix.size());
+  if (!is_final_name(name)) return std::nullopt;
+  return name;
+}
+
+Status record_moves(const OutputFolder& folder, const std::vector<JournalEntry>& moves,
+                    const CommitOptions& options) {
+  const std::string text = journal_text(moves);
+  const std::string shown = quoted_path(folder.prefix() + kJournalName);
+  if (text.size() > kMaxJournalBytes) {
+    return Status::Error("cannot write " + shown + ": the set has too many files for one journal");
+  }
+  // Written beside, then renamed: a kill leaves either no journal or a
+  // whole one, never one cut short that would stop the next run.
+  const std::string temporary = temporary_name(kJournalName + 1);
+  bool created = false;
+  Status s = write_new_file(folder, temporary, text, options.sync, created);
+  if (s.ok() && folder.files().rename(folder.fd(), temporary.c_str(), folder.fd(),
+                                      kJournalName) != 0) {
+    s = Status::Error(reason());
+  }
+  if (s.ok() && options.sync) s = sync_folder(folder);
+  if (!s.ok()) {
+    if (created) folder.files().unlink(folder.fd(), temporary.c_str(), 0);
+    folder.files().unlink(folder.fd(), kJournalName, 0);
+    return s.context("cannot write " + shown);
+  }
+  return Status();
+}
+
+Status open_folder(int parent, const std::string& name, bool follow, const FileOps& files,
+                   Fd& fd) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+  fd = Fd(files.open(parent, name.c_str(), flags, 0));
+  if (fd.valid()) return Status();
+  const int error = errno;
+  struct stat info;
+  // A link gives ELOOP, or ENOTDIR with O_DIRECTORY; one that was swapped
+  // back for a folder since is a link all the same.
+  if (!follow && (error == ELOOP || error == ENOTDIR) &&
+      ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      (S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode))) {
+    return Status::Error("it is a symbolic link");
+  }
+  return Status::Error(error == ENOTDIR ? std::string("not a folder") : reason(error));
+}
+
+// The path as messages show a folder: "" for the working folder, or the
+// path with a final '/'.
+std::string prefix_of(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty() || path == ".") return "";
+  return path == "/" ? path : path + "/";
 }
 
 }  // namespace
 
-CommitJournal::CommitJournal(const std::string& folder)
-    : path_((folder.empty() || folder == "." ? std::string() : folder + "/") + kJournal) {}
-
-CommitJournal::~CommitJournal() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Status CommitJournal::open(Diagnostics& diagnostics) {
-  TextLines lines;
-  if (read_lines(path_, uint64_t{1} << 30, lines).ok()) {
-    for (size_t i = 0; i < lines.count(); ++i) {
-      std::string_view line = lines.line(i);
-      size_t tab = line.find('\t');
-      if (tab == std::string_view::npos) continue;
-      const std::string from(line.substr(0, tab));
-      const std::string to(line.substr(tab + 1));
-      if (::access(from.c_str(), F_OK) == 0 && !move_into_place(from, to)) {
-        diagnostics.error("cannot finish the interrupted writing of " + quoted_path(to) + ": " +
-                          reason());
-      }
+Status OutputFolder::open_owned(const std::string& path, bool create, const FileOps& files,
+                                OutputFolder& folder) {
+  folder = OutputFolder();
+  Fd current;
+  int at = AT_FDCWD;
+  std::string walked;
+  if (!path.empty() && path[0] == '/') {
+    if (Status s = open_folder(AT_FDCWD, "/", true, files, current); !s.ok()) {
+      return s.context("cannot open '/'");
+    }
+    at = current.get();
+    walked = "/";
+  }
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos
+                                                                           : slash - start);
+    start = slash == std::string::npos ? path.size() + 1 : slash + 1;
+    if (part.empty() || part == ".") continue;
+    walked += (walked.empty() || walked.back() == '/' ? "" : "/") + part;
+    if (create && files.make_folder(at, part.c_str(), 0777) != 0 && errno != EEXIST) {
+      return Status::Error("cannot create " + quoted_path(walked) + ": " + reason());
+    }
+    Fd next;
+    if (Status s = open_folder(at, part, false, files, next); !s.ok()) {
+      return s.context("cannot write into " + quoted_path(walked));
+    }
+    current = std::move(next);
+    at = current.get();
+  }
+  if (!current.valid()) {
+    if (Status s = open_folder(AT_FDCWD, ".", true, files, current); !s.ok()) {
+      return s.context("cannot open '.'");
     }
   }
-  ::unlink(path_.c_str());
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
-               0666);
-  if (fd_ < 0) return Status::Error("cannot create " + quoted_path(path_) + ": " + reason());
-  return Status();
+  return adopt(std::move(current), prefix_of(path), files, folder);
 }
 
-Status CommitJournal::record(const std::vector<std::pair<std::string, std::string>>& moves) {
-  std::string lines;
-  for (const auto& [from, to] : moves) lines += from + "\t" + to + "\n";
-  // One write with O_APPEND: the lines of several threads never mix.
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (fd_ < 0) return Status::Error("cannot write " + quoted_path(path_) + ": it is not open");
-  if (Status s = write_all(fd_, lines); !s.ok()) {
-    return s.context("cannot write " + quoted_path(path_));
+Status OutputFolder::open_given(const std::string& path, const FileOps& files,
+                                OutputFolder& folder) {
+  folder = OutputFolder();
+  Fd fd;
+  const std::string name = path.empty() ? "." : path;
+  if (Status s = open_folder(AT_FDCWD, name, true, files, fd); !s.ok()) {
+    return s.context("cannot open " + quoted_path(name));
   }
+  return adopt(std::move(fd), prefix_of(path), files, folder);
+}
+
+Status OutputFolder::open_child(const OutputFolder& parent, const std::string& name, bool create,
+                                OutputFolder& folder) {
+  folder = OutputFolder();
+  const std::string shown = parent.prefix() + name;
+  if (create && parent.files().make_folder(parent.fd(), name.c_str(), 0777) != 0 &&
+      errno != EEXIST) {
+    return Status::Error("cannot create " + quoted_path(shown) + ": " + reason());
+  }
+  Fd fd;
+  if (Status s = open_folder(parent.fd(), name, false, parent.files(), fd); !s.ok()) {
+    return s.context("cannot write into " + quoted_path(shown));
+  }
+  return adopt(std::move(fd), shown + "/", parent.files(), folder);
+}
+
+Status OutputFolder::adopt(Fd fd, std::string prefix, const FileOps& files,
+                           OutputFolder& folder) {
+  struct stat info;
+  if (::fstat(fd.get(), &info) != 0) {
+    return Status::Error("cannot open " + quoted_path(prefix.empty() ? "." : prefix) + ": " +
+                         reason());
+  }
+  folder.fd_ = std::move(fd);
+  folder.prefix_ = std::move(prefix);
+  folder.files_ = &files;
+  folder.id_ = FileId{info.st_dev, info.st_ino};
   return Status();
 }
 
-void CommitJournal::close() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (fd_ < 0) return;
-  ::close(fd_);
-  fd_ = -1;
-  ::unlink(path_.c_str());
+Status OutputFolder::lock() {
+  if (::flock(fd(), LOCK_EX | LOCK_NB) == 0) return Status();
+  const std::string name = prefix_.size() > 1 ? prefix_.substr(0, prefix_.size() - 1) : prefix_;
+  const std::string shown = quoted_path(name.empty() ? "." : name);
+  if (errno == EWOULDBLOCK) {
+    return Status::Error("another run is writing into " + shown +
+                         "; wait for it to end, or work in another folder");
+  }
+  return Status::Error("cannot lock " + shown + ": " + reason());
+}
+
+Status OutputFolder::recover(Diagnostics& diagnostics) const {
+  Entry journal;
+  if (Status s = look_at(fd(), kJournalName, journal); !s.ok()) {
+    return refused_journal(*this, s.context("cannot look at it"));
+  }
+  if (journal.exists) {
+    if (Status s = replay_journal(*this, diagnostics); !s.ok()) return s;
+  }
+  remove_strays(*this);
+  return Status();
 }
 
 void OutputSet::add(std::string path, std::string content) {
@@ -154,102 +469,290 @@ std::vector<std::string> OutputSet::paths() const {
   return out;
 }
 
-bool OutputSet::commit(Diagnostics& diagnostics, CommitJournal& journal) {
-  return commit(diagnostics, &journal);
-}
+namespace {
 
-bool OutputSet::commit(Diagnostics& diagnostics) { return commit(diagnostics, nullptr); }
-
-bool OutputSet::commit(Diagnostics& diagnostics, CommitJournal* journal) {
+// Each file's name in folder, or the reason it cannot be written there.
+bool check_names(const std::vector<std::string>& paths, const OutputFolder& folder,
+                 std::vector<std::string>& names, Diagnostics& diagnostics) {
   bool ok = true;
-  std::vector<std::pair<std::string, std::string>> moves;
-  for (File& f : files_) {
-    if (Status s = check_final_name(f.path); !s.ok()) {
-      diagnostics.error("cannot create " + quoted_path(f.path) + ": " + s.message());
-      ok = false;
-      continue;
+  for (const std::string& path : paths) {
+    std::optional<std::string> name = name_in(folder, path);
+    std::string why;
+    if (!name) {
+      why = "it is not a file name of " + shown_folder(folder);
+    } else {
+      Entry entry;
+      Status s = look_at(folder.fd(), *name, entry);
+      why = s.ok() ? unfit(entry) : s.message();
     }
-    std::string temporary = temporary_for(f.path);
-    bool created = false;
-    if (Status s = write_new_file(temporary, f.content, created); !s.ok()) {
-      if (created) ::unlink(temporary.c_str());
-      diagnostics.error(std::string(created ? "cannot write " : "cannot create ") +
-                        quoted_path(f.path) + ": " + s.message());
-      ok = false;
-      continue;
-    }
-    moves.emplace_back(std::move(temporary), f.path);
-  }
-  files_.clear();
-  if (moves.empty()) return ok;
-  if (journal != nullptr) {
-    if (Status s = journal->record(moves); !s.ok()) {
-      for (const auto& [temporary, final_path] : moves) ::unlink(temporary.c_str());
-      diagnostics.error(s.message() + "; the files it was to list are left as they were");
-      return false;
-    }
-  }
-  for (const auto& [temporary, final_path] : moves) {
-    const bool moved = journal != nullptr
-                           ? move_into_place(temporary, final_path)
-                           : ::rename(temporary.c_str(), final_path.c_str()) == 0;
-    if (!moved) {
-      diagnostics.error("cannot create " + quoted_path(final_path) + ": " + reason());
-      ::unlink(temporary.c_str());
+    if (!why.empty()) {
+      diagnostics.error("cannot create " + quoted_path(path) + ": " + why);
       ok = false;
     }
+    names.push_back(name.value_or(""));
   }
   return ok;
 }
 
-FolderLock::~FolderLock() {
-  if (fd_ >= 0) ::close(fd_);
+void remove_all(const OutputFolder& folder, const std::vector<JournalEntry>& moves) {
+  for (const JournalEntry& m : moves) folder.files().unlink(folder.fd(), m.temporary.c_str(), 0);
 }
 
-FolderLock::FolderLock(FolderLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
+void note_kept(const OutputFolder& folder, size_t files, size_t failed, Diagnostics& diagnostics) {
+  if (failed == files) return;
+  const size_t others = files - failed;
+  diagnostics.note((others == 1 ? std::string("the other new file of ") + shown_folder(folder) +
+                                      " is not written either"
+                                : "the other " + std::to_string(others) + " new files of " +
+                                      shown_folder(folder) + " are not written either") +
+                   ", so that its files stay those of one run");
 }
 
-Status FolderLock::take(const std::string& folder, FolderLock& lock) {
-  const std::string name = folder.empty() ? "." : folder;
-  int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Status::Error("cannot open " + quoted_path(name) + ": " + reason());
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    Status s = errno == EWOULDBLOCK
-                   ? Status::Error("another run is writing into " + quoted_path(name) +
-                                   "; wait for it to end, or work in another folder")
-                   : Status::Error("cannot lock " + quoted_path(name) + ": " + reason());
-    ::close(fd);
-    return s;
+}  // namespace
+
+bool OutputSet::commit(Diagnostics& diagnostics, const OutputFolder& folder,
+                       const CommitOptions& options) {
+  std::vector<File> files = std::move(files_);
+  files_.clear();
+  if (files.empty()) return true;
+  std::vector<std::string> paths;
+  for (const File& f : files) paths.push_back(f.path);
+  std::vector<std::string> names;
+  const int errors_before = diagnostics.errors();
+  if (!check_names(paths, folder, names, diagnostics)) {
+    note_kept(folder, files.size(), static_cast<size_t>(diagnostics.errors() - errors_before),
+              diagnostics);
+    return false;
   }
-  lock = FolderLock();
-  lock.fd_ = fd;
+  std::vector<JournalEntry> moves;
+  size_t failed = 0;
+  for (size_t k = 0; k < files.size(); ++k) {
+    JournalEntry move{temporary_name(names[k]), names[k], files[k].content.size()};
+    bool created = false;
+    Status s = write_new_file(folder, move.temporary, files[k].content, options.sync, created);
+    if (created) moves.push_back(std::move(move));
+    if (!s.ok()) {
+      if (created) {
+        folder.files().unlink(folder.fd(), moves.back().temporary.c_str(), 0);
+        moves.pop_back();
+      }
+      diagnostics.error(std::string(created ? "cannot write " : "cannot create ") +
+                        quoted_path(files[k].path) + ": " + s.message());
+      ++failed;
+    }
+    files[k].content = std::string();
+  }
+  if (failed > 0) {
+    remove_all(folder, moves);
+    note_kept(folder, files.size(), failed, diagnostics);
+    return false;
+  }
+  const bool journaled = moves.size() > 1;
+  if (journaled) {
+    if (Status s = record_moves(folder, moves, options); !s.ok()) {
+      remove_all(folder, moves);
+      diagnostics.error(s.message() + "; the files it was to list are left as they were");
+      return false;
+    }
+  }
+  bool ok = true;
+  for (size_t k = 0; k < moves.size(); ++k) {
+    const JournalEntry& m = moves[k];
+    // With a journal the old file is removed first: ext4 starts writing a
+    // file out at once when it is renamed over another, and a rerun would
+    // wait for the disk at every file. A run killed in between is
+    // finished from the journal. A lone file is renamed over the old one,
+    // which replaces it in one step.
+    if (journaled) folder.files().unlink(folder.fd(), m.final_name.c_str(), 0);
+    if (folder.files().rename(folder.fd(), m.temporary.c_str(), folder.fd(),
+                              m.final_name.c_str()) != 0) {
+      diagnostics.error("cannot create " + quoted_path(paths[k]) + ": " + reason());
+      if (!journaled) folder.files().unlink(folder.fd(), m.temporary.c_str(), 0);
+      ok = false;
+    }
+  }
+  if (options.sync) {
+    if (Status s = sync_folder(folder); !s.ok()) {
+      diagnostics.error(s.message());
+      ok = false;
+    }
+  }
+  // A move that failed leaves the journal, for the next run to finish.
+  if (journaled && ok) folder.files().unlink(folder.fd(), kJournalName, 0);
+  return ok;
+}
+
+PendingFile::~PendingFile() {
+  if (fd_.valid()) {
+    fd_.close();
+    folder_->files().unlink(folder_->fd(), temporary_name(name_).c_str(), 0);
+  }
+}
+
+Status PendingFile::create(const OutputFolder& folder, const std::string& name,
+                           PendingFile& file) {
+  const std::string shown = quoted_path(folder.prefix() + name);
+  if (!is_final_name(name)) {
+    return Status::Error("cannot create " + shown + ": it is not a file name of " +
+                         shown_folder(folder));
+  }
+  Entry entry;
+  Status s = look_at(folder.fd(), name, entry);
+  const std::string why = s.ok() ? unfit(entry) : s.message();
+  if (!why.empty()) return Status::Error("cannot create " + shown + ": " + why);
+  Fd fd(create_new(folder, temporary_name(name)));
+  if (!fd.valid()) return Status::Error("cannot create " + shown + ": " + reason());
+  file.fd_ = std::move(fd);
+  file.folder_ = &folder;
+  file.name_ = name;
   return Status();
 }
 
-Status make_folders(const std::string& folder) {
-  std::string path;
-  size_t start = 0;
-  while (start <= folder.size()) {
-    size_t slash = folder.find('/', start);
-    size_t end = slash == std::string::npos ? folder.size() : slash;
-    path = folder.substr(0, end);
-    if (!path.empty() && ::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-      return Status::Error("cannot create " + quoted_path(path) + ": " + reason());
-    }
-    if (slash == std::string::npos) break;
-    start = slash + 1;
+Status PendingFile::commit(std::string_view content, const CommitOptions& options) {
+  const FileOps& files = folder_->files();
+  const std::string shown = quoted_path(folder_->prefix() + name_);
+  const std::string temporary = temporary_name(name_);
+  Status s = write_all(files, fd_.get(), content);
+  if (s.ok() && options.sync && files.sync(fd_.get()) != 0) s = Status::Error(reason());
+  if (fd_.close() != 0 && s.ok()) s = Status::Error(reason());
+  if (s.ok() && files.rename(folder_->fd(), temporary.c_str(), folder_->fd(), name_.c_str()) != 0) {
+    s = Status::Error(reason());
   }
+  if (!s.ok()) {
+    files.unlink(folder_->fd(), temporary.c_str(), 0);
+    return s.context("cannot write " + shown);
+  }
+  if (options.sync) return sync_folder(*folder_);
+  return Status();
+}
+
+Status check_finished(const std::string& folder) {
+  const std::string journal = prefix_of(folder) + kJournalName;
   struct stat info;
-  if (!folder.empty() && (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))) {
-    return Status::Error("cannot create " + quoted_path(folder) + ": not a folder");
+  if (::lstat(journal.c_str(), &info) != 0) return Status();
+  return Status::Error(quoted_path(journal) +
+                       ": the run that wrote this folder was interrupted before its files were " +
+                       "all in place; run tessela-batch on it again first");
+}
+
+bool identify(const std::string& path, FileId& id) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0) return false;
+  id = FileId{info.st_dev, info.st_ino};
+  return true;
+}
+
+std::string temporary_name(std::string_view final_name) {
+  std::string name = ".";
+  name += final_name;
+  name += kTemporarySuffix;
+  return name;
+}
+
+std::string journal_text(const std::vector<JournalEntry>& entries) {
+  std::string text(kJournalHeader);
+  for (const JournalEntry& e : entries) {
+    std::string entry = "move " + std::to_string(e.temporary.size()) + ":" + e.temporary + " " +
+                        std::to_string(e.final_name.size()) + ":" + e.final_name + " " +
+                        std::to_string(e.size);
+    text += entry + " " + hex8(crc32(entry)) + "\n";
   }
+  return text;
+}
+
+namespace {
+
+// Reads what a journal entry holds, left to right; every reader fails
+// rather than guess.
+class EntryReader {
+ public:
+  explicit EntryReader(std::string_view text) : text_(text) {}
+
+  bool literal(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+  // A decimal number without leading zeros, at most max.
+  bool number(uint64_t max, uint64_t& value) {
+    size_t start = at_;
+    value = 0;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
+      const uint64_t digit = static_cast<uint64_t>(text_[at_] - '0');
+      if (value > (max - digit) / 10) return false;
+      value = value * 10 + digit;
+      ++at_;
+    }
+    return at_ > start && (at_ - start == 1 || text_[start] != '0');
+  }
+  // "<length>:<bytes>"
+  bool field(std::string& value) {
+    uint64_t length = 0;
+    if (!number(kMaxName, length) || !literal(":") || text_.size() - at_ < length) return false;
+    value = std::string(text_.substr(at_, length));
+    at_ += length;
+    return true;
+  }
+  size_t at() const { return at_; }
+  std::string_view rest() const { return text_.substr(at_); }
+
+ private:
+  std::string_view text_;
+  size_t at_ = 0;
+};
+
+Status parse_entry(std::string_view line, JournalEntry& entry) {
+  EntryReader r(line);
+  if (!r.literal("move ") || !r.field(entry.temporary) || !r.literal(" ") ||
+      !r.field(entry.final_name) || !r.literal(" ") ||
+      !r.number(uint64_t{1} << 62, entry.size)) {
+    return Status::Error("it is not an entry of this program");
+  }
+  const size_t checked = r.at();
+  if (!r.literal(" ") || r.rest().size() != 8 || r.rest() != hex8(crc32(line.substr(0, checked)))) {
+    return Status::Error("its checksum does not match (the entry is damaged)");
+  }
+  std::optional<std::string_view> owner = final_name_of(entry.temporary);
+  if (!owner || *owner != entry.final_name) {
+    return Status::Error("it moves " + quoted_path(entry.temporary) + " onto " +
+                         quoted_path(entry.final_name) +
+                         ", which is not a temporary file of this program onto its own name in "
+                         "the journal's folder");
+  }
+  return Status();
+}
+
+}  // namespace
+
+Status parse_journal(std::string_view bytes, std::vector<JournalEntry>& entries) {
+  entries.clear();
+  if (bytes.substr(0, kJournalHeader.size()) != kJournalHeader) {
+    return Status::Error("it does not start with " + in_quotes("tessela-commit 1") +
+                         ", so it is no journal this program wrote");
+  }
+  bytes.remove_prefix(kJournalHeader.size());
+  // Entries end at LF; names may hold one, so an entry is found by its
+  // fields, never by splitting the text at line ends.
+  while (!bytes.empty()) {
+    JournalEntry entry;
+    EntryReader r(bytes);
+    std::string ignored;
+    uint64_t size = 0;
+    const bool framed = r.literal("move ") && r.field(ignored) && r.literal(" ") &&
+                        r.field(ignored) && r.literal(" ") && r.number(uint64_t{1} << 62, size) &&
+                        r.literal(" ") && r.rest().size() >= 9 && r.rest()[8] == '\n';
+    const std::string number = "entry " + std::to_string(entries.size() + 1);
+    if (!framed) {
+      return Status::Error(number + " is cut short or is not an entry of this program");
+    }
+    const size_t length = r.at() + 8;
+    if (Status s = parse_entry(bytes.substr(0, length), entry); !s.ok()) {
+      return s.context(number);
+    }
+    entries.push_back(std::move(entry));
+    bytes.remove_prefix(length + 1);
+  }
+  if (entries.empty()) return Status::Error("it lists no move");
   return Status();
 }
 

@@ -1,59 +1,122 @@
-// Writing output files so that a fault never leaves a damaged one behind.
+// Writing output files so that no fault, no kill and no planted link ever
+// leaves a damaged or misplaced file behind.
+//
+// A run writes into folders it holds open (OutputFolder): every file is
+// made, moved and removed relative to the folder's descriptor, so a link
+// planted at a folder's name, or swapped in for a folder above it while
+// the run goes on, never carries a write elsewhere.
 //
 // The files of one step of a run (the files of a cluster, or the run's
 // statistics) are gathered in an OutputSet and written by commit(): each is
-// first written whole to a temporary file beside its final name, and only
-// then are they moved into place, together. So a full disk leaves the
-// previous file in place, a link planted at a final name is refused instead
-// of written through, and a run killed at any moment leaves each set either
-// with all of its old files or with all of its new ones: before its moves a
-// set writes them to the run's journal, and the next run finishes the moves
-// a killed run left listed there.
+// first written whole to a temporary file beside its final name
+// (".NAME.tessela-new"), and only when every one of them is written are
+// they moved into place, together. So a full disk or a refused name leaves
+// every earlier file of the set in place, and a run killed at any moment
+// leaves the set's folder either with all of its old files or with all of
+// its new ones: before its moves a set of several files lists them in the
+// folder's journal (".tessela-commit"), which the next run that writes into
+// the folder finishes, after checking that it names nothing but this
+// program's own temporary files of that folder.
 //
-// Nothing is written before commit(); the set keeps the contents in memory.
+// Without CommitOptions::sync nothing is flushed to the disk: a kill of the
+// program is covered, a power loss is not (docs/performance.md says what it
+// can leave). With it, the temporary files, the journal and the folder are
+// flushed before the moves, as a database commits.
 #ifndef TESSELA_BASE_OUTPUT_H_
 #define TESSELA_BASE_OUTPUT_H_
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/files.h"
 #include "base/status.h"
 
 namespace tessela {
 
-// The moves the sets of one run are about to make, one line each, so that
-// a run killed among them is finished by the next run. Several threads may
-// record into one journal at once.
-class CommitJournal {
- public:
-  // The journal of a run that writes into folder (".tessela-commit" there).
-  explicit CommitJournal(const std::string& folder);
-  ~CommitJournal();
-  CommitJournal(const CommitJournal&) = delete;
-  CommitJournal& operator=(const CommitJournal&) = delete;
+inline constexpr char kJournalName[] = ".tessela-commit";
+// The largest journal a set writes: far more than the few files of any set.
+inline constexpr uint64_t kMaxJournalBytes = 64 << 10;
 
-  // Finishes the moves a killed run left in the journal, then opens it
-  // afresh for this run. The run must hold the folder's lock.
-  Status open(Diagnostics& diagnostics);
-  // Appends the moves (temporary file, final name) in one write.
-  Status record(const std::vector<std::pair<std::string, std::string>>& moves);
-  // Every recorded move is done: the journal goes.
-  void close();
-
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  std::mutex mutex_;
+// The identity of a file or folder: its device and inode.
+struct FileId {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileId&) const = default;
 };
 
+// A folder a run writes into, held open. Valid while the object lives;
+// moved, never copied. Its descriptor may be used by several threads at
+// once.
+class OutputFolder {
+ public:
+  OutputFolder() = default;
+
+  // Opens the folder at path as a folder a run owns: each folder of the
+  // path is opened without following a link (one that is a link is refused
+  // with its name), and, with create, the missing ones are made. "" is the
+  // working folder.
+  static Status open_owned(const std::string& path, bool create, const FileOps& files,
+                           OutputFolder& folder);
+  // Opens the folder at path as the user's configuration names it (a
+  // corpus folder): links on the way are followed.
+  static Status open_given(const std::string& path, const FileOps& files, OutputFolder& folder);
+  // Opens the folder name inside parent, never through a link; with
+  // create, makes it first when it is missing.
+  static Status open_child(const OutputFolder& parent, const std::string& name, bool create,
+                           OutputFolder& folder);
+
+  bool valid() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
+  // The folder's path as messages show it: "" for the working folder,
+  // otherwise the path with a final '/'.
+  const std::string& prefix() const { return prefix_; }
+  const FileOps& files() const { return *files_; }
+  FileId id() const { return id_; }
+
+  // Takes an advisory lock on the folder, held while the object lives, so
+  // that two runs never write into one folder at once. Fails at once,
+  // naming the folder, when another process holds it.
+  Status lock();
+
+  // Makes the folder ready for this run's sets: finishes the moves its
+  // journal lists, after checking every entry (only this program's own
+  // temporary files of this folder onto their final names, regular files,
+  // no links), then removes the temporary files of this program that
+  // earlier runs left. A journal that fails any check is refused: nothing
+  // is done, the journal stays for the user to look at, and the error
+  // names it; the folder must then not be written. A file the journal
+  // lists that is shorter than the journal recorded (a power loss cut it)
+  // is an error on diagnostics, the run going on.
+  Status recover(Diagnostics& diagnostics) const;
+
+ private:
+  static Status adopt(Fd fd, std::string prefix, const FileOps& files, OutputFolder& folder);
+
+  Fd fd_;
+  std::string prefix_;
+  const FileOps* files_ = nullptr;
+  FileId id_;
+};
+
+struct CommitOptions {
+  // Flush each temporary file, the journal and the folder to the disk
+  // before the set counts as written.
+  bool sync = false;
+};
+
+// The files of one step, written together into one folder. Not safe to
+// share between threads; distinct sets may be committed at once, into
+// distinct folders.
 class OutputSet {
  public:
-  // Adds a file to write: path is the final name, relative or absolute.
+  // Adds a file to write: path is the folder's prefix() and the file's
+  // name. The content is kept until commit().
   void add(std::string path, std::string content);
   bool empty() const { return files_.empty(); }
   size_t size() const { return files_.size(); }
@@ -63,20 +126,17 @@ class OutputSet {
   // text files written in another encoding than the one they were made in.
   void convert_contents(const std::function<std::string(std::string)>& convert);
 
-  // Writes every file, in the order added, recording the moves in journal
-  // first. A file that cannot be written is reported through diagnostics
-  // ("cannot create 'path': reason") and keeps its previous content; the
-  // others are written all the same. A final name that is a symbolic link
-  // is refused the same way. False when any file failed. The set is empty
-  // afterwards.
-  bool commit(Diagnostics& diagnostics, CommitJournal& journal);
-  // The same without a journal: each file is replaced on its own, at once
-  // (a rename over the old one), which is all a set of one file needs.
-  bool commit(Diagnostics& diagnostics);
+  // Writes every file into folder, whole or not at all: when any of them
+  // cannot be written (a final name that is a link or a folder, a
+  // temporary file that cannot be made or filled) each such file is
+  // reported through diagnostics ("cannot create 'path': reason"), every
+  // temporary file of the set is removed, and every earlier file stays as
+  // it was. False then. The set is empty afterwards. The folder must have
+  // been made ready with recover() by this run.
+  bool commit(Diagnostics& diagnostics, const OutputFolder& folder,
+              const CommitOptions& options = {});
 
  private:
-  bool commit(Diagnostics& diagnostics, CommitJournal* journal);
-
   struct File {
     std::string path;
     std::string content;
@@ -84,28 +144,59 @@ class OutputSet {
   std::vector<File> files_;
 };
 
-// An advisory lock on a folder, held while the object lives, so that two
-// runs never write into the same folder at once. The lock is taken on the
-// folder itself (no lock file appears).
-class FolderLock {
+// One file written in two steps: its temporary file is made at once, so
+// that a folder or a name that cannot take it is known before any long
+// work, and its content is written and put in place later, replacing the
+// old file in one step. The temporary file goes with the object unless
+// commit() succeeded. Not safe to share between threads.
+class PendingFile {
  public:
-  FolderLock() = default;
-  ~FolderLock();
-  FolderLock(FolderLock&& other) noexcept;
-  FolderLock& operator=(FolderLock&& other) noexcept;
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
+  PendingFile() = default;
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
 
-  // Takes the lock on folder without waiting. Fails, naming the folder,
-  // when another process holds it or the folder cannot be opened.
-  static Status take(const std::string& folder, FolderLock& lock);
+  // Makes the temporary file of name in folder, which must outlive the
+  // object. Fails ("cannot create 'path': reason") when the final name is
+  // a link or a folder, or when the file cannot be made.
+  static Status create(const OutputFolder& folder, const std::string& name, PendingFile& file);
+  // Writes content and moves the file into place; fails naming the file.
+  Status commit(std::string_view content, const CommitOptions& options = {});
 
  private:
-  int fd_ = -1;
+  const OutputFolder* folder_ = nullptr;
+  std::string name_;
+  Fd fd_;
 };
 
-// Creates folder and the folders above it that are missing.
-Status make_folders(const std::string& folder);
+// Whether a journal stands in folder (of any form): a run that wrote there
+// was interrupted before its files were all in place, and what the folder
+// holds may be part old, part new. Fails, naming the journal, when one
+// does; a folder that cannot be looked into is no failure here.
+Status check_finished(const std::string& folder);
+
+// The identity of the file at path, following links; false when there is
+// none.
+bool identify(const std::string& path, FileId& id);
+
+// One move a journal lists: the temporary file, its final name (both in
+// the journal's folder) and the size written.
+struct JournalEntry {
+  std::string temporary;
+  std::string final_name;
+  uint64_t size = 0;
+};
+
+// The journal of the moves, and the journal read back; parse_journal fails
+// with the reason when bytes are not a journal this program writes (a
+// header with its version, then entries with length-prefixed names and a
+// checksum each), or when an entry names anything but a temporary file of
+// this program's naming and its final name.
+std::string journal_text(const std::vector<JournalEntry>& entries);
+Status parse_journal(std::string_view bytes, std::vector<JournalEntry>& entries);
+
+// The temporary file a final name is first written to.
+std::string temporary_name(std::string_view final_name);
 
 }  // namespace tessela
 

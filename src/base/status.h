@@ -41,6 +41,11 @@ enum class StatusCode {
   // As kMalformed, but the library that read the file gave no reason: a
   // caller with another account of the same file prefers that one.
   kUnexplained,
+  // The machine failed, not the file: no descriptors left (EMFILE,
+  // ENFILE), no memory, an I/O error. Nothing is known of the file itself,
+  // so the step that needed it fails as a whole rather than go on as if
+  // the file were missing.
+  kMachine,
 };
 
 class [[nodiscard]] Status {

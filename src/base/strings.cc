@@ -1,5 +1,7 @@
 #include "base/strings.h"
 
+#include "base/codepage.h"
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -25,7 +27,29 @@ std::string abridged(std::string_view value, size_t max_bytes) {
   return std::string(value.substr(0, max_bytes)) + "...";
 }
 
-std::string shown(std::string_view value) { return in_quotes(printable(abridged(value))); }
+std::string shown(std::string_view value) {
+  return in_quotes(lenient_utf8(printable(abridged(value))));
+}
+
+std::string escaped_message(std::string_view text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    const size_t n = byte < 32 || byte == 127 ? 0 : utf8_sequence(text, i);
+    if (n > 0) {
+      out.append(text, i, n);
+      i += n;
+      continue;
+    }
+    out += "\\x";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
+    ++i;
+  }
+  return out;
+}
 
 bool has_control_characters(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) {

@@ -21,10 +21,17 @@ std::string in_quotes(std::string_view value);
 // typed without repeating a whole file of it.
 std::string abridged(std::string_view value, size_t max_bytes = 80);
 
-// A value as a message shows what a file or a user gave: in quotes, control
-// characters as '?', at most 80 bytes. The same as in_quotes() for every
-// ordinary value.
+// A value as a message shows what a file or a user gave: in quotes,
+// control characters as '?', at most 80 bytes, in UTF-8 as the terminal
+// reads it (valid UTF-8 as it is, any other byte read as Windows-1252, the
+// corpus's code page).
 std::string shown(std::string_view value);
+
+// A message as the user is shown it: control bytes, and bytes that are not
+// part of valid UTF-8, as "\xNN", so that no name or value quoted in it
+// can break a line, move the cursor or garble the terminal. Text that is
+// escaped already comes back the same.
+std::string escaped_message(std::string_view text);
 
 // Control characters (bytes below 32, and 127) as '?': a name read from a
 // file can then never start a line of its own on the console.

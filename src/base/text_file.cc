@@ -13,57 +13,41 @@ namespace tessela {
 
 namespace {
 
-// A file descriptor closed when it goes.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
+// The failure of the last call, coded as opening or reading failed unless
+// the machine is at fault.
+Status errno_status(StatusCode code) {
+  const int error = errno;
+  return Status::Error(is_machine_failure(error) ? StatusCode::kMachine : code,
+                       std::strerror(error));
+}
 
- private:
-  int fd_;
-};
-
-Status errno_status() { return Status::Error(std::strerror(errno)); }
-
-// Opens path for reading when it is a regular file; its size in *size.
-Status open_regular(const std::string& path, int& fd_out, uint64_t& size) {
+// Opens path for reading when it is a regular file; its size in size.
+Status open_regular(const std::string& path, const FileOps& files, Fd& fd, uint64_t& size) {
   // O_NONBLOCK: opening a FIFO or a device must not hang the run; such a
   // file is refused below anyway.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno_status();
+  fd = Fd(files.open(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+  if (!fd.valid()) return errno_status(StatusCode::kCannotOpen);
   struct stat info;
-  if (::fstat(fd, &info) != 0) {
-    Status s = errno_status();
-    ::close(fd);
-    return s;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return Status::Error("not a regular file");
-  }
-  fd_out = fd;
+  if (::fstat(fd.get(), &info) != 0) return errno_status(StatusCode::kCannotOpen);
+  if (!S_ISREG(info.st_mode)) return Status::Error(StatusCode::kCannotOpen, "not a regular file");
   size = static_cast<uint64_t>(info.st_size);
   return Status();
 }
 
 Status too_large(uint64_t size, uint64_t max_bytes) {
-  return Status::Error("it has " + std::to_string(size) +
-                       " bytes, more than the limit of " + std::to_string(max_bytes));
+  return Status::Error(StatusCode::kCannotRead, "it has " + std::to_string(size) +
+                                                    " bytes, more than the limit of " +
+                                                    std::to_string(max_bytes));
 }
 
 }  // namespace
 
-Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes) {
+Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes,
+                 const FileOps& files) {
   bytes.clear();
-  int raw = -1;
+  Fd fd;
   uint64_t size = 0;
-  if (Status s = open_regular(path, raw, size); !s.ok()) return s;
-  Fd fd(raw);
+  if (Status s = open_regular(path, files, fd, size); !s.ok()) return s;
   if (size > max_bytes) return too_large(size, max_bytes);
   bytes.resize(static_cast<size_t>(size));
   size_t have = 0;
@@ -73,18 +57,18 @@ Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes
     if (have == bytes.size()) {
       if (bytes.size() >= max_bytes) {
         char probe;
-        ssize_t n = ::read(fd.get(), &probe, 1);
+        ssize_t n = files.read(fd.get(), &probe, 1);
         if (n > 0) return too_large(bytes.size() + 1, max_bytes);
-        if (n < 0 && errno != EINTR) return errno_status();
+        if (n < 0 && errno != EINTR) return errno_status(StatusCode::kCannotRead);
         if (n == 0) break;
         continue;
       }
       bytes.resize(std::min<uint64_t>(max_bytes, bytes.size() + 65536));
     }
-    ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
+    ssize_t n = files.read(fd.get(), bytes.data() + have, bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno_status();
+      return errno_status(StatusCode::kCannotRead);
     }
     if (n == 0) break;
     have += static_cast<size_t>(n);
@@ -113,9 +97,10 @@ std::string_view TextLines::line(size_t k) const {
   return std::string_view(bytes_).substr(start, end - start);
 }
 
-Status read_lines(const std::string& path, uint64_t max_bytes, TextLines& lines) {
+Status read_lines(const std::string& path, uint64_t max_bytes, TextLines& lines,
+                  const FileOps& files) {
   std::string bytes;
-  if (Status s = read_file(path, max_bytes, bytes); !s.ok()) {
+  if (Status s = read_file(path, max_bytes, bytes, files); !s.ok()) {
     lines = TextLines();
     return s;
   }
@@ -127,10 +112,9 @@ Status read_first_line(const std::string& path, uint64_t max_bytes, std::string&
                        bool& opened) {
   line.clear();
   opened = false;
-  int raw = -1;
+  Fd fd;
   uint64_t size = 0;
-  if (Status s = open_regular(path, raw, size); !s.ok()) return s;
-  Fd fd(raw);
+  if (Status s = open_regular(path, system_files(), fd, size); !s.ok()) return s;
   opened = true;
   char buffer[4096];
   bool ended = false;
@@ -138,15 +122,15 @@ Status read_first_line(const std::string& path, uint64_t max_bytes, std::string&
     ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno_status();
+      return errno_status(StatusCode::kCannotRead);
     }
     if (n == 0) break;
     const void* lf = std::memchr(buffer, '\n', static_cast<size_t>(n));
     size_t take = lf ? static_cast<size_t>(static_cast<const char*>(lf) - buffer)
                      : static_cast<size_t>(n);
     if (line.size() + take > max_bytes) {
-      return Status::Error("its first line is longer than " + std::to_string(max_bytes) +
-                           " bytes");
+      return Status::Error(StatusCode::kMalformed, "its first line is longer than " +
+                                                       std::to_string(max_bytes) + " bytes");
     }
     line.append(buffer, take);
     ended = lf != nullptr;
@@ -163,7 +147,7 @@ void append_line(std::string& content, std::string_view line) {
 Status list_visible_files(const std::string& folder, std::vector<std::string>& paths) {
   paths.clear();
   DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return errno_status();
+  if (dir == nullptr) return errno_status(StatusCode::kCannotOpen);
   while (dirent* entry = ::readdir(dir)) {
     if (entry->d_name[0] == '.') continue;
     std::string path = folder + entry->d_name;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/files.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -22,11 +23,15 @@ namespace tessela {
 // The largest input text file read unless a program is told otherwise.
 inline constexpr uint64_t kDefaultMaxInputBytes = uint64_t{256} << 20;
 
-// Reads the whole of the regular file at path into bytes. The error message
-// is the reason alone ("No such file or directory", "not a regular file",
-// "it has 300000000 bytes, more than the limit of 268435456"); the caller
-// names the file.
-Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes);
+// Reads the whole of the regular file at path into bytes, through files.
+// The error message is the reason alone ("No such file or directory", "not
+// a regular file", "it has 300000000 bytes, more than the limit of
+// 268435456"); the caller names the file. The code tells a file that could
+// not be opened (kCannotOpen) or read (kCannotRead) from a machine that
+// failed the read (kMachine: no descriptors left, no memory, an I/O
+// error), which says nothing of the file.
+Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes,
+                 const FileOps& files = system_files());
 
 // The bytes of a text file and where its lines start; lines are views into
 // the bytes, valid while the object lives (it may be moved).
@@ -46,7 +51,8 @@ class TextLines {
 };
 
 // Reads a file's lines (TextLines over read_file).
-Status read_lines(const std::string& path, uint64_t max_bytes, TextLines& lines);
+Status read_lines(const std::string& path, uint64_t max_bytes, TextLines& lines,
+                  const FileOps& files = system_files());
 
 // The first line of a file, reading no further than its first LF and no
 // more than max_bytes: a file whose first line is longer is refused. opened

@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
+#include <libxml/threads.h>
 #include <libxml/xmlreader.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -284,6 +285,9 @@ class Streaming {
   }
 
   static void on_error(void* ctx, XmlErrorArg e) {
+    // Memory can run out while the context is still being made, before it
+    // knows this object; the making then fails, and says so itself.
+    if (static_cast<xmlParserCtxtPtr>(ctx)->_private == nullptr) return;
     Streaming& self = of(ctx);
     const std::string innermost =
         self.open_.empty() ? std::string()
@@ -428,7 +432,12 @@ Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& han
 Status read_xml_with_fallback(const XmlPass& pass, XmlParser& kept) {
   kept = XmlParser::kStreaming;
   Status streamed = pass(XmlParser::kStreaming);
-  if (streamed.ok() || streamed.code() == StatusCode::kCannotOpen) return streamed;
+  // A file that does not open, or a machine that failed, reads no better
+  // a second time.
+  if (streamed.ok() || streamed.code() == StatusCode::kCannotOpen ||
+      streamed.code() == StatusCode::kMachine) {
+    return streamed;
+  }
   Status pulled = pass(XmlParser::kReader);
   if (pulled.ok() || pulled.code() == StatusCode::kUnexplained) return streamed;
   kept = XmlParser::kReader;
@@ -436,5 +445,13 @@ Status read_xml_with_fallback(const XmlPass& pass, XmlParser& kept) {
 }
 
 void init_xml() { xmlInitParser(); }
+
+bool init_xml_in_this_thread() {
+#if LIBXML_VERSION < 21200
+  return xmlGetGlobalState() != nullptr;
+#else
+  return true;  // libxml2 makes the state with the thread's first use and copes without
+#endif
+}
 
 }  // namespace tessela

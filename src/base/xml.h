@@ -116,6 +116,12 @@ constexpr size_t pass_index(XmlParser parser) { return parser == XmlParser::kStr
 // them.
 void init_xml();
 
+// Readies libxml2 for use in the calling thread: its state for the thread,
+// which libxml2 would otherwise make at its first use there and not
+// survive failing to make when memory runs short. False when it cannot be
+// made: the thread must then not read XML.
+bool init_xml_in_this_thread();
+
 }  // namespace tessela
 
 #endif  // TESSELA_BASE_XML_H_

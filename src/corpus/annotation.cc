@@ -53,6 +53,7 @@ struct SegmentedText {
   const TextLines* lines = nullptr;  // kept by the graph; null if unreadable
   std::string path;
   std::string why;
+  bool machine = false;  // the machine failed the read, not the text
   int refused = 0;
   long first_line = 0;
   // What reading it found of its encoding, told by each pass that uses it
@@ -106,6 +107,7 @@ class Pass {
 
   void on_end(std::string_view name, long line) {
     if (name != "R") return;
+    ++relations_;
     take(line);
     relation_ = Relation();
   }
@@ -140,10 +142,28 @@ class Pass {
   }
 
   // The texts that could not be read, once each, with what they cost.
+  // What the whole pass comes to once the file was read: a text the
+  // machine could not read fails the file.
+  Status outcome() const {
+    const SegmentedText* failed = nullptr;
+    for (const auto& [id, t] : texts_) {
+      if (t.machine && t.refused > 0 && (!failed || t.first_line < failed->first_line)) failed = &t;
+    }
+    if (failed) {
+      return Status::ErrorAt(StatusCode::kMachine, failed->first_line,
+                             "cannot read " + quoted_path(failed->path) + ": " + failed->why +
+                                 "; the cluster cannot be read whole");
+    }
+    return Status();
+  }
+
+  AnnotationTally tally() const { return {relations_, taken_}; }
+
   void report_unreadable_texts() {
     std::vector<const std::pair<const std::string, SegmentedText>*> unreadable;
     for (const auto& entry : texts_) {
-      if (entry.second.lines == nullptr && entry.second.refused > 0) unreadable.push_back(&entry);
+      const SegmentedText& t = entry.second;
+      if (t.lines == nullptr && t.refused > 0 && !t.machine) unreadable.push_back(&entry);
     }
     std::sort(unreadable.begin(), unreadable.end(), [](const auto* a, const auto* b) {
       return a->second.first_line < b->second.first_line;
@@ -233,6 +253,7 @@ class Pass {
     NodeId b = graph_.add_node_with_kept_text(target.sentence, target.document, *target.text,
                                               static_cast<size_t>(target.sentence) - 1);
     graph_.adicionar_aresta(a, b, *relation_.values[kType]);
+    ++taken_;
   }
 
   // "SDID "D1_a.txt"": an attribute and its value, for a message.
@@ -299,11 +320,12 @@ class Pass {
       text.path = texts_folder_ + id;
       std::string bytes;
       Status s = read_text(text.path, options_.max_text_bytes, options_.encoding,
-                           text.read_messages, bytes);
+                           text.read_messages, bytes, *options_.files);
       if (s.ok()) {
         text.lines = &graph_.keep_text(std::make_unique<TextLines>(std::move(bytes)));
       } else {
         text.why = s.message();
+        text.machine = s.code() == StatusCode::kMachine;
       }
     }
     if (!text.told) {
@@ -336,15 +358,20 @@ class Pass {
   };
   std::unordered_map<std::string, OtherSpelling> other_spellings_;
   long line_ = 0;
+  size_t relations_ = 0;  // "R" elements ended
+  size_t taken_ = 0;      // relations added to the graph
 };
 
 Status run_pass(XmlParser parser, const std::string& path, const std::string& texts_folder,
                 GrafoCST& graph, RelationCounts& counts, TextTable& texts,
-                Diagnostics& diagnostics, const AnnotationOptions& options) {
+                Diagnostics& diagnostics, const AnnotationOptions& options,
+                AnnotationTally& tally) {
   Pass pass(path, texts_folder, graph, counts, texts, diagnostics, options);
   Status s = read_xml(path, parser, handler_for(pass));
   pass.report_unreadable_texts();
   pass.report_other_spellings();
+  if (s.ok()) s = pass.outcome();
+  tally = pass.tally();
   return s.in_file(path);
 }
 
@@ -378,20 +405,23 @@ std::optional<size_t> resembled_counted_type(std::string_view name) {
 
 Status load_annotations(const std::string& path, const std::string& texts_folder,
                         GrafoCST& graph, RelationCounts& counts, Diagnostics& diagnostics,
-                        const AnnotationOptions& options) {
+                        const AnnotationOptions& options, AnnotationTally* tally) {
   TextTable texts;
   // What each parser's pass told and counted; only the pass that holds is
   // given to the caller.
   Diagnostics told[2];
   RelationCounts counted[2] = {};
+  AnnotationTally tallied[2];
   XmlParser kept;
   Status s = read_xml_with_fallback(
       [&](XmlParser parser) {
         const size_t i = pass_index(parser);
-        return run_pass(parser, path, texts_folder, graph, counted[i], texts, told[i], options);
+        return run_pass(parser, path, texts_folder, graph, counted[i], texts, told[i], options,
+                        tallied[i]);
       },
       kept);
   diagnostics.replay(told[pass_index(kept)]);
+  if (tally) *tally = tallied[pass_index(kept)];
   if (s.ok()) {
     for (size_t i = 0; i < counts.size(); ++i) counts[i] += counted[pass_index(kept)][i];
   }

@@ -36,6 +36,13 @@ using RelationCounts = std::array<int32_t, kCountedRelationTypes.size()>;
 // other name.
 std::optional<size_t> resembled_counted_type(std::string_view name);
 
+// How many relations ("R" elements) a file held, and how many of them
+// reached the graph.
+struct AnnotationTally {
+  size_t relations = 0;
+  size_t taken = 0;
+};
+
 struct AnnotationOptions {
   // Segmented texts larger than this are refused with their size.
   uint64_t max_text_bytes = kDefaultMaxInputBytes;
@@ -45,6 +52,8 @@ struct AnnotationOptions {
   // The encoding of the segmented texts (decode_text, which also tells
   // what in a text does not fit, once per text).
   TextEncoding encoding = TextEncoding::kWindows1252;
+  // What the segmented texts are read through.
+  const FileOps* files = &system_files();
 };
 
 // Reads the annotation file at path into graph, taking each relation's
@@ -66,11 +75,14 @@ struct AnnotationOptions {
 //
 // Fails, with the file and the line in the message, when the file is
 // missing, unreadable or not well-formed (read_xml's code and line, file()
-// the path): the graph and the counts then hold what was read before the
-// failure and must not be used.
+// the path), and when the machine failed to read a segmented text (code
+// kMachine: no descriptors left, no memory, an I/O error), which says
+// nothing of the text. The graph and the counts then hold what was read
+// before the failure and must not be used. tally, when given, tells how
+// many relations the file held and how many the graph took.
 Status load_annotations(const std::string& path, const std::string& texts_folder,
                         GrafoCST& graph, RelationCounts& counts, Diagnostics& diagnostics,
-                        const AnnotationOptions& options = {});
+                        const AnnotationOptions& options = {}, AnnotationTally* tally = nullptr);
 
 }  // namespace tessela
 

@@ -1,13 +1,17 @@
 #include "corpus/corpus.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <vector>
 
+#include "base/files.h"
+#include "base/output.h"
 #include "base/strings.h"
 #include "base/text_file.h"
 
@@ -74,11 +78,77 @@ std::string cluster_folder(const std::string& root, int32_t N) {
 }
 
 std::string annotation_path(const std::string& root, int32_t N) {
-  return cluster_folder(root, N) + "/CST/Cluster" + std::to_string(N) + ".xml";
+  return cluster_folder(root, N) + "/" + kAnnotationFolder + "/Cluster" + std::to_string(N) +
+         ".xml";
 }
 
 std::string segmented_texts_folder(const std::string& root, int32_t N) {
-  return cluster_folder(root, N) + "/Textos-fonte segmentados/";
+  return cluster_folder(root, N) + "/" + kTextsFolder + "/";
+}
+
+namespace {
+
+// Deeper than any real tree; the walk up stops there.
+constexpr int kMaxDepth = 256;
+
+std::optional<FileId> id_of(int fd) {
+  struct stat info;
+  if (::fstat(fd, &info) != 0) return std::nullopt;
+  return FileId{info.st_dev, info.st_ino};
+}
+
+std::optional<FileId> id_at(int folder, const char* name) {
+  struct stat info;
+  if (::fstatat(folder, name, &info, 0) != 0) return std::nullopt;
+  return FileId{info.st_dev, info.st_ino};
+}
+
+// The folder open at fd and every folder above it, nearest first, each
+// with its identity. O_PATH: no folder on the way needs to be readable.
+void folders_up(int fd, std::vector<Fd>& chain, std::vector<FileId>& ids) {
+  Fd here(::openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  std::optional<FileId> id = here.valid() ? id_of(here.get()) : std::nullopt;
+  while (id && chain.size() < kMaxDepth) {
+    Fd up(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::optional<FileId> up_id = up.valid() ? id_of(up.get()) : std::nullopt;
+    chain.push_back(std::move(here));
+    ids.push_back(*id);
+    if (!up_id || *up_id == *id) break;  // the root is its own parent
+    here = std::move(up);
+    id = up_id;
+  }
+}
+
+}  // namespace
+
+Status check_outside_inputs(int fd, const std::string& shown, const std::string& root,
+                            const std::string& references) {
+  FileId corpus, refs;
+  const bool have_corpus = identify(root + kCorpusFolder, corpus);
+  const bool have_refs = !references.empty() && identify(references, refs);
+  if (!have_corpus && !have_refs) return Status();
+  std::vector<Fd> chain;
+  std::vector<FileId> ids;
+  folders_up(fd, chain, ids);
+  auto refused = [&shown](const std::string& where) {
+    return Status::Error(quoted_path(shown) + " lies inside " + where +
+                         ", which the programs read; an output there would become one of "
+                         "their inputs, so write it elsewhere");
+  };
+  for (size_t k = 0; k < chain.size(); ++k) {
+    // Folder k inside a cluster folder k + 1 of the corpus k + 2.
+    if (have_corpus && k + 2 < chain.size() && ids[k + 2] == corpus) {
+      for (const char* name : {kAnnotationFolder, kTextsFolder, kSummariesFolder}) {
+        if (id_at(chain[k + 1].get(), name) == ids[k]) {
+          return refused("the " + quoted_path(name) + " folder of a cluster of the corpus");
+        }
+      }
+    }
+    if (have_refs && k + 1 < chain.size() && ids[k + 1] == refs) {
+      return refused("a cluster folder of the references " + quoted_path(references));
+    }
+  }
+  return Status();
 }
 
 Status list_clusters(const std::string& root, std::vector<int32_t>& clusters) {

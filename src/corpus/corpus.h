@@ -20,6 +20,10 @@ namespace tessela {
 
 inline constexpr char kCorpusRootFile[] = "Corpus_root_folder.txt";
 inline constexpr char kCorpusFolder[] = "Lumenar 3.0";
+// The folders of a cluster that the programs read from.
+inline constexpr char kAnnotationFolder[] = "CST";
+inline constexpr char kTextsFolder[] = "Textos-fonte segmentados";
+inline constexpr char kSummariesFolder[] = "Sumarios";
 
 // The corpus root of a run, read once.
 struct CorpusRoot {
@@ -63,6 +67,14 @@ Status list_clusters(const std::string& root, std::vector<int32_t>& clusters);
 int64_t run_cluster_count(int32_t first, int32_t last, const std::vector<int32_t>& listed);
 // The one at index i, from 0 to run_cluster_count() - 1.
 int32_t run_cluster_at(int32_t first, const std::vector<int32_t>& listed, int64_t i);
+// An output must never land among the inputs: fails, naming shown, when
+// the folder open at fd lies inside a folder the programs read from, that
+// is the CST/, segmented-texts or Sumarios/ folder of any cluster of the
+// corpus at root, or a cluster folder of references (references/C<N>/,
+// when references is not empty). Folders are compared by device and
+// inode, so no spelling of the path escapes the check.
+Status check_outside_inputs(int fd, const std::string& shown, const std::string& root,
+                            const std::string& references = "");
 
 }  // namespace tessela
 

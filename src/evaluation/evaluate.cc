@@ -7,6 +7,7 @@
 
 #include "base/codepage.h"
 #include "base/encoding.h"
+#include "base/output.h"
 #include "base/strings.h"
 #include "corpus/corpus.h"
 #include "evaluation/cut.h"
@@ -347,6 +348,30 @@ std::string reference_folder(const EvaluationRequest& request, int32_t cluster) 
     return cluster_folder(request.root, cluster) + "/" + kReferenceFolder + "/";
   }
   return without_trailing_slashes(request.references) + "/C" + std::to_string(cluster) + "/";
+}
+
+bool check_runs_finished(const EvaluationRequest& request, Diagnostics& diagnostics) {
+  bool finished = true;
+  auto check = [&](const std::string& folder) {
+    if (Status s = check_finished(folder); !s.ok()) {
+      diagnostics.error(s.message());
+      finished = false;
+    }
+  };
+  // The run's own folder holds the journal of its statistics and record.
+  for (const System& system : request.systems) {
+    if (!system.folder.empty()) check(system.folder);
+  }
+  const int64_t count = run_cluster_count(request.first, request.last, request.clusters);
+  for (int64_t i = 0; i < count; ++i) {
+    const int32_t cluster = run_cluster_at(request.first, request.clusters, i);
+    for (size_t k = 0; k < request.systems.size(); ++k) {
+      if (request.systems[k].baseline) continue;
+      const std::string summary = summary_path(request, k, cluster);
+      check(summary.substr(0, summary.rfind('/')));
+    }
+  }
+  return finished;
 }
 
 Evaluation unscored(const EvaluationRequest& request, const ScoringSettings& settings) {

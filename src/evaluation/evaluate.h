@@ -106,6 +106,12 @@ std::string reference_folder(const EvaluationRequest& request, int32_t cluster);
 // rate, its systems and its settings.
 Evaluation unscored(const EvaluationRequest& request, const ScoringSettings& settings);
 
+// Whether every folder a summary is scored from was finished by the run
+// that wrote it: a folder holding a journal (base/output.h) was left part
+// old, part new by a run interrupted among its moves. Each such journal is
+// an error on diagnostics; false when there was one.
+bool check_runs_finished(const EvaluationRequest& request, Diagnostics& diagnostics);
+
 // Scores the clusters of request with settings (the tokenizer made from
 // settings.tokens); each file that cannot be read or used is an error on
 // diagnostics, followed by a note that its cluster is left out. progress,

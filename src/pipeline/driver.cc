@@ -1,10 +1,13 @@
 #include "pipeline/driver.h"
 
+#include <sys/stat.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "base/output.h"
@@ -31,12 +34,15 @@ struct Setup {
   int32_t flag;
   int32_t nmaxdocs;
   const PipelineOptions* options;
-  // Where the files that are not a cluster's go: "" (the working folder)
-  // or the output folder with its '/'.
-  std::string top;
   // The note for a root that does not end in a separator.
   std::string root_note;
-  CommitJournal* journal = nullptr;
+  // Where the files that are not a cluster's go (the working folder or the
+  // output folder), and the folder that holds the cluster folders C<N>
+  // (the corpus folder or the output folder; not valid when the corpus
+  // folder cannot be opened, so that no cluster can load either).
+  const OutputFolder* top = nullptr;
+  const OutputFolder* clusters = nullptr;
+  CommitOptions commit;
   OperatorFileCache* operators = nullptr;
 };
 
@@ -48,6 +54,9 @@ struct ClusterResult {
   RelationCounts counts{};
   bool loaded = false;
   bool ok = false;
+  // Memory ran out in the cluster: its message is made when it is emitted,
+  // where there may be memory for it again.
+  bool out_of_memory = false;
 };
 
 std::string reranked_file(const std::vector<RerankedSentence>& sentences) {
@@ -69,26 +78,34 @@ AnnotationOptions annotation_options(const PipelineOptions& options) {
   a.max_text_bytes = options.max_input_bytes;
   a.canonical_types = options.canonical_types;
   a.encoding = options.encoding;
+  a.files = options.files;
   return a;
 }
 
-// The folder (with its '/') where cluster N's own files go.
-Status cluster_output_folder(const Setup& setup, int32_t N, std::string& folder) {
-  if (setup.options->output.empty()) {
-    folder = cluster_folder(setup.root, N) + "/";
-    return Status();
+// The folder where cluster N's own files go, ready for this run's set: a
+// folder of the corpus is never made, one of the output folder is.
+Status cluster_output_folder(const Setup& setup, int32_t N, Diagnostics& diagnostics,
+                             OutputFolder& folder) {
+  const std::string name = "C" + std::to_string(N);
+  if (!setup.clusters->valid()) {
+    return Status::Error("cannot write into " + quoted_path(cluster_folder(setup.root, N)) +
+                         ": its folder cannot be opened");
   }
-  folder = setup.top + "C" + std::to_string(N) + "/";
-  return make_folders(folder);
+  const bool create = !setup.options->output.empty();
+  if (Status s = OutputFolder::open_child(*setup.clusters, name, create, folder); !s.ok()) {
+    return s;
+  }
+  return folder.recover(diagnostics);
 }
 
 void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   const std::string path = annotation_path(setup.root, N);
   r.out = path + "\n";
   GrafoCST grafo(N, setup.nmaxdocs);
+  AnnotationTally tally;
   Status loaded = load_annotations(path, segmented_texts_folder(setup.root, N), grafo,
                                    r.counts, r.diagnostics,
-                                   annotation_options(*setup.options));
+                                   annotation_options(*setup.options), &tally);
   if (!loaded.ok()) {
     if (!setup.root_note.empty() && loaded.code() == StatusCode::kCannotOpen) {
       r.diagnostics.error(loaded.message() + setup.root_note);
@@ -98,11 +115,22 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
     return;
   }
   r.loaded = true;
-  std::string folder;
-  if (Status s = cluster_output_folder(setup, N, folder); !s.ok()) {
-    r.diagnostics.error(s);
+  if (tally.relations > 0 && tally.taken == 0) {
+    // Its files would be empty, as if the cluster had no relation at all.
+    r.diagnostics.error("cluster " + std::to_string(N) + ": " +
+                        (tally.relations == 1
+                             ? std::string("its one relation is refused")
+                             : "every one of its " + std::to_string(tally.relations) +
+                                   " relations is refused") +
+                        "; nothing is written for it");
     return;
   }
+  OutputFolder output;
+  if (Status s = cluster_output_folder(setup, N, r.diagnostics, output); !s.ok()) {
+    r.diagnostics.error(s.message() + "; nothing is written for cluster " + std::to_string(N));
+    return;
+  }
+  const std::string& folder = output.prefix();
   bool ok = true;
   OutputSet files;
   const PipelineOptions& options = *setup.options;
@@ -116,6 +144,7 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
     ok = false;
   }
   std::optional<Summary> summary;
+  OutputSet top_files;
   if (setup.flag == 1) {
     std::vector<RerankedSentence> reranked;
     Status s = reranquearPelorama(N, grafo, grafo.ranque, setup.options->max_input_bytes,
@@ -125,8 +154,8 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
       r.diagnostics.error(s.followed_by("nothing is written for cluster " + std::to_string(N)));
       return;
     }
-    files.add(setup.top + "resPeloramaCST#" + std::to_string(N) + ".txt",
-              reranked_file(reranked));
+    top_files.add(setup.top->prefix() + "resPeloramaCST#" + std::to_string(N) + ".txt",
+                  reranked_file(reranked));
   } else {
     summary = resumir(grafo, setup.TC, folder, files, SummaryOptions{options.fill_budget});
   }
@@ -137,11 +166,20 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   }
   // Every file so far is text in the code page; the graph is UTF-8 already.
   if (options.output_encoding != TextEncoding::kWindows1252) {
-    files.convert_contents(
-        [&options](std::string text) { return encoded_text(std::move(text), options.output_encoding); });
+    auto encoded = [&options](std::string text) {
+      return encoded_text(std::move(text), options.output_encoding);
+    };
+    files.convert_contents(encoded);
+    top_files.convert_contents(encoded);
   }
   if (options.graph) files.add(folder + kGraphFile, graph_dot(grafo, summary ? &*summary : nullptr));
-  ok = files.commit(r.diagnostics, *setup.journal) && ok;
+  // The re-ranked file goes to another folder, in a set of its own: it is
+  // written only once the cluster's own files are.
+  const bool written = files.commit(r.diagnostics, output, setup.commit);
+  ok = written && ok;
+  if (written && !top_files.empty()) {
+    ok = top_files.commit(r.diagnostics, *setup.top, setup.commit) && ok;
+  }
   r.ok = ok;
 }
 
@@ -151,20 +189,51 @@ void process_cluster_safely(const Setup& setup, int32_t N, ClusterResult& r) {
   } catch (const std::bad_alloc&) {
     r.loaded = false;
     r.ok = false;
-    r.diagnostics.error("cluster " + std::to_string(N) +
-                        ": out of memory; the cluster is skipped and nothing is written for it");
+    r.out_of_memory = true;
   }
+}
+
+// A cluster's result as the run tells it.
+void tell_out_of_memory(int32_t N, ClusterResult& r) {
+  if (!r.out_of_memory) return;
+  r.diagnostics.error("cluster " + std::to_string(N) +
+                      ": out of memory; the cluster is skipped and nothing is written for it");
 }
 
 bool stop_requested(const PipelineOptions& options) {
   return options.stop != nullptr && options.stop->load();
 }
 
+// Starts up to wanted threads running work. A thread the system cannot
+// make means fewer of them, with a note.
+template <class Work>
+void start_workers(int64_t wanted, Work& work, std::vector<std::thread>& threads,
+                   Diagnostics& diagnostics) {
+  std::string why;
+  threads.reserve(static_cast<size_t>(wanted));
+  for (int64_t t = 0; t < wanted; ++t) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::system_error& e) {
+      why = e.code().message();
+      break;
+    }
+  }
+  if (!why.empty()) {
+    diagnostics.note("only " + std::to_string(threads.size()) + " of the " +
+                     std::to_string(wanted) + " threads asked for could be started (" + why +
+                     "); the run goes on with " +
+                     (threads.empty() ? std::string("this one alone")
+                                      : std::to_string(threads.size())));
+  }
+}
+
 // Runs the clusters first..last (or those listed), on jobs threads, and
 // hands each result to emit in cluster order. False when a stop was
 // requested before the end.
 template <class Emit>
-bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs, Emit emit) {
+bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs,
+               Diagnostics& diagnostics, Emit emit) {
   const PipelineOptions& options = *setup.options;
   const std::vector<int32_t>& listed = options.clusters;
   const int64_t count = run_cluster_count(first, last, listed);
@@ -172,7 +241,9 @@ bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs, Emit e
     for (int64_t i = 0; i < count; ++i) {
       if (stop_requested(options)) return false;
       ClusterResult r;
-      process_cluster_safely(setup, run_cluster_at(first, listed, i), r);
+      const int32_t N = run_cluster_at(first, listed, i);
+      process_cluster_safely(setup, N, r);
+      tell_out_of_memory(N, r);
       emit(r);
     }
     return true;
@@ -183,7 +254,10 @@ bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs, Emit e
   std::condition_variable done;
   int64_t next = 0;
   bool stopped = false;
-  auto work = [&] {
+  int working = 0;  // the threads that may still take a cluster
+  size_t readied = 0;  // the threads that have readied libxml2 for themselves
+  bool go = false;     // set once they all have
+  auto take_clusters = [&] {
     for (;;) {
       int64_t i;
       {
@@ -206,43 +280,129 @@ bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs, Emit e
       done.notify_all();
     }
   };
-  std::vector<std::thread> threads;
-  const int64_t n_threads = std::min<int64_t>(jobs, count);
-  for (int64_t t = 0; t < n_threads; ++t) threads.emplace_back(work);
-  bool complete = true;
-  for (int64_t i = 0; i < count; ++i) {
-    std::unique_lock<std::mutex> lock(mutex);
-    done.wait(lock, [&] { return ready[static_cast<size_t>(i)] || (stopped && i >= next); });
-    if (!ready[static_cast<size_t>(i)]) {
-      complete = false;
-      break;
+  // Each worker readies libxml2 for itself before any takes a cluster:
+  // libxml2 cannot survive memory running out as it does so, which the
+  // clusters of the other workers could make happen. A worker that cannot
+  // ready it takes no cluster; when no worker is left, this thread takes
+  // the rest.
+  auto work = [&] {
+    const bool xml_ready = init_xml_in_this_thread();
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      ++readied;
+      done.notify_all();
+      done.wait(lock, [&] { return go; });
     }
-    ClusterResult r = std::move(*results[static_cast<size_t>(i)]);
-    results[static_cast<size_t>(i)].reset();
-    lock.unlock();
-    emit(r);
+    if (xml_ready) take_clusters();
+    std::lock_guard<std::mutex> lock(mutex);
+    --working;
+    done.notify_all();
+  };
+  std::vector<std::thread> threads;
+  // However this thread leaves (memory running out while it emits), the
+  // workers stop after their cluster and are joined.
+  struct Joiner {
+    std::vector<std::thread>& threads;
+    std::mutex& mutex;
+    bool& stopped;
+    bool& go;
+    std::condition_variable& done;
+    ~Joiner() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopped = true;
+        go = true;
+      }
+      done.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  };
+  bool complete = true;
+  bool stopped_before_the_end = false;
+  {
+    Joiner joiner{threads, mutex, stopped, go, done};
+    start_workers(std::min<int64_t>(jobs, count), work, threads, diagnostics);
+    {
+      // No worker ends before go, so they are all counted here.
+      std::unique_lock<std::mutex> lock(mutex);
+      working = static_cast<int>(threads.size());
+      done.wait(lock, [&] { return readied == threads.size(); });
+      go = true;
+    }
+    done.notify_all();
+    for (int64_t i = 0; i < count; ++i) {
+      std::unique_lock<std::mutex> lock(mutex);
+      done.wait(lock, [&] {
+        return ready[static_cast<size_t>(i)] || (stopped && i >= next) || working == 0;
+      });
+      if (!ready[static_cast<size_t>(i)] && !(stopped && i >= next)) {
+        // No worker is left to take the clusters: this thread takes them,
+        // then hands them on.
+        lock.unlock();
+        take_clusters();
+        lock.lock();
+      }
+      if (!ready[static_cast<size_t>(i)]) {
+        complete = false;
+        break;
+      }
+      ClusterResult r = std::move(*results[static_cast<size_t>(i)]);
+      results[static_cast<size_t>(i)].reset();
+      lock.unlock();
+      tell_out_of_memory(run_cluster_at(first, listed, i), r);
+      emit(r);
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    stopped_before_the_end = stopped;
   }
-  for (std::thread& t : threads) t.join();
-  return complete && !stopped;
+  return complete && !stopped_before_the_end;
 }
 
-// Locks every folder the run writes into, so that a second run fails at
-// once instead of mixing its files with ours.
-Status lock_folders(const Setup& setup, std::vector<FolderLock>& locks) {
-  std::vector<std::string> folders;
-  if (setup.options->output.empty()) {
-    folders.push_back(".");
+// The longest leading part of path that names something already there
+// ("" for the working folder).
+std::string existing_part(std::string path) {
+  struct stat info;
+  while (!path.empty() && ::lstat(path.c_str(), &info) != 0) {
+    const size_t slash = path.find_last_of('/');
+    path = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
+  }
+  return path;
+}
+
+// Opens the folders the run writes into and locks them, so that a second
+// run fails at once instead of mixing its files with ours: the working
+// folder and the corpus folder, or the output folder. The top folder is
+// made ready for the run's sets.
+Status open_folders(const Setup& setup, Diagnostics& diagnostics, OutputFolder& top,
+                    OutputFolder& clusters) {
+  const PipelineOptions& options = *setup.options;
+  if (options.output.empty()) {
+    if (Status s = OutputFolder::open_given("", *options.files, top); !s.ok()) return s;
+    if (Status s = top.lock(); !s.ok()) return s;
+    // A missing corpus folder is no failure here: every cluster then
+    // fails to load, each with its path.
     const std::string corpus = setup.root + kCorpusFolder;
-    if (::access(corpus.c_str(), F_OK) == 0) folders.push_back(corpus);
+    if (OutputFolder::open_given(corpus, *options.files, clusters).ok()) {
+      if (Status s = clusters.lock(); !s.ok()) return s;
+    }
   } else {
-    folders.push_back(setup.options->output);
+    // Checked at the nearest folder that is there, so that none is made
+    // among the inputs.
+    OutputFolder existing;
+    if (Status s = OutputFolder::open_owned(existing_part(options.output), false, *options.files,
+                                            existing);
+        !s.ok()) {
+      return s;
+    }
+    if (Status s = check_outside_inputs(existing.fd(), options.output, setup.root); !s.ok()) {
+      return s.context("--output");
+    }
+    if (Status s = OutputFolder::open_owned(options.output, true, *options.files, top); !s.ok()) {
+      return s;
+    }
+    if (Status s = top.lock(); !s.ok()) return s;
   }
-  for (const std::string& folder : folders) {
-    FolderLock lock;
-    if (Status s = FolderLock::take(folder, lock); !s.ok()) return s;
-    locks.push_back(std::move(lock));
-  }
-  return Status();
+  return top.recover(diagnostics);
 }
 
 }  // namespace
@@ -255,28 +415,17 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     diagnostics.error(s);
     return false;
   }
-  Setup setup{root.root, TC, std::move(OPUSL), flag, nmaxdocs, &run.options, "", ""};
+  Setup setup{root.root, TC,      std::move(OPUSL), flag, nmaxdocs, &run.options,
+              "",        nullptr, nullptr,          {},   nullptr};
   setup.root_note = root_hint(root);
-  if (!run.options.output.empty()) {
-    if (Status s = make_folders(run.options.output); !s.ok()) {
-      diagnostics.error(s);
-      return false;
-    }
-    setup.top = run.options.output + "/";
-  }
-  std::vector<FolderLock> locks;
-  if (Status s = lock_folders(setup, locks); !s.ok()) {
+  OutputFolder top, clusters;
+  if (Status s = open_folders(setup, diagnostics, top, clusters); !s.ok()) {
     diagnostics.error(s);
     return false;
   }
-  // A run killed among its moves left them in the journal: they are
-  // finished before anything else is written.
-  CommitJournal journal(run.options.output.empty() ? "." : run.options.output);
-  if (Status s = journal.open(diagnostics); !s.ok()) {
-    diagnostics.error(s);
-    return false;
-  }
-  setup.journal = &journal;
+  setup.top = &top;
+  setup.clusters = run.options.output.empty() ? &clusters : &top;
+  setup.commit.sync = run.options.sync;
   OperatorFileCache operators(run.options.operator_file.empty() ? std::string(kOperatorFile)
                                                                : run.options.operator_file);
   setup.operators = &operators;
@@ -289,7 +438,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     progress->start(run_cluster_count(NC1, NC2, run.options.clusters), "clusters");
   }
   const bool complete =
-      run_range(setup, NC1, NC2, run.options.jobs, [&](ClusterResult& r) {
+      run_range(setup, NC1, NC2, run.options.jobs, diagnostics, [&](ClusterResult& r) {
         if (progress != nullptr) progress->before_output();
         run.out << r.out << std::flush;
         diagnostics.replay(r.diagnostics);
@@ -302,24 +451,22 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
       });
   if (progress != nullptr) progress->finish();
   if (!complete) {
-    journal.close();
-    std::string kept = quoted_path(setup.top + "xrel.txt");
+    std::string kept = quoted_path(top.prefix() + "xrel.txt");
     if (run.options.record && !run.options.output.empty()) {
-      kept += ", " + quoted_path(setup.top + kRunRecordFile);
+      kept += ", " + quoted_path(top.prefix() + kRunRecordFile);
     }
     diagnostics.error("the run was interrupted; " + kept +
                       " and the clusters not reached are left as they were");
     return false;
   }
   OutputSet counts;
-  counts.add(setup.top + "xrel.txt", counts_file(totals));
+  counts.add(top.prefix() + "xrel.txt", counts_file(totals));
   if (run.options.record && !run.options.output.empty()) {
     RunRecord record = *run.options.record;
     record.corpus_root = root.root;
-    counts.add(setup.top + kRunRecordFile, run_record_json(record));
+    counts.add(top.prefix() + kRunRecordFile, run_record_json(record));
   }
-  ok = counts.commit(diagnostics, journal) && ok;
-  journal.close();
+  ok = counts.commit(diagnostics, top, setup.commit) && ok;
   return ok;
 }
 

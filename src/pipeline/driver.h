@@ -18,6 +18,7 @@
 #include "base/diagnostics.h"
 #include "base/encoding.h"
 #include "base/progress.h"
+#include "base/files.h"
 #include "base/text_file.h"
 #include "corpus/run_record.h"
 
@@ -27,7 +28,8 @@ namespace tessela {
 struct PipelineOptions {
   // Every file goes under this folder instead (cluster N's in
   // output/C<N>/); empty: the corpus's cluster folders and the working
-  // folder.
+  // folder. No folder of its path may be a link, nor may it lie inside a
+  // folder the run reads from (a cluster's CST/, texts or Sumarios/).
   std::string output;
   // The summary window counts only the words of the entries it takes.
   bool fill_budget = false;
@@ -51,6 +53,11 @@ struct PipelineOptions {
   // With output: how the run is made, written to output/run.json with
   // xrel.txt at the end (the corpus root filled in as the run reads it).
   std::optional<RunRecord> record;
+  // Flush every file, journal and folder to the disk before a cluster
+  // counts as written, so that a power loss leaves each cluster whole.
+  bool sync = false;
+  // What every file is read and written through.
+  const FileOps* files = &system_files();
   // Set (from a signal handler) to stop before the next cluster; the run
   // then ends with every cluster folder wholly old or wholly new.
   const std::atomic<bool>* stop = nullptr;

@@ -32,13 +32,22 @@ constexpr const char* kColours[kCountedRelationTypes.size()] = {
 constexpr char kOtherColour[] = "#7f7f7f";
 constexpr char kRemovedColour[] = "#b0b0b0";
 
-// A DOT string: UTF-8, quotes and backslashes escaped, line ends as spaces.
+// A DOT string: UTF-8, quotes and backslashes escaped, line ends as
+// spaces and other control characters as '?' (Graphviz reads a NUL as the
+// end of the file, and an SVG cannot hold them), '&' as "&amp;" (Graphviz
+// passes an entity through to the SVG, where "&#60;" would be read as
+// '<').
 std::string dot_string(std::string_view cp1252) {
   std::string out = "\"";
   for (char c : cp1252_to_utf8(cp1252)) {
     if (c == '"' || c == '\\') out += '\\';
     if (c == '\n' || c == '\r') c = ' ';
-    out += c;
+    if (c == '&') {
+      out += "&amp;";
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 32 || byte == 127 ? '?' : c;
   }
   return out + "\"";
 }

@@ -9,6 +9,7 @@
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "graph/graph.h"
+#include "operators/loader.h"
 #include "report/dot.h"
 #include "report/layout.h"
 #include "summary/summary.h"
@@ -192,8 +193,8 @@ std::string without_subgraph(const std::string& dot, std::string_view name) {
   return dot.substr(0, start) + dot.substr(end);
 }
 
-Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics,
-                           ProgressLine* progress) {
+EvaluationRequest scoring_request(const ExperimentRequest& request) {
+  // Without the clusters of --all: each cluster is scored on its own.
   EvaluationRequest scoring;
   scoring.root = request.root;
   scoring.first = request.first;
@@ -201,6 +202,29 @@ Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagno
   scoring.systems = request.systems;
   scoring.references = request.references;
   scoring.max_input_bytes = request.max_input_bytes;
+  return scoring;
+}
+
+std::vector<std::string> experiment_inputs(const ExperimentRequest& request) {
+  const EvaluationRequest scoring = scoring_request(request);
+  std::vector<std::string> paths = {kOperatorFile, kCorpusRootFile};
+  const int64_t count = run_cluster_count(request.first, request.last, request.clusters);
+  for (int64_t i = 0; i < count; ++i) {
+    const int32_t cluster = run_cluster_at(request.first, request.clusters, i);
+    paths.push_back(annotation_path(request.root, cluster));
+    for (size_t k = 0; k < request.systems.size(); ++k) {
+      const std::string folder = system_folder(scoring, k, cluster);
+      paths.push_back(folder + "/" + annotated_summary_name(cluster, request.systems[k].rate));
+      paths.push_back(summary_path(scoring, k, cluster));
+      paths.push_back(folder + "/" + kExplanationFile);
+    }
+  }
+  return paths;
+}
+
+Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics,
+                           ProgressLine* progress) {
+  const EvaluationRequest scoring = scoring_request(request);
   ScoringSettings settings;
   settings.resamples = request.resamples;
   settings.encoding = request.encoding;
@@ -235,16 +259,28 @@ Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagno
   return e;
 }
 
-void lay_out_graphs(Experiment& experiment, int workers, Diagnostics& diagnostics,
-                    ProgressLine* progress) {
+void lay_out_graphs(Experiment& experiment, int workers, const LayoutBounds& bounds,
+                    Diagnostics& diagnostics, ProgressLine* progress) {
   std::vector<ClusterView*> drawn;
   std::vector<std::string> dots;
   for (ClusterView& view : experiment.clusters) {
     if (view.dot.empty()) continue;
+    if (view.nodes > static_cast<size_t>(bounds.max_sentences) ||
+        view.relations > static_cast<size_t>(bounds.max_relations)) {
+      const std::string message =
+          "cluster " + std::to_string(view.cluster) + ": the graph of " +
+          count_of(view.nodes, "sentence") + " and " + count_of(view.relations, "relation") +
+          " is not drawn: it is larger than --max-sentences " +
+          std::to_string(bounds.max_sentences) + " or --max-relations " +
+          std::to_string(bounds.max_relations) + " allow";
+      diagnostics.note(message);
+      view.problems.push_back(Diagnostic{Severity::kNote, "", 0, message, false});
+      continue;
+    }
     drawn.push_back(&view);
     dots.push_back(view.dot);
   }
-  std::vector<Layout> layouts = layout_graphs(dots, workers, progress);
+  std::vector<Layout> layouts = layout_graphs(dots, workers, progress, bounds.seconds);
   for (size_t k = 0; k < drawn.size(); ++k) {
     if (layouts[k].status.ok()) {
       drawn[k]->svg = std::move(layouts[k].svg);

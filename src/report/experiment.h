@@ -95,6 +95,15 @@ struct Experiment {
   Statistics statistics;
 };
 
+// The request as tessela-eval would score it.
+EvaluationRequest scoring_request(const ExperimentRequest& request);
+
+// The files the report of request reads besides the contents of the
+// clusters' CST/, texts and reference folders: the working folder's
+// configuration, and each cluster's annotation, summaries and
+// explanations.
+std::vector<std::string> experiment_inputs(const ExperimentRequest& request);
+
 // Reads everything but the drawings. The graph of each cluster is loaded
 // from the corpus and drawn by graph_dot() with the first system's summary
 // in bold and the entries its preferences removed in grey (as its
@@ -103,12 +112,20 @@ struct Experiment {
 Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics,
                            ProgressLine* progress = nullptr);
 
-// Lays out every graph, at most workers at a time in worker processes;
-// a graph that cannot be laid out is an error of its cluster. progress,
-// when given, is shown the graphs laid out. Call from a process that runs
-// no other thread at the time.
-void lay_out_graphs(Experiment& experiment, int workers, Diagnostics& diagnostics,
-                    ProgressLine* progress = nullptr);
+// How much layout work one graph may take.
+struct LayoutBounds {
+  int32_t max_sentences = 0;  // a graph with more is not laid out
+  int32_t max_relations = 0;  // nor one with more
+  int32_t seconds = 0;        // a layout still running after this is stopped
+};
+
+// Lays out every graph within bounds, at most workers at a time in worker
+// processes; a graph that cannot be laid out, or whose layout is stopped,
+// is an error of its cluster; one larger than the bounds is not laid out,
+// with a note. progress, when given, is shown the graphs laid out. Call
+// from a process that runs no other thread at the time.
+void lay_out_graphs(Experiment& experiment, int workers, const LayoutBounds& bounds,
+                    Diagnostics& diagnostics, ProgressLine* progress = nullptr);
 
 // The DOT text without the subgraph of the given name (and its nodes).
 std::string without_subgraph(const std::string& dot, std::string_view name);

@@ -155,7 +155,7 @@ Status Graphviz::layout_svg(std::string_view dot, std::string& svg) {
 }
 
 std::vector<Layout> layout_graphs(const std::vector<std::string>& dots, int workers,
-                                  ProgressLine* progress) {
+                                  ProgressLine* progress, int seconds) {
   if (progress != nullptr) progress->start(static_cast<int64_t>(dots.size()), "graphs");
   TaskEnded ended = nullptr;
   if (progress != nullptr) ended = [progress](size_t) { progress->advance(); };
@@ -165,7 +165,7 @@ std::vector<Layout> layout_graphs(const std::vector<std::string>& dots, int work
         Graphviz graphviz;  // the worker's own
         return graphviz.layout_svg(dots[k], svg);
       },
-      ended);
+      ended, seconds);
   if (progress != nullptr) progress->finish();
   std::vector<Layout> layouts(done.size());
   for (size_t k = 0; k < done.size(); ++k) {

@@ -49,11 +49,12 @@ struct Layout {
 
 // Graphviz::layout_svg of each text, at most workers at a time, each in a
 // worker process with a Graphviz of its own, in the order of dots; the
-// same for any number of workers. Call from a process that runs no other
-// thread at the time and has never made a Graphviz itself.
+// same for any number of workers. A layout still running after seconds
+// (when above 0) is stopped and fails. Call from a process that runs no
+// other thread at the time and has never made a Graphviz itself.
 // progress, when given, is shown the layouts done.
 std::vector<Layout> layout_graphs(const std::vector<std::string>& dots, int workers,
-                                  ProgressLine* progress = nullptr);
+                                  ProgressLine* progress = nullptr, int seconds = 0);
 
 }  // namespace tessela
 

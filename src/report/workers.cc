@@ -1,16 +1,22 @@
 #include "report/workers.h"
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <thread>
+
+#include "base/strings.h"
 
 namespace tessela {
 
@@ -32,7 +38,13 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-[[noreturn]] void run_child(int fd, size_t index, const Task& task) {
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void run_child(int fd, size_t index, const Task& task, pid_t parent) {
+  // Killed with the caller: a signal that ends the program ends its tasks.
+  // The caller may have ended before the request took hold.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(kWriteFailed);
   std::string output;
   Status status;
   try {
@@ -65,6 +77,9 @@ struct Child {
   int fd = -1;  // the read end of its pipe
   size_t index = 0;
   std::string bytes;
+  int seconds = 0;  // its time limit, when above 0
+  std::optional<Clock::time_point> deadline;
+  bool stopped = false;  // killed at its deadline
 };
 
 int wait_for(pid_t pid) {
@@ -90,11 +105,12 @@ class Pool {
 
   std::vector<Child>& running() { return running_; }
 
-  // Forks the child of task index; false, with errno set, when no process
-  // or pipe could be made.
-  bool start(size_t index, const Task& task) {
+  // Forks the child of task index, to be stopped after seconds when above
+  // 0; false, with errno set, when no process or pipe could be made.
+  bool start(size_t index, const Task& task, int seconds) {
     int fds[2];
     if (::pipe(fds) != 0) return false;
+    const pid_t parent = ::getpid();
     pid_t pid = ::fork();
     if (pid < 0) {
       int saved = errno;
@@ -105,15 +121,40 @@ class Pool {
     }
     if (pid == 0) {
       ::close(fds[0]);
-      run_child(fds[1], index, task);
+      run_child(fds[1], index, task, parent);
     }
     ::close(fds[1]);
     Child c;
     c.pid = pid;
     c.fd = fds[0];
     c.index = index;
+    c.seconds = seconds;
+    if (seconds > 0) c.deadline = Clock::now() + std::chrono::seconds(seconds);
     running_.push_back(std::move(c));
     return true;
+  }
+
+  // Kills the children past their deadline; their pipes then end.
+  void stop_late() {
+    const Clock::time_point now = Clock::now();
+    for (Child& c : running_) {
+      if (c.deadline && !c.stopped && now >= *c.deadline) {
+        ::kill(c.pid, SIGKILL);
+        c.stopped = true;
+      }
+    }
+  }
+
+  // How long poll may wait: until the nearest deadline, or for ever.
+  int wait_ms() const {
+    std::optional<Clock::time_point> nearest;
+    for (const Child& c : running_) {
+      if (c.deadline && !c.stopped && (!nearest || *c.deadline < *nearest)) nearest = c.deadline;
+    }
+    if (!nearest) return -1;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(*nearest - Clock::now());
+    return static_cast<int>(std::clamp<int64_t>(left.count() + 1, 0, 1 << 30));
   }
 
   // Reads what the children have written, and returns the position of one
@@ -121,7 +162,9 @@ class Pool {
   size_t read_some() {
     std::vector<pollfd> polled;
     for (const Child& c : running_) polled.push_back(pollfd{c.fd, POLLIN, 0});
-    if (::poll(polled.data(), polled.size(), -1) < 0) return running_.size();  // EINTR: again
+    const int ready = ::poll(polled.data(), polled.size(), wait_ms());
+    stop_late();
+    if (ready <= 0) return running_.size();  // a deadline, or EINTR: again
     char buffer[1 << 16];
     for (size_t k = 0; k < polled.size(); ++k) {
       if (polled[k].revents == 0) continue;
@@ -140,7 +183,11 @@ class Pool {
     ::close(c.fd);
     const int raw = wait_for(c.pid);
     TaskResult result;
-    if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
+    if (c.stopped) {
+      result.status = Status::Error("it ran past its time limit of " +
+                                    count_of(static_cast<size_t>(c.seconds), "second") +
+                                    " and was stopped");
+    } else if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
       result.output = std::move(c.bytes);
     } else if (WIFEXITED(raw) && WEXITSTATUS(raw) == kTaskFailed) {
       result.status = Status::Error(c.bytes);
@@ -161,14 +208,14 @@ int default_workers() {
 }
 
 std::vector<TaskResult> run_in_workers(size_t count, int workers, const Task& task,
-                                       const TaskEnded& ended) {
+                                       const TaskEnded& ended, int seconds) {
   std::vector<TaskResult> results(count);
   const size_t bound = static_cast<size_t>(std::max(1, workers));
   Pool pool;
   size_t next = 0;
   while (next < count || !pool.running().empty()) {
     while (next < count && pool.running().size() < bound) {
-      if (pool.start(next, task)) {
+      if (pool.start(next, task, seconds)) {
         ++next;
         continue;
       }

@@ -23,7 +23,7 @@ const std::string kSynopsis =
     "[--operator NAME]... [--operator-file FILE] [--rate TC] [--rerank] [--slots N] "
     "[--output DIR [--label NAME]] [--fill-budget] [--explain] [--graph] [--jobs N] "
     "[--max-input SIZE] [--canonical-types] [--encoding ENCODING] [--output-encoding ENCODING] "
-    "[--quiet]\n";
+    "[--sync] [--quiet]\n";
 const std::string kTypesC1 = type_warnings("tessela-batch", 1);
 const std::string kTypesC2 = type_warnings("tessela-batch", 2);
 
@@ -227,7 +227,7 @@ TEST(BatchProgram, BadCommandLineIsExitStatus2AndRunsNothing) {
       // A name that matches no operator would run nothing.
       {{"--first", "1", "--operator", "contexto"},
        "tessela-batch: error: --operator \"contexto\": 'operatorsv.xml' has no operator of "
-       "that name; its operators are \"General\", \"Contexto\", \"Contradi\xE7\xE3o\", "
+       "that name; its operators are \"General\", \"Contexto\", \"Contradi\xC3\xA7\xC3\xA3o\", "
        "\"Autoria\", \"Resumo\"; did you mean \"Contexto\"?\n"},
       {{"--first", "2", "--last", "9", "--rerank"},
        "tessela-batch: error: --rerank: the working folder holds no Debug<N>.txt for clusters 2 "

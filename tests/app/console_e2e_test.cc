@@ -157,8 +157,9 @@ TEST(ConsoleProgram, UnusableOperatorFileStopsBeforeTheBanner) {
   }
 }
 
-// A folder stands where the final ranking file goes: the run goes on to the
-// summary, but the program does not claim success.
+// A folder stands where the final ranking file goes: none of the cluster's
+// files is written, so that its folder holds one run's files, and the
+// program does not claim success.
 TEST(ConsoleProgram, AFileThatCannotBeWrittenIsExitStatus1) {
   WorkFolder w;
   std::filesystem::create_directory(w.cluster_file(1, "Ranque_Final.txt"));
@@ -167,10 +168,13 @@ TEST(ConsoleProgram, AFileThatCannotBeWrittenIsExitStatus1) {
   EXPECT_EQ(r.out, kHead + kAsked + kPathLineC1);
   EXPECT_EQ(r.err, kTypes +
                        "tessela: error: cannot create 'corpus/Lumenar 3.0/C1/Ranque_Final.txt': " +
-                       test::reason(EISDIR) + "\n");
-  EXPECT_EQ(w.read_cluster(1, "Ranque_Inicial.txt"), c1_initial_ranking());
-  EXPECT_EQ(w.read_cluster(1, kAnnotatedC1), annotated(kC1ContextoSummary));
-  EXPECT_EQ(w.read_cluster(1, kPlainC1), plain(kC1ContextoSummary));
+                       test::reason(EISDIR) +
+                       "\n"
+                       "tessela: note: the other 3 new files of 'corpus/Lumenar 3.0/C1/' are not "
+                       "written either, so that its files stay those of one run\n");
+  EXPECT_FALSE(test::exists(w.cluster_file(1, "Ranque_Inicial.txt")));
+  EXPECT_FALSE(test::exists(w.cluster_file(1, kAnnotatedC1)));
+  EXPECT_FALSE(test::exists(w.cluster_file(1, kPlainC1)));
   EXPECT_EQ(w.read("xrel.txt"), xrel(kCountsC1));
 }
 

@@ -163,7 +163,8 @@ inline std::string type_warnings(const std::string& program, int cluster) {
            "\" do not match it; --canonical-types reads it as \"" + counted + "\"\n";
   };
   if (cluster == 1) {
-    return unknown(58, "Elabora\xE7\xE3o") + spelling(39, "Indirect_Speech", "Indirect-speech");
+    return unknown(58, "Elabora\xC3\xA7\xC3\xA3o") +
+           spelling(39, "Indirect_Speech", "Indirect-speech");
   }
   return spelling(13, "overlap", "Overlap") + spelling(16, "follow-up", "Follow-up");
 }

@@ -8,14 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/batch.h"
+#include "base/output.h"
 #include "e2e_util.h"
+#include "files_util.h"
 #include "test_util.h"
 
 namespace {
@@ -128,19 +134,58 @@ TEST_F(Fault, OutputFileThatCannotBeCreatedIsNamedAndTheRunGoesOn) {
   EXPECT_NE(get("xrel.txt").find("Elaboration 2\r\n"), std::string::npos) << get("xrel.txt");
 }
 
-TEST_F(Fault, ReadOnlyClusterFolderIsNamedAndTheRunGoesOn) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  ASSERT_EQ(chmod(at(kC1).c_str(), 0555), 0);
-  test::RunResult r = batch();
-  chmod(at(kC1).c_str(), 0755);
-  EXPECT_EQ(r.status, 1);
-  std::string expected;
+// The machine's refusals, injected through the file operations so that
+// they happen as root and in CI: a folder that may not be written, a disk
+// that fills, descriptors or reads that fail. Each is named; the cluster it
+// strikes keeps its earlier files whole, the other one is written, and the
+// run reports failure. In the same process, so the faults can be injected.
+TEST_F(Fault, TheMachinesRefusalsAreNamedAndTheRunGoesOn) {
+  const std::string folder = "/corpus/Lumenar 3.0/C1/";
+  const std::string texts = folder + "Textos-fonte segmentados/D1_C1_Folha.txt";
+  const std::string at_line = "tessela-batch: " + kAnnotation1 + ":28: error: cannot read '" +
+                              kTexts1 + "D1_C1_Folha.txt': ";
+  std::string denied;
   for (const std::string& name : kOutputs) {
-    expected += "tessela-batch: error: cannot create '" + kC1 + name +
-                "': Permission denied\n";
+    denied += "tessela-batch: error: cannot create '" + kC1 + name + "': " + test::reason(EACCES) +
+              "\n";
   }
-  EXPECT_EQ(r.err, kTypesC1 + expected + kTypesC2);
-  expect_cluster2_written(dir_.path());
+  struct Case {
+    const char* what;
+    test::Fault fault;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a cluster folder that may not be written", {test::Op::kOpen, folder + ".", EACCES},
+       kTypesC1 + denied + kTypesC2},
+      {"a full disk", {test::Op::kWrite, folder + ".Ranque_Final.txt", ENOSPC},
+       kTypesC1 + "tessela-batch: error: cannot write '" + kC1 +
+           "Ranque_Final.txt': " + test::reason(ENOSPC) +
+           "\ntessela-batch: note: the other 3 new files of '" + kC1 +
+           "' are not written either, so that its files stay those of one run\n" + kTypesC2},
+      {"no descriptor left", {test::Op::kOpen, texts, EMFILE},
+       kTypesC1 + at_line + test::reason(EMFILE) + "; the cluster cannot be read whole\n" +
+           kTypesC2},
+      {"a read error", {test::Op::kRead, texts, EIO},
+       kTypesC1 + at_line + test::reason(EIO) + "; the cluster cannot be read whole\n" +
+           kTypesC2},
+  };
+  const std::string earlier = "earlier\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir work;  // entered: the program runs in this process
+    test::copy_tree(dir_.path(), work.path());
+    for (const std::string& name : kOutputs) test::write_file(kC1 + name, earlier);
+    std::ostringstream out, err;
+    const tessela::FileOps files = test::faulty_files({c.fault});
+    EXPECT_EQ(
+        tessela::batch_main({"--first", "1", "--last", "2"}, out, err, nullptr, {}, files), 1);
+    EXPECT_EQ(err.str(), c.err);
+    for (const std::string& name : kOutputs) EXPECT_EQ(test::read_file(kC1 + name), earlier);
+    expect_cluster2_written(work.path());
+    for (const auto& e : fs::recursive_directory_iterator(work.path())) {
+      EXPECT_EQ(e.path().filename().string().find(".tessela"), std::string::npos) << e.path();
+    }
+  }
 }
 
 TEST_F(Fault, MissingCorpusRootMakesEveryPathRelativeToTheWorkingFolder) {
@@ -303,7 +348,8 @@ TEST_F(Fault, ExternalEntitiesAndDtdAreNeverRead) {
 
 // A link planted at an output name must not carry the output elsewhere:
 // the name is refused, the file behind the link untouched, the run a
-// failure, and the other outputs still written.
+// failure; the other files of its set are not written either (a cluster's
+// files are one set, xrel.txt and a re-ranked file sets of their own).
 TEST_F(Fault, ALinkPlantedAtAnOutputNameIsRefusedAndNothingIsWrittenThroughIt) {
   const std::string names[] = {kC1 + "Ranque_Inicial.txt", kC1 + "Ranque_Final.txt",
                                kC1 + "resCluster1_TC 0.30.txt", kC1 + "resCluster1v1._TC0.30.txt",
@@ -326,9 +372,11 @@ TEST_F(Fault, ALinkPlantedAtAnOutputNameIsRefusedAndNothingIsWrittenThroughIt) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(test::read_file(victim), "precious");
-    if (!rerank && name != kC1 + "resCluster1v1._TC0.30.txt") {
-      EXPECT_TRUE(test::exists(fresh.path() + "/" + kC1 + "resCluster1v1._TC0.30.txt"));
-    }
+    const bool in_cluster = name.rfind(kC1, 0) == 0;
+    const std::string other = in_cluster && name == kC1 + "Ranque_Final.txt"
+                                  ? kC1 + "Ranque_Inicial.txt"
+                                  : kC1 + "Ranque_Final.txt";
+    EXPECT_EQ(test::exists(fresh.path() + "/" + other), !in_cluster);
   }
 }
 
@@ -413,13 +461,20 @@ TEST_F(Fault, AControlCharacterInTheCorpusRootIsRefused) {
   EXPECT_EQ(get(kAnnotation1), annotation);
 }
 
+// Every text is past the limit, so every relation is refused: the cluster
+// would be written empty, as if it had none, and is an error instead.
 TEST_F(Fault, InputsLargerThanTheLimitAreRefusedWithTheirSize) {
   test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--max-input", "100"},
                                         "", dir_.path());
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot read '" + kTexts1 + "D1_C1_Folha.txt': it has "), std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("bytes, more than the limit of 100; the "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tessela-batch: error: cluster 1: every one of its 12 relations is "
+                       "refused; nothing is written for it\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(test::exists(at(kC1 + "Ranque_Inicial.txt")));
 }
 
 // A working folder of generated clusters with the demo's operators; false
@@ -473,17 +528,19 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
                        work);
   ASSERT_TRUE(run.wait_for_lines(30, 60));
   test::RunResult killed = run.kill(SIGKILL);
-  const std::string journal = test::read_file(work + "/.tessela-commit");
   int old_count = 0, new_count = 0;
   for (int n = 1; n <= 100; ++n) {
     SCOPED_TRACE(n);
     const std::string now = files_in(work, n);
     const bool is_old = now == old_files[static_cast<size_t>(n - 1)];
     const bool is_new = now == new_files[static_cast<size_t>(n - 1)];
-    // A cluster caught among its moves has them in the run's journal, which
-    // the next run finishes first.
+    // A cluster caught among its moves has them in its folder's journal,
+    // which the next run finishes first.
     if (!is_old && !is_new) {
-      EXPECT_NE(journal.find("/C" + std::to_string(n) + "/"), std::string::npos) << journal;
+      const std::string journal = work + "/corpus/Lumenar 3.0/C" + std::to_string(n) + "/" +
+                                  tessela::kJournalName;
+      std::vector<tessela::JournalEntry> entries;
+      EXPECT_TRUE(tessela::parse_journal(test::read_file(journal), entries).ok()) << journal;
     }
     old_count += is_old;
     new_count += is_new;
@@ -497,6 +554,40 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
                 .status,
             0);
   for (int n = 1; n <= 100; ++n) EXPECT_EQ(files_in(work, n), new_files[static_cast<size_t>(n - 1)]);
+  for (const auto& e : fs::recursive_directory_iterator(work)) {
+    EXPECT_EQ(e.path().filename().string().find(".tessela"), std::string::npos) << e.path();
+  }
+}
+
+// Killed again and again, at any moment and at several rates (which name
+// the summary files differently, so that a rerun at one rate never writes
+// over another's temporary files): every journal left is one the program
+// wrote, and one clean run then leaves no temporary file anywhere.
+TEST(Interruption, KillsAtAnyMomentLeaveNoStrayFileAfterTheNextRun) {
+  test::TempDir dir(false);
+  const std::string work = dir.path();
+  ASSERT_TRUE(generate_work(work, "--clusters 40 --sentences 60 --relations 400 --seed 4"));
+  const char* const rates[] = {"0.2", "0.3", "0.4", "0.5"};
+  std::mt19937 random(7);
+  for (int k = 0; k < 16; ++k) {
+    SCOPED_TRACE("kill " + std::to_string(k));
+    test::Background run("tessela-batch",
+                         {"--first", "1", "--last", "40", "--rate", rates[k % 4], "--explain",
+                          "--output", "runs/k", "--jobs", "4"},
+                         work);
+    run.wait_for_lines(1 + random() % 35, 60);
+    run.kill(SIGKILL);
+    for (int n = 1; n <= 40; ++n) {
+      const std::string journal =
+          work + "/runs/k/C" + std::to_string(n) + "/" + tessela::kJournalName;
+      if (!test::exists(journal)) continue;
+      std::vector<tessela::JournalEntry> entries;
+      EXPECT_TRUE(tessela::parse_journal(test::read_file(journal), entries).ok()) << journal;
+    }
+  }
+  test::RunResult clean = test::run_program(
+      "tessela-batch", {"--first", "1", "--last", "40", "--output", "runs/k"}, "", work);
+  EXPECT_EQ(clean.status, 0) << clean.err;
   for (const auto& e : fs::recursive_directory_iterator(work)) {
     EXPECT_EQ(e.path().filename().string().find(".tessela"), std::string::npos) << e.path();
   }

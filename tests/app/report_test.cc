@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <map>
@@ -161,6 +162,62 @@ TEST_F(ReportDemo, ARunIsNamedByItsRecordAndReadAtItsRate) {
             "which the run's summaries were made with and are named by\n");
 }
 
+// The page never replaces, nor lands among, what the programs read; the
+// refusal comes before any reading or layout, and the input is left as it
+// was.
+TEST_F(ReportDemo, APageOntoAnInputIsRefused) {
+  struct Case {
+    std::string output;
+    std::string says;
+  };
+  const std::string c1 = "corpus/Lumenar 3.0/C1/";
+  const Case cases[] = {
+      {c1 + "CST/Cluster1.xml", "-o: '" + c1 + "CST/Cluster1.xml' lies inside the 'CST' folder"},
+      {c1 + "Sumarios/page.html", "-o: '" + c1 + "Sumarios/page.html' lies inside the 'Sumarios'"},
+      {"operatorsv.xml", "-o: 'operatorsv.xml' is 'operatorsv.xml', which the report reads"},
+      {"runs/general/C1/resCluster1v1._TC0.30.txt",
+       "-o: 'runs/general/C1/resCluster1v1._TC0.30.txt' is "
+       "'runs/general/C1/resCluster1v1._TC0.30.txt', which the report reads"},
+      {"runs/../runs/contexto/C2/Explicacao.txt",
+       "-o: 'runs/../runs/contexto/C2/Explicacao.txt' is 'runs/contexto/C2/Explicacao.txt', "
+       "which the report reads"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string before = test::read_file(work() + "/" + c.output);
+    test::RunResult r = report(report_args(c.output));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("tessela-report: error: " + c.says, 0), 0u) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(test::read_file(work() + "/" + c.output), before);
+  }
+  // A page that cannot be written is known before any layout.
+  test::RunResult r = report(report_args("no/such/folder/page.html"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tessela-report: error: -o: cannot open 'no/such/folder/': " +
+                       test::reason(ENOENT) + "\n");
+}
+
+// A run interrupted among its moves may be part old, part new: neither the
+// report nor the scores are made from it.
+TEST_F(ReportDemo, ARunWithAnUnfinishedJournalIsRefused) {
+  const std::string journal = "runs/contexto/C3/.tessela-commit";
+  test::write_file(work() + "/" + journal, "tessela-commit 1\n");
+  const std::string says = "error: '" + journal +
+                           "': the run that wrote this folder was interrupted before its files "
+                           "were all in place; run tessela-batch on it again first\n";
+  test::RunResult r = report(report_args("unfinished.html"));
+  test::RunResult scored = test::run_program(
+      "tessela-eval", {"--first", "1", "--last", "4", "--run", "runs/contexto"}, "", work());
+  std::remove((work() + "/" + journal).c_str());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tessela-report: " + says);
+  EXPECT_FALSE(test::exists(work() + "/unfinished.html"));
+  EXPECT_EQ(scored.status, 1);
+  EXPECT_EQ(scored.out, "");
+  EXPECT_EQ(scored.err, "tessela-eval: " + says);
+}
+
 TEST_F(ReportDemo, CommandLine) {
   struct Case {
     std::vector<std::string> args;
@@ -175,6 +232,8 @@ TEST_F(ReportDemo, CommandLine) {
       {{"--first", "1", "--rate", "0", "-o", "x.html"}, 2, "must be greater than 0"},
       {{"--first", "1", "--jobs", "0", "-o", "x.html"}, 2, "--jobs: \"0\" must be a whole number"},
       {{"--first", "1", "--slots", "x", "-o", "x.html"}, 2, "--slots: \"x\""},
+      {{"--first", "1", "--max-sentences", "0", "-o", "x.html"}, 2, "--max-sentences: \"0\""},
+      {{"--first", "1", "--layout-seconds", "x", "-o", "x.html"}, 2, "--layout-seconds: \"x\""},
       {{"--first", "1", "--runs", "a", "-o", "x.html"}, 2, "did you mean \"--run\"?"},
       {{"--first", "1", "--run", "", "-o", "x.html"}, 2, "--run: the folder name is empty"},
       {{"-C", "no/such/folder", "--first", "1", "-o", "x.html"}, 2, "cannot enter folder"},

@@ -79,8 +79,8 @@ TEST_F(FixtureCorpus, Cluster1LoadsIntoItsNodesEdgesAndCounts) {
   // another spelling of a counted one at the end, with its count.
   EXPECT_EQ(diagnostics_.text(),
             "corpus/Lumenar 3.0/C1/CST/Cluster1.xml:58: warning: TYPE "
-            "\"Elabora\xe7\xe3o\" is none of the 14 counted relation types; its relations are "
-            "taken but not counted\n"
+            "\"Elabora\xc3\xa7\xc3\xa3o\" is none of the 14 counted relation types; its "
+            "relations are taken but not counted\n"
             "corpus/Lumenar 3.0/C1/CST/Cluster1.xml:39: warning: TYPE \"Indirect_Speech\" (1 "
             "relation) is spelt otherwise than \"Indirect-speech\": it is not counted, and "
             "rules naming \"Indirect-speech\" do not match it; --canonical-types reads it as "

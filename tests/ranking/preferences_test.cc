@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
+#include "files_util.h"
 #include "test_util.h"
 
 namespace {
@@ -26,7 +29,7 @@ bool apply(GrafoCST& g, const std::vector<std::string>& chosen, std::string* mes
   OutputSet files;
   Diagnostics d;
   bool ok = ApplyCSmethods(g, chosen, kCluster, files, d).ok();
-  ok = files.commit(d) && ok;
+  ok = test::commit_in_place(files, d) && ok;
   if (messages) *messages = d.text();
   return ok;
 }
@@ -140,7 +143,7 @@ TEST(ApplyCSmethods, MissingOperatorFileIsAnErrorAndTheGeneralRankingStands) {
   const Status s = ApplyCSmethods(g, {"X"}, kCluster, files, d);
   EXPECT_EQ(s.code(), StatusCode::kCannotOpen);
   EXPECT_EQ(s.file(), "operatorsv.xml");
-  EXPECT_TRUE(files.commit(d));
+  EXPECT_TRUE(test::commit_in_place(files, d));
   EXPECT_EQ(order_in("Ranque_Final.txt"), "A B C");
 }
 
@@ -160,7 +163,7 @@ TEST(ApplyCSmethods, BrokenOperatorFileStillRunsTheOperatorsBeforeTheFault) {
   EXPECT_EQ(s.code(), StatusCode::kMalformed);
   EXPECT_EQ(s.line(), 6);
   EXPECT_EQ(s.message(), "'operatorsv.xml': " + test::xml_failure(broken).message());
-  EXPECT_TRUE(files.commit(d));
+  EXPECT_TRUE(test::commit_in_place(files, d));
   EXPECT_EQ(order_in("Ranque_Final.txt"), "B A C");
 }
 
@@ -169,14 +172,15 @@ TEST(ApplyCSmethods, UnwritableRankingFilesAreReportedAndTheOperatorsStillRun) {
   test::write_file("operatorsv.xml", file_of(op("X", "Follow-up", "TROCA", "None")));
   GrafoCST g(1, 5);
   build(g);
+  std::filesystem::create_directories("c/Ranque_Inicial.txt");
+  std::filesystem::create_directories("c/Ranque_Final.txt");
   OutputSet files;
   Diagnostics d;
-  ASSERT_TRUE(ApplyCSmethods(g, {"X"}, "missing/", files, d).ok());
-  EXPECT_FALSE(files.commit(d));
+  ASSERT_TRUE(ApplyCSmethods(g, {"X"}, "c/", files, d).ok());
+  EXPECT_FALSE(test::commit_in_place(files, d));
   EXPECT_EQ(d.text(),
-            "error: cannot create 'missing/Ranque_Inicial.txt': " + test::reason(ENOENT) +
-                "\nerror: cannot create 'missing/Ranque_Final.txt': " + test::reason(ENOENT) +
-                "\n");
+            "error: cannot create 'c/Ranque_Inicial.txt': " + test::reason(EISDIR) +
+                "\nerror: cannot create 'c/Ranque_Final.txt': " + test::reason(EISDIR) + "\n");
   ASSERT_EQ(g.ranque.size(), 3u);
   EXPECT_EQ(g.node(g.ranque[0]).sentenca, "B");
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "report/dot.h"
 #include "summary/summary.h"
 #include "test_util.h"
@@ -183,16 +184,37 @@ TEST_F(SmallExperiment, GraphsAreLaidOutAndAFailureMarksItsCluster) {
   const std::string dot = e.clusters[0].dot;
   e.clusters[0].dot = "digraph { broken";
   Diagnostics layout;
-  lay_out_graphs(e, 2, layout);
+  const LayoutBounds roomy{1000, 1000, 60};
+  lay_out_graphs(e, 2, roomy, layout);
   EXPECT_EQ(e.clusters[0].svg, "");
   EXPECT_FALSE(e.clusters[0].complete());
   EXPECT_NE(layout.text().find("cluster 1: the graph cannot be drawn: Graphviz cannot read"),
             std::string::npos)
       << layout.text();
   e.clusters[0].dot = dot;
-  lay_out_graphs(e, 2, layout);
+  lay_out_graphs(e, 2, roomy, layout);
   EXPECT_EQ(e.clusters[0].svg.rfind("<svg", 0), 0u);
   EXPECT_EQ(e.clusters[1].svg, "");
+}
+
+// A graph past the bounds is not laid out at all: named, with a note, and
+// its cluster otherwise complete.
+TEST_F(SmallExperiment, AGraphLargerThanTheBoundsIsNamedNotDrawn) {
+  for (const LayoutBounds& bounds : {LayoutBounds{1, 1000, 60}, LayoutBounds{1000, 1, 60}}) {
+    Experiment e = read_experiment(request(), diagnostics_);
+    ASSERT_EQ(e.clusters.size(), 1u);
+    ClusterView& view = e.clusters[0];
+    Diagnostics layout;
+    lay_out_graphs(e, 1, bounds, layout);
+    EXPECT_EQ(view.svg, "");
+    EXPECT_TRUE(view.complete());
+    EXPECT_EQ(layout.text(), "note: cluster 1: the graph of " +
+                                 count_of(view.nodes, "sentence") + " and " +
+                                 count_of(view.relations, "relation") +
+                                 " is not drawn: it is larger than --max-sentences " +
+                                 std::to_string(bounds.max_sentences) + " or --max-relations " +
+                                 std::to_string(bounds.max_relations) + " allow\n");
+  }
 }
 
 TEST(WithoutSubgraph, TakesTheBlockOutWhateverItsLabelsHold) {

@@ -67,6 +67,31 @@ TEST_F(SmallCluster, GraphvizRendersTheGraph) {
   EXPECT_NE(picture.find("inunda\xC3\xA7\xC3\xA3o"), std::string::npos);
 }
 
+// A sentence's opening words become a tooltip: control bytes (a NUL would
+// end Graphviz's reading, others are not allowed in an SVG) are '?' and an
+// '&' is written as an entity, so Graphviz reads every graph the batch
+// writes, the picture is well-formed XML, and an entity in the text is shown
+// as the text has it, not decoded into markup.
+TEST_F(SmallCluster, AnySentenceMakesAGraphGraphvizReadsAndAWellFormedPicture) {
+  const std::string text = dir_.path() + "/corpus/Lumenar 3.0/C1/Textos-fonte segmentados/D1_a.txt";
+  std::string hostile = "O rio\x01 subiu";
+  hostile += std::string(1, '\0') + " \x1b[31m &#60;script&#62; & \x7f\x0b metros.";
+  test::write_file(text, hostile + "\n" + test::read_file(text).substr(25));
+  ASSERT_EQ(batch({"--graph"}).status, 0);
+  const std::string graph = dir_.path() + "/run/C1/" + kGraphFile;
+  const std::string svg = dir_.path() + "/graph.svg";
+  const std::string err = dir_.path() + "/dot.err";
+  ASSERT_EQ(std::system(("dot -Tsvg '" + graph + "' -o '" + svg + "' 2>'" + err + "'").c_str()),
+            0)
+      << test::read_file(err);
+  ASSERT_EQ(std::system(("xmllint --noout '" + svg + "' 2>'" + err + "'").c_str()), 0)
+      << test::read_file(err);
+  const std::string picture = test::read_file(svg);
+  EXPECT_NE(picture.find("O rio? subiu? ?[31m &amp;#60;script&amp;#62; &amp; ?? metros."),
+            std::string::npos)
+      << test::read_file(graph);
+}
+
 // Asking for the explanation and the graph adds two files and changes no
 // byte of the others, nor of what the program prints, but for the run's
 // record, which says that it was asked for.

@@ -3,10 +3,12 @@
 #include "report/workers.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -91,6 +93,56 @@ TEST(Workers, AsManyProcessesAtOnceAsAllowedAndNeverMore) {
     }
     EXPECT_EQ(most, bound) << "with at most " << workers << " workers";
   }
+}
+
+// A task past its time limit is stopped and fails alone.
+TEST(Workers, ATaskPastItsTimeLimitIsStopped) {
+  const Task task = [](size_t k, std::string& out) {
+    if (k == 1) std::this_thread::sleep_for(std::chrono::seconds(60));
+    out = "task " + std::to_string(k);
+    return Status();
+  };
+  std::vector<TaskResult> results = run_in_workers(3, 3, task, nullptr, 1);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(results[0].output, "task 0");
+  EXPECT_EQ(results[1].status.message(),
+            "it ran past its time limit of 1 second and was stopped");
+  EXPECT_EQ(results[2].output, "task 2");
+}
+
+// A program ended by a signal takes its workers with it.
+TEST(Workers, WorkersEndWithTheProgram) {
+  test::TempDir dir(false);
+  const std::string pid_file = dir.path() + "/worker";
+  const pid_t program = ::fork();
+  ASSERT_GE(program, 0);
+  if (program == 0) {
+    run_in_workers(1, 1, [&pid_file](size_t, std::string&) {
+      test::write_file(pid_file + ".tmp", std::to_string(::getpid()));
+      std::filesystem::rename(pid_file + ".tmp", pid_file);
+      std::this_thread::sleep_for(std::chrono::seconds(60));
+      return Status();
+    });
+    ::_exit(0);
+  }
+  for (int k = 0; k < 500 && !test::exists(pid_file); ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(test::exists(pid_file));
+  const pid_t worker = std::stoi(test::read_file(pid_file));
+  ::kill(program, SIGTERM);
+  int raw = 0;
+  ::waitpid(program, &raw, 0);
+  bool gone = false;
+  for (int k = 0; k < 500 && !gone; ++k) {
+    // Dead, or a zombie waiting for whoever adopted it.
+    const std::string stat = test::read_file("/proc/" + std::to_string(worker) + "/stat");
+    gone = (::kill(worker, 0) != 0 && errno == ESRCH) ||
+           stat.find(") Z ") != std::string::npos;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(gone) << "worker " << worker << " outlived its program";
+  if (!gone) ::kill(worker, SIGKILL);
 }
 
 }  // namespace

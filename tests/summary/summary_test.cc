@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graph/graph.h"
+#include "files_util.h"
 #include "test_util.h"
 
 namespace {
@@ -209,7 +210,7 @@ class Resumir : public testing::Test {
     OutputSet out;
     resumir(g, 0.3f, "", out, SummaryOptions{});
     Diagnostics d;
-    EXPECT_TRUE(out.commit(d));
+    EXPECT_TRUE(test::commit_in_place(out, d));
     return {test::read_file("resCluster5_TC 0.30.txt"),
             test::read_file("resCluster5v1._TC0.30.txt")};
   }

@@ -1,0 +1,107 @@
+#include "files_util.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <memory>
+#include <mutex>
+
+namespace test {
+
+bool commit_in_place(tessela::OutputSet& out, tessela::Diagnostics& diagnostics,
+                     const tessela::FileOps& files) {
+  if (out.empty()) return true;
+  const std::string first = out.paths().front();
+  const size_t slash = first.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : first.substr(0, slash + 1);
+  tessela::OutputFolder place;
+  tessela::Status s = tessela::OutputFolder::open_given(folder, files, place);
+  if (s.ok()) s = place.recover(diagnostics);
+  if (!s.ok()) {
+    diagnostics.error(s.message());
+    return false;
+  }
+  return out.commit(diagnostics, place);
+}
+
+namespace {
+
+// The path a descriptor stands for.
+std::string path_of_fd(int fd) {
+  if (fd == AT_FDCWD) {
+    char cwd[PATH_MAX];
+    return getcwd(cwd, sizeof cwd) ? cwd : "";
+  }
+  char target[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  return n < 0 ? "" : std::string(target, static_cast<size_t>(n));
+}
+
+std::string path_at(int folder, const char* name) {
+  if (name[0] == '/') return name;
+  return path_of_fd(folder) + "/" + name;
+}
+
+struct Injector {
+  std::vector<Fault> faults;
+  std::vector<int> seen;
+  std::mutex mutex;
+
+  // Whether the call of op on path must fail; errno is set when it must.
+  bool strikes(Op op, const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (size_t k = 0; k < faults.size(); ++k) {
+      const Fault& f = faults[k];
+      if (f.op != op || path.find(f.path_part) == std::string::npos) continue;
+      if (seen[k]++ < f.skip) continue;
+      errno = f.error;
+      return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+tessela::FileOps faulty_files(std::vector<Fault> faults) {
+  auto injector = std::make_shared<Injector>();
+  injector->seen.assign(faults.size(), 0);
+  injector->faults = std::move(faults);
+  tessela::FileOps files = tessela::system_files();
+  const tessela::FileOps system = tessela::system_files();
+  files.open = [injector, system](int folder, const char* name, int flags, mode_t mode) {
+    if (injector->strikes(Op::kOpen, path_at(folder, name))) return -1;
+    return system.open(folder, name, flags, mode);
+  };
+  files.read = [injector, system](int fd, void* buffer, size_t size) -> ssize_t {
+    if (injector->strikes(Op::kRead, path_of_fd(fd))) return -1;
+    return system.read(fd, buffer, size);
+  };
+  files.write = [injector, system](int fd, const void* bytes, size_t size) -> ssize_t {
+    if (injector->strikes(Op::kWrite, path_of_fd(fd))) return -1;
+    return system.write(fd, bytes, size);
+  };
+  files.sync = [injector, system](int fd) {
+    if (injector->strikes(Op::kSync, path_of_fd(fd))) return -1;
+    return system.sync(fd);
+  };
+  files.rename = [injector, system](int from_folder, const char* from, int to_folder,
+                                    const char* to) {
+    if (injector->strikes(Op::kRename, path_at(from_folder, from))) return -1;
+    return system.rename(from_folder, from, to_folder, to);
+  };
+  files.unlink = [injector, system](int folder, const char* name, int flags) {
+    if (injector->strikes(Op::kUnlink, path_at(folder, name))) return -1;
+    return system.unlink(folder, name, flags);
+  };
+  files.make_folder = [injector, system](int folder, const char* name, mode_t mode) {
+    if (injector->strikes(Op::kMakeFolder, path_at(folder, name))) return -1;
+    return system.make_folder(folder, name, mode);
+  };
+  return files;
+}
+
+}  // namespace test

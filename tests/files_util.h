@@ -1,0 +1,42 @@
+// What the tests of the writers and readers share: committing a set where
+// its paths say, and file operations that fail on demand the way a machine
+// does (a folder it may not write, a full disk, no descriptors left, an
+// I/O error), for the tests that must see such a failure as root and in CI.
+#ifndef TESSELA_TESTS_FILES_UTIL_H_
+#define TESSELA_TESTS_FILES_UTIL_H_
+
+#include <string>
+#include <vector>
+
+#include "base/diagnostics.h"
+#include "base/files.h"
+#include "base/output.h"
+
+namespace test {
+
+// Commits out into the one folder its paths name, made ready as a run
+// makes it; a folder that cannot be opened is an error on diagnostics.
+bool commit_in_place(tessela::OutputSet& out, tessela::Diagnostics& diagnostics,
+                     const tessela::FileOps& files = tessela::system_files());
+
+// An operation of tessela::FileOps.
+enum class Op { kOpen, kRead, kWrite, kSync, kRename, kUnlink, kMakeFolder };
+
+// A failure to inject: the calls of op whose file's absolute path holds
+// path_part (the folder's path, '/', then the name; for read, write and
+// sync the path of the open file) fail with error, once skip matching
+// calls have succeeded.
+struct Fault {
+  Op op;
+  std::string path_part;
+  int error;
+  int skip = 0;
+};
+
+// The system's operations, but for the calls the faults strike. Safe to
+// call from several threads at once; copies share the count of calls.
+tessela::FileOps faulty_files(std::vector<Fault> faults);
+
+}  // namespace test
+
+#endif  // TESSELA_TESTS_FILES_UTIL_H_
