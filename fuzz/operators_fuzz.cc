@@ -5,7 +5,8 @@
 // the ranking still holds each node once, and the executor, which skips the
 // pairs without a link when every rule names a relation, has fired exactly
 // as the plain scan over every pair: the same firings, the same order, the
-// same marks.
+// same marks, and the same pairs never put to every rule, each for a
+// reason.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "graph/graph.h"
 #include "operators/executor.h"
 #include "operators/loader.h"
+#include "operators/trace.h"
 #include "support/reference_scan.h"
 
 namespace tessela {
@@ -82,12 +84,44 @@ const Fixture& fixture() {
   return f;
 }
 
+bool same_actions(const std::vector<ActionDone>& a, const std::vector<ActionDone>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i].kind != b[i].kind || a[i].node != b[i].node || a[i].from != b[i].from ||
+        a[i].to != b[i].to || a[i].other != b[i].other) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool same_firing(const Firing& a, const Firing& b) {
   return a.rule == b.rule && a.anchor == b.anchor && a.partner == b.partner &&
          a.s1_before == b.s1_before && a.s2_before == b.s2_before &&
          a.px_before == b.px_before && a.s1_after == b.s1_after &&
-         a.s2_after == b.s2_after && a.px_after == b.px_after && a.actions == b.actions &&
-         a.marked == b.marked;
+         a.s2_after == b.s2_after && a.px_after == b.px_after &&
+         a.anchor_after == b.anchor_after && a.actions == b.actions &&
+         same_actions(a.done, b.done) && a.marked == b.marked;
+}
+
+// The pairs never put to every rule, and why: the same for both scans, and
+// each with a reason.
+bool same_accounts(const PairAccount& a, const PairAccount& b) {
+  if (a.pairs != b.pairs || a.untried.size() != b.untried.size()) return false;
+  for (size_t i = 0; i < a.untried.size(); ++i) {
+    if (a.untried[i].higher != b.untried[i].higher || a.untried[i].lower != b.untried[i].lower ||
+        a.untried[i].reason != b.untried[i].reason) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool every_one_has_a_reason(const PairAccount& a) {
+  for (const UntriedPair& p : a.untried) {
+    if (p.reason == NotTried::kOther) return false;
+  }
+  return true;
 }
 
 bool same_firings(const std::vector<Firing>& a, const std::vector<Firing>& b) {
@@ -109,8 +143,10 @@ bool same_marks(const Ranking& a, const Ranking& b, size_t node_count) {
 // scan, and checks what must hold after any run.
 void run_both(const Operator_CST& op, const GrafoCST& graph, Ranking& linked, Ranking& plain) {
   std::vector<Firing> linked_firings, plain_firings;
-  OperatorExecutor(&op, graph, linked, &linked_firings);
-  reference::plain_scan(op, graph, plain, &plain_firings);
+  ScanTrace linked_trace, plain_trace;
+  const Ranking before = linked;
+  OperatorExecutor(&op, graph, linked, &linked_firings, &linked_trace);
+  reference::plain_scan(op, graph, plain, &plain_firings, &plain_trace);
   fuzz::check(fuzz::holds_each_node_once(linked, graph.node_count()),
               "the ranking still holds each node once");
   fuzz::check(linked.entries == plain.entries,
@@ -119,6 +155,13 @@ void run_both(const Operator_CST& op, const GrafoCST& graph, Ranking& linked, Ra
               "the executor leaves the marks the plain scan leaves");
   fuzz::check(same_firings(linked_firings, plain_firings),
               "the executor fires as the plain scan fires");
+  const PairAccount linked_account =
+      pairs_never_tried(op, graph, before, linked, linked_firings, linked_trace);
+  const PairAccount plain_account =
+      pairs_never_tried(op, graph, before, plain, plain_firings, plain_trace);
+  fuzz::check(same_accounts(linked_account, plain_account),
+              "both scans leave the same pairs never tried, for the same reasons");
+  fuzz::check(every_one_has_a_reason(linked_account), "every pair never tried has its reason");
 }
 
 }  // namespace

@@ -1,14 +1,24 @@
 // Reading an operator file ("operatorsv.xml").
 //
 // The loader builds the operators as the file states them, and notes every
-// place where what the file says is not what it will do: a word skipped
-// inside a group, a rule whose paired lists do not pair up (refused: it is
-// left out of its operator), and, for the checker, the quieter surprises
-// (an operator written as an empty-element tag, a second OID that discards
-// the operator before it, ...). A run is told of the first two kinds once;
-// tessela-check lists them all, with what else it needs to know of the
-// file: where each condition names a relation, and where the document
-// element starts.
+// place where what the file says is not what it will do. Errors, which a
+// run is told of once each: every place where the file's words would go to
+// another rule or to none (a condition, comparison or action outside any
+// rule, a rule outside any operator, an attribute the loader does not read,
+// a word or an element in no group, a second word in a complete group, a
+// word that is none of its group's, with the word meant or the valid ones,
+// a Rule or OperatorID element in other letters), a rule whose paired lists
+// do not pair up (refused: it is left out of its operator), and a rule left
+// with no condition (it acts on every pair) or no action. Warnings: what
+// the XML reader lets pass (an undeclared namespace prefix), told to runs
+// too, and, for the checker only, the quieter surprises (an operator written as an
+// empty-element tag, a second OID that discards the operator before it, a
+// rule never closed, a rule of comparisons only, ...). tessela-check lists
+// them all, with what else it needs to know of the file: where each
+// condition names a relation, and where the document element starts.
+//
+// The texts of findings are in the code page, their control characters as
+// the file has them: a run shows those as '?', the checker writes them out.
 #ifndef TESSELA_OPERATORS_LOADER_H_
 #define TESSELA_OPERATORS_LOADER_H_
 
