@@ -53,7 +53,7 @@ struct Firing {
   std::vector<NodeId> marked;        // the sentences its SOME actions removed
 };
 
-// A pair the scan put to the rules, as it stood then: the rules from
+// A linked pair the scan put to the rules, as it stood then: the rules from
 // first_rule up to end_rule (exclusive) were tried on it. A pair stepped
 // over after a firing (the entry after a removed or moved-up partner) has
 // the rules after the one that fired, or none (first_rule = end_rule).
@@ -65,10 +65,11 @@ struct TriedPair {
   bool fired = false;  // one of those rules fired on it
 };
 
-// What a scan did besides its firings, in order: enough to tell which pairs
-// it never put to every rule, and why (operators/trace.h).
+// What a scan did besides its firings, in order: enough to tell which
+// linked pairs it never put to every rule, and why (operators/trace.h). Its
+// size follows the links of the sentences the scan meets.
 struct ScanTrace {
-  std::vector<TriedPair> tried;
+  std::vector<TriedPair> tried;  // pairs of sentences linked by some relation
   // Every sentence the scan took as the anchor, in turn.
   std::vector<NodeId> anchors;
   // Each time a firing put another sentence in the anchor's place in the

@@ -299,12 +299,13 @@ void note_after_firing(ScanTrace& trace, const Order& R, const ScanState& at,
 // whose partner it steps over next, was put to the later rules only, or
 // else to none.
 template <class Order>
-void note_stepped_over(ScanTrace& trace, size_t from, const Order& R, const ScanState& at,
-                       size_t rule_count) {
+void note_stepped_over(ScanTrace& trace, size_t from, const GrafoCST& G, const Order& R,
+                       const ScanState& at, size_t rule_count) {
   const int32_t n = R.size();
   if (!inside(at.s1, n) || !inside(at.s2, n) || R.marked(at.s2)) return;
   const NodeId anchor = R.at(at.s1);
   const NodeId partner = R.at(at.s2);
+  if (G.links_between(anchor, partner).empty()) return;
   if (trace.tried.size() > from && trace.tried.back().anchor == anchor &&
       trace.tried.back().partner == partner) {
     return;
@@ -330,11 +331,14 @@ bool try_rules(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order&
   for (size_t k = 0; k < rules.size(); ++k) {
     const CompiledRule& rule = rules[k];
     if (at.s2 >= n || at.s1 >= n || at.px >= n) break;
-    if (trace) note_tried(*trace, from, R, at, k);
     if (!known) {
       between = G.links_between(R.at(at.s1), R.at(at.s2));
       known = true;
     }
+    // Only linked pairs are noted: what the trace holds grows with the
+    // links, whatever the rules.
+    const bool noted = trace && !between.empty();
+    if (noted) note_tried(*trace, from, R, at, k);
     // A rule that names a relation fails untouched on a pair with no link
     // at all.
     if (rule.names_relation && between.empty()) continue;
@@ -342,13 +346,11 @@ bool try_rules(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order&
     if (execute(rule, G, R, at, log, &between)) {
       known = false;
       fired = true;
-      if (trace) {
-        trace->tried.back().fired = true;
-        note_after_firing(*trace, R, at, anchor);
-      }
+      if (noted) trace->tried.back().fired = true;
+      if (trace) note_after_firing(*trace, R, at, anchor);
     }
   }
-  if (trace && fired) note_stepped_over(*trace, from, R, at, rules.size());
+  if (trace && fired) note_stepped_over(*trace, from, G, R, at, rules.size());
   return fired;
 }
 

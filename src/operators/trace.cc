@@ -44,15 +44,9 @@ std::vector<std::pair<NodeId, NodeId>> pairs_that_count(const GrafoCST& G, const
   for (size_t i = 0; i < after.size(); ++i) {
     const NodeId higher = after[i];
     if (!counts(higher)) continue;
-    if (every_pair) {
-      for (size_t j = i + 1; j < after.size(); ++j) {
-        if (counts(after[j])) pairs.emplace_back(higher, after[j]);
-      }
-      continue;
-    }
     std::vector<NodeId> lower;
     for (const Link& link : G.links(higher)) {
-      if (!named[link.type] || !counts(link.partner)) continue;
+      if ((!every_pair && !named[link.type]) || !counts(link.partner)) continue;
       if (position[link.partner] > position[higher]) lower.push_back(link.partner);
     }
     std::sort(lower.begin(), lower.end(),

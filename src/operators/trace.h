@@ -4,7 +4,8 @@
 //
 // The pairs that count are those a rule could have matched: the pairs of
 // sentences linked by a relation that a condition of the operator names
-// (every pair, when one of its rules has no condition), neither of them
+// (by any relation, when one of its rules has no condition: such a rule
+// acts on unlinked pairs too, which are not counted), neither of them
 // removed before the operator ran. Of those, a pair that the scan put to
 // every rule at least once was tried; every other one is accounted for by
 // the first of these that holds:
@@ -62,7 +63,7 @@ struct UntriedPair {
 struct PairAccount {
   // The pairs that count, as above.
   size_t pairs = 0;
-  // A rule has no condition: every pair counts, linked or not.
+  // A rule has no condition: the pairs linked by any relation count.
   bool every_pair = false;
   // The relations named by the operator's conditions that the cluster's
   // graph holds, in the order of the rules.

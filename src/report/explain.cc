@@ -281,8 +281,8 @@ class Writer {
                                                            run.firings, run.trace);
     std::string which;
     if (account.every_pair) {
-      which = "Pairs of sentences not removed before it (a rule has no condition, so every pair "
-              "counts)";
+      which = "Pairs linked by any relation (a rule has no condition, and acts on pairs not "
+              "linked as well)";
     } else if (account.relations.empty()) {
       line("  Pairs linked by a relation its rules name: none in this cluster");
       return;

@@ -104,7 +104,7 @@ TEST(PairsNeverTried, EachReasonOnTheSmallestRankingThatShowsIt) {
   }
 }
 
-TEST(PairsNeverTried, CountOnlyTheRelationsTheRulesNameOrEveryPairWithoutACondition) {
+TEST(PairsNeverTried, CountOnlyTheRelationsTheRulesNameOrEveryOneWithoutACondition) {
   GrafoCST g(1, 1);
   for (char letter : std::string("ABCD")) {
     g.adicionar_no(letter - 'A' + 1, 1, std::string(1, letter));
