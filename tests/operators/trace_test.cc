@@ -146,9 +146,12 @@ void random_scene(std::mt19937& rng, GrafoCST& g, Ranking& r, Operator_CST& op) 
     order.push_back(g.adicionar_no(i + 1, 1, std::string(1 + rng() % 5, 'w')));
   }
   std::shuffle(order.begin(), order.end(), rng);
+  // One draw after the other: the order of a call's arguments is the
+  // compiler's to choose.
   for (int k = static_cast<int>(rng() % (3 * n)); k > 0; --k) {
-    g.adicionar_aresta(static_cast<NodeId>(rng() % n), static_cast<NodeId>(rng() % n),
-                       kTypes[rng() % 4]);
+    const auto from = static_cast<NodeId>(rng() % n);
+    const auto to = static_cast<NodeId>(rng() % n);
+    g.adicionar_aresta(from, to, kTypes[rng() % 4]);
   }
   r = Ranking(order, g.node_count());
   for (size_t pos = 0; pos < r.size(); ++pos) {
