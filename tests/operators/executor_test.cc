@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <map>
 #include <random>
@@ -568,6 +569,78 @@ TEST(OperatorExecutor, LeavesWhatThePlainScanLeavesOnLongRankings) {
       reference::plain_scan(op, s.g, expected);
       OperatorExecutor(&op, s.g, s.r);
       ASSERT_EQ(state(s.r), state(expected)) << "round " << round << ", operator " << k;
+    }
+  }
+}
+
+// Every firing with what it did, one line each.
+std::string told(const std::vector<Firing>& log) {
+  std::string s;
+  for (const Firing& f : log) {
+    s += std::to_string(f.rule) + ": " + std::to_string(f.anchor) + "-" +
+         std::to_string(f.partner) + " (" + std::to_string(f.s1_before) + "," +
+         std::to_string(f.s2_before) + "," + std::to_string(f.px_before) + ")->(" +
+         std::to_string(f.s1_after) + "," + std::to_string(f.s2_after) + "," +
+         std::to_string(f.px_after) + ")";
+    for (const std::string& a : f.actions) s += " " + a;
+    for (NodeId m : f.marked) s += " x" + std::to_string(m);
+    s += "\n";
+  }
+  return s;
+}
+
+// Hubs: a few sentences each linked to a large share of a ranking of
+// thousands, as the anchors whose partners move up by the hundred, past
+// long stretches of unlinked entries; with the moves of "Contexto" and
+// random operators. Against the reference plain scan: the same ranking,
+// the same marks and the same firings, in the same order.
+TEST(OperatorExecutor, FiresAsThePlainScanDoesAroundHubs) {
+  std::mt19937 rng(4040);
+  const Operator_CST contexto =
+      operator_of({rule({{"None", "Historical-background"}}, {}, {{"SOBE", "None"}}),
+                   rule({{"None", "Elaboration"}}, {}, {{"SOBE", "None"}})});
+  const char* const hub_types[] = {"Elaboration", "Historical-background", "Overlap",
+                                   "Identity", "Follow-up"};
+  for (int round = 0; round < 12; ++round) {
+    RandomScene s;
+    const int n = 500 + static_cast<int>(rng() % 2000);
+    std::vector<NodeId> order;
+    for (int i = 0; i < n; ++i) {
+      order.push_back(s.g.adicionar_no(i + 1, 1, std::string(1 + rng() % 4 * 2, 'w')));
+    }
+    std::shuffle(order.begin(), order.end(), rng);
+    const int hubs = 1 + static_cast<int>(rng() % 3);
+    for (int h = 0; h < hubs; ++h) {
+      // A hub linked to between a tenth and all of the ranking, some
+      // partners more than once.
+      const int degree = n / 10 + static_cast<int>(rng() % static_cast<unsigned>(n));
+      for (int k = 0; k < degree; ++k) {
+        const NodeId other = static_cast<NodeId>(rng() % static_cast<unsigned>(n));
+        if (rng() % 2) {
+          s.g.adicionar_aresta(static_cast<NodeId>(h), other, pick(rng, hub_types));
+        } else {
+          s.g.adicionar_aresta(other, static_cast<NodeId>(h), pick(rng, hub_types));
+        }
+      }
+    }
+    for (int k = static_cast<int>(rng() % static_cast<unsigned>(n)); k > 0; --k) {
+      s.g.adicionar_aresta(static_cast<NodeId>(rng() % static_cast<unsigned>(n)),
+                           static_cast<NodeId>(rng() % static_cast<unsigned>(n)), pick(rng, kTypes));
+    }
+    s.r = Ranking(order, s.g.node_count());
+    // The hubs high in the ranking, where they anchor the longest scans.
+    for (int h = 0; h < hubs; ++h) {
+      const auto at = std::find(s.r.entries.begin(), s.r.entries.end(), static_cast<NodeId>(h));
+      std::iter_swap(at, s.r.entries.begin() + h * static_cast<long>(rng() % 4));
+    }
+    Ranking expected = s.r;
+    for (int k = 0; k < 3; ++k) {
+      const Operator_CST chosen = k == 0 ? contexto : random_operator(rng);
+      std::vector<Firing> expected_log, log;
+      reference::plain_scan(chosen, s.g, expected, &expected_log);
+      OperatorExecutor(&chosen, s.g, s.r, &log);
+      ASSERT_EQ(state(s.r), state(expected)) << "round " << round << ", operator " << k;
+      ASSERT_EQ(told(log), told(expected_log)) << "round " << round << ", operator " << k;
     }
   }
 }

@@ -48,27 +48,46 @@ TEST(VectorOrder, MoveUpRotatesTheEntriesBetween) {
   EXPECT_EQ(r.entries, (std::vector<NodeId>{4, 3, 1, 2, 0}));
 }
 
+// The model every order must agree with: the plain vector, and the nodes
+// flagged.
+void expect_same(const ChunkedOrder& chunked, const Ranking& model,
+                 const std::vector<bool>& flagged) {
+  expect_same(chunked, model);
+  const int32_t n = chunked.size();
+  int32_t next = n;
+  for (int32_t pos = n; pos-- > 0;) {
+    if (flagged[model[static_cast<size_t>(pos)]]) next = pos;
+    ASSERT_EQ(chunked.next_flagged(pos), next) << "from " << pos;
+  }
+  ASSERT_EQ(chunked.next_flagged(n), n);
+}
+
 // Long rankings, moves far and near, so that entries cross chunks, chunks
-// empty and fill to twice their size and the order is cut afresh; after
-// every step each position and each node's position agree with the vector,
-// and the ranking holds the same order when the chunked one goes.
+// empty, fill up and split; some moves go to an insertion point that moves
+// on one place each time, as a hub's partners do. After every step each
+// position and each node's position agree with the vector, and so does
+// the first flagged entry from any position; the ranking holds the same
+// order when the chunked one goes.
 TEST(ChunkedOrder, AgreesWithTheVectorThroughEveryMove) {
   std::mt19937 rng(4242);
-  for (size_t n : {1u, 2u, 255u, 256u, 257u, 1500u}) {
+  for (size_t n : {1u, 2u, 47u, 48u, 49u, 64u, 65u, 255u, 1500u, 5000u}) {
     SCOPED_TRACE(n);
     Ranking held = shuffled(n, rng);
     Ranking model = held;
+    std::vector<bool> flagged(n, false);
     {
       ChunkedOrder chunked(held, n);
       VectorOrder plain(model);
       const int32_t size = static_cast<int32_t>(n);
-      for (int step = 0; step < 3000; ++step) {
+      int32_t insertion = 1;
+      for (int step = 0; step < 4000; ++step) {
         const int32_t w = any(rng, size);
-        switch (rng() % 5) {
+        switch (rng() % 7) {
           case 0:
           case 1: {
-            // Mostly into the same few places, as a hub's partners are.
-            const int32_t px = rng() % 2 ? std::min(w, 3) : any(rng, w + 1);
+            // Mostly into the same few places, or to the insertion point.
+            int32_t px = rng() % 2 ? std::min(w, 3) : any(rng, w + 1);
+            if (rng() % 2 && insertion < w) px = insertion++;
             if (px < w) {
               chunked.move_up(w, px);
               plain.move_up(w, px);
@@ -90,17 +109,45 @@ TEST(ChunkedOrder, AgreesWithTheVectorThroughEveryMove) {
             break;
           }
           case 4:
+            // A marked entry loses its flag, and is never flagged again.
             chunked.mark(w);
             plain.mark(w);
+            flagged[model[static_cast<size_t>(w)]] = false;
             break;
+          case 5:
+          case 6: {
+            const NodeId id = static_cast<NodeId>(any(rng, size));
+            const bool value = rng() % 3 != 0;
+            chunked.set_flag(id, value);
+            flagged[id] = value && !model.node_marked(id);
+            const int32_t from = any(rng, size + 1);
+            int32_t expected = from;
+            while (expected < size && !flagged[model[static_cast<size_t>(expected)]]) ++expected;
+            ASSERT_EQ(chunked.next_flagged(from), expected) << "from " << from;
+            break;
+          }
         }
-        if (step % 97 == 0 || n < 300) expect_same(chunked, model);
+        if (step % 97 == 0 || n < 300) expect_same(chunked, model, flagged);
         if (HasFatalFailure()) return;
       }
-      expect_same(chunked, model);
+      expect_same(chunked, model, flagged);
     }
     EXPECT_EQ(held.entries, model.entries);
   }
+}
+
+// A node outside the ranking is never flagged, nor is one marked before
+// the order was made.
+TEST(ChunkedOrder, FlagsOnlyTheUnmarkedNodesOfTheRanking) {
+  Ranking r({2, 0, 1}, 4);
+  r.mark(2);  // node 1
+  ChunkedOrder chunked(r, 4);
+  EXPECT_TRUE(chunked.marked(2));
+  chunked.set_flag(3, true);
+  chunked.set_flag(1, true);
+  EXPECT_EQ(chunked.next_flagged(0), 3);
+  chunked.set_flag(0, true);
+  EXPECT_EQ(chunked.next_flagged(0), 1);
 }
 
 TEST(ChunkedOrder, AnEmptyRankingStaysEmpty) {
@@ -108,58 +155,65 @@ TEST(ChunkedOrder, AnEmptyRankingStaysEmpty) {
   {
     ChunkedOrder chunked(r, 0);
     EXPECT_EQ(chunked.size(), 0);
+    EXPECT_EQ(chunked.next_flagged(0), 0);
   }
   EXPECT_TRUE(r.entries.empty());
 }
 
-// Against a vector of bools, on sizes around the 64-bit words.
-TEST(PositionBits, AgreesWithAVectorOfBools) {
+// Against the sums of a plain vector, over sizes around the powers of two.
+TEST(PrefixSums, AgreeWithAVector) {
   std::mt19937 rng(77);
-  for (size_t n : {1u, 63u, 64u, 65u, 130u, 300u}) {
+  for (size_t n : {1u, 2u, 3u, 7u, 8u, 9u, 100u}) {
     SCOPED_TRACE(n);
-    PositionBits bits;
-    bits.resize(n);
-    std::vector<bool> model(n, false);
-    const int32_t size = static_cast<int32_t>(n);
-    for (int step = 0; step < 4000; ++step) {
-      const size_t p = static_cast<size_t>(any(rng, size));
-      switch (rng() % 5) {
-        case 0:
-          bits.set(p);
-          model[p] = true;
-          break;
-        case 1:
-          bits.clear(p);
-          model[p] = false;
-          break;
-        case 2: {
-          const size_t px = static_cast<size_t>(any(rng, static_cast<int32_t>(p) + 1));
-          if (px < p) {
-            bits.rotate_up(px, p);
-            const bool moved = model[p];
-            model.erase(model.begin() + static_cast<long>(p));
-            model.insert(model.begin() + static_cast<long>(px), moved);
-          }
-          break;
-        }
-        case 3: {
-          const size_t q = static_cast<size_t>(any(rng, size));
-          bits.exchange(p, q);
-          const bool a = model[p];
-          model[p] = model[q];
-          model[q] = a;
-          break;
-        }
-        case 4: {
-          const int32_t room = size - static_cast<int32_t>(p);
-          const size_t limit = p + 1 + static_cast<size_t>(any(rng, room));
-          size_t expected = p;
-          while (expected < limit && !model[expected]) ++expected;
-          ASSERT_EQ(bits.next(p, limit), expected) << "from " << p << " below " << limit;
-          break;
-        }
+    std::vector<uint32_t> model(n);
+    for (uint32_t& c : model) c = rng() % 3;
+    PrefixSums sums;
+    sums.assign(model);
+    for (int step = 0; step < 2000; ++step) {
+      const size_t i = rng() % n;
+      if (rng() % 2) {
+        const int32_t delta = model[i] > 0 && rng() % 2 ? -1 : 1;
+        sums.add(i, delta);
+        model[i] = static_cast<uint32_t>(static_cast<int32_t>(model[i]) + delta);
       }
-      for (size_t k = 0; k < n; ++k) ASSERT_EQ(bits.test(k), model[k]) << "bit " << k;
+      uint32_t before = 0;
+      for (size_t k = 0; k < i; ++k) before += model[k];
+      ASSERT_EQ(sums.before(i), before);
+      uint32_t total = 0;
+      for (uint32_t c : model) total += c;
+      ASSERT_EQ(sums.total(), total);
+      // The first count that makes the sum pass a target.
+      const uint32_t target = rng() % (total + 2);
+      size_t expected = 0;
+      uint32_t sum = 0;
+      while (expected < n && sum + model[expected] <= target) sum += model[expected++];
+      uint32_t found_before = 0;
+      ASSERT_EQ(sums.find(target, &found_before), expected) << "target " << target;
+      if (expected < n) {
+        ASSERT_EQ(found_before, sum);
+      }
+    }
+  }
+}
+
+// Against a vector of bools, on sizes around the words and the summary's
+// words, with few members far apart.
+TEST(RankSet, FindsTheNextMemberAsAVectorOfBoolsDoes) {
+  std::mt19937 rng(78);
+  for (size_t n : {1u, 63u, 64u, 65u, 4095u, 4096u, 4097u, 20000u}) {
+    SCOPED_TRACE(n);
+    RankSet set;
+    set.reset(n);
+    std::vector<bool> model(n, false);
+    for (int step = 0; step < 3000; ++step) {
+      const size_t k = rng() % n;
+      const bool member = rng() % (n > 1000 ? 300 : 3) == 0;
+      set.assign(k, member);
+      model[k] = member;
+      const size_t from = rng() % (n + 1);
+      size_t expected = from;
+      while (expected < n && !model[expected]) ++expected;
+      ASSERT_EQ(set.next(from), expected < n ? expected : RankSet::kNone) << "from " << from;
     }
   }
 }
