@@ -55,16 +55,19 @@ char32_t decode(std::string_view s, size_t& i) {
 }  // namespace
 
 std::string utf8_to_cp1252(std::string_view utf8) {
+  std::string out;
+  utf8_to_cp1252(utf8, out);
+  return out;
+}
+
+void utf8_to_cp1252(std::string_view utf8, std::string& out) {
   // Nearly every value of an annotation file is ASCII, which is the same in
-  // both.
+  // both: it is copied as it is.
   size_t ascii = 0;
   while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
-  std::string out(utf8.substr(0, ascii));
-  if (ascii == utf8.size()) return out;
-  out.reserve(utf8.size());
+  out.assign(utf8.substr(0, ascii));
   size_t i = ascii;
   while (i < utf8.size()) out += to_cp1252(decode(utf8, i));
-  return out;
 }
 
 char32_t cp1252_to_unicode(unsigned char byte) {

@@ -14,6 +14,10 @@ namespace tessela {
 // Converts UTF-8 text to Windows-1252. A character the code page lacks, or
 // a malformed sequence, becomes '?'.
 std::string utf8_to_cp1252(std::string_view utf8);
+// The same into out, which it replaces, in the room out already has: what
+// a reader that converts value after value uses, so as not to allocate for
+// each.
+void utf8_to_cp1252(std::string_view utf8, std::string& out);
 
 // The Windows-1252 byte of the character c, or '?' when the code page
 // lacks it.

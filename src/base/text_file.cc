@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace tessela {
@@ -49,21 +50,17 @@ Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes
   uint64_t size = 0;
   if (Status s = open_regular(path, files, fd, size); !s.ok()) return s;
   if (size > max_bytes) return too_large(size, max_bytes);
-  bytes.resize(static_cast<size_t>(size));
+  // One byte more than the file's size, so that the read that finds its end
+  // needs no more room: the text is read once, into a buffer it fills.
+  const uint64_t cap = std::min<uint64_t>(max_bytes, SIZE_MAX - 2) + 1;
+  bytes.resize(static_cast<size_t>(size + 1));
   size_t have = 0;
-  // The size is only a hint: a file that grows while read is read to the
-  // limit and no further.
   for (;;) {
     if (have == bytes.size()) {
-      if (bytes.size() >= max_bytes) {
-        char probe;
-        ssize_t n = files.read(fd.get(), &probe, 1);
-        if (n > 0) return too_large(bytes.size() + 1, max_bytes);
-        if (n < 0 && errno != EINTR) return errno_status(StatusCode::kCannotRead);
-        if (n == 0) break;
-        continue;
-      }
-      bytes.resize(std::min<uint64_t>(max_bytes, bytes.size() + 65536));
+      // The file has grown since it was measured: it is read to one byte
+      // past the limit and no further.
+      if (have >= cap) return too_large(have, max_bytes);
+      bytes.resize(static_cast<size_t>(std::min<uint64_t>(cap, uint64_t{bytes.size()} * 2)));
     }
     ssize_t n = files.read(fd.get(), bytes.data() + have, bytes.size() - have);
     if (n < 0) {
@@ -78,6 +75,7 @@ Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes
 }
 
 TextLines::TextLines(std::string bytes) : bytes_(std::move(bytes)) {
+  starts_.reserve(static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
   size_t start = 0;
   while (start < bytes_.size()) {
     starts_.push_back(start);

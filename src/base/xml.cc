@@ -274,6 +274,7 @@ class Streaming {
 
   static void on_characters(void* ctx, const xmlChar* chars, int length) {
     Streaming& self = of(ctx);
+    if (self.handler_.text == nullptr) return;
     if (self.text_.empty()) self.text_line_ = self.line();
     self.text_.append(reinterpret_cast<const char*>(chars), static_cast<size_t>(length));
   }

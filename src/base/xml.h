@@ -49,6 +49,7 @@ struct XmlHandler {
                 std::span<const XmlAttribute> attributes, long line, bool empty) = nullptr;
   // line: that of the element's start tag.
   void (*end)(void* self, std::string_view name, long line) = nullptr;
+  // Null: the texts are not wanted, and are not even gathered.
   void (*text)(void* self, std::string_view text, long line) = nullptr;
   void (*problem)(void* self, long line, std::string_view message) = nullptr;
 };

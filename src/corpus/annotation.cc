@@ -35,10 +35,32 @@ std::optional<Field> field_named(std::string_view name) {
   return std::nullopt;
 }
 
+// The values are kept from relation to relation, so that their room is
+// made once for the whole file.
 struct Relation {
-  std::optional<std::string> values[kFieldCount];
+  std::string values[kFieldCount];
+  bool read[kFieldCount] = {};
   bool cut[kFieldCount] = {};
+
+  void clear() {
+    for (int f = 0; f < kFieldCount; ++f) read[f] = cut[f] = false;
+  }
 };
+
+// A document identifier as last resolved for one end of a relation: both
+// ends name the same few documents over and over.
+struct KnownDocument {
+  std::string id;
+  int32_t document = 0;
+  const TextLines* text = nullptr;  // null: nothing known yet
+};
+
+bool has_byte_above_127(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) > 127) return true;
+  }
+  return false;
+}
 
 // One end of a relation, checked: its sentence is a line of text.
 struct End {
@@ -98,9 +120,15 @@ class Pass {
     for (const XmlAttribute& a : attributes) {
       std::optional<Field> field = field_named(a.name);
       if (!field) continue;
-      std::string value = utf8_to_cp1252(a.value);
+      // Converted only where the code page differs from ASCII.
+      std::string& value = relation_.values[*field];
+      if (has_byte_above_127(a.value)) {
+        utf8_to_cp1252(a.value, value);
+      } else {
+        value.assign(a.value);
+      }
       if (*field == kType && !a.cut) count(value, line);
-      relation_.values[*field] = std::move(value);
+      relation_.read[*field] = true;
       relation_.cut[*field] = a.cut;
     }
   }
@@ -109,7 +137,7 @@ class Pass {
     if (name != "R") return;
     ++relations_;
     take(line);
-    relation_ = Relation();
+    relation_.clear();
   }
 
   void on_text(std::string_view, long) {}
@@ -224,7 +252,7 @@ class Pass {
     line_ = line;
     std::string missing;
     for (int f = 0; f < kFieldCount; ++f) {
-      if (relation_.values[f]) continue;
+      if (relation_.read[f]) continue;
       if (!missing.empty()) missing += ", ";
       missing += in_quotes(kFieldNames[f]);
     }
@@ -242,41 +270,54 @@ class Pass {
     }
     // A line end in a type would split the tag lines of the summary file
     // (numbers and file names are checked below).
-    if (has_control_characters(*relation_.values[kType])) {
-      refuse("TYPE " + shown(*relation_.values[kType]) + " holds a control character");
+    if (has_control_characters(relation_.values[kType])) {
+      refuse("TYPE " + shown(relation_.values[kType]) + " holds a control character");
       return;
     }
     End source, target;
-    if (!resolve(kSdid, kSsent, source) || !resolve(kTdid, kTsent, target)) return;
+    if (!resolve(kSdid, kSsent, known_[0], source) || !resolve(kTdid, kTsent, known_[1], target)) {
+      return;
+    }
     NodeId a = graph_.add_node_with_kept_text(source.sentence, source.document, *source.text,
                                               static_cast<size_t>(source.sentence) - 1);
     NodeId b = graph_.add_node_with_kept_text(target.sentence, target.document, *target.text,
                                               static_cast<size_t>(target.sentence) - 1);
-    graph_.adicionar_aresta(a, b, *relation_.values[kType]);
+    graph_.adicionar_aresta(a, b, relation_.values[kType]);
     ++taken_;
   }
 
   // "SDID "D1_a.txt"": an attribute and its value, for a message.
   std::string label(Field field) const {
-    return std::string(kFieldNames[field]) + " " + shown(*relation_.values[field]);
+    return std::string(kFieldNames[field]) + " " + shown(relation_.values[field]);
   }
 
-  bool resolve(Field id_field, Field sentence_field, End& end) {
-    const std::string& id = *relation_.values[id_field];
-    const std::string& number = *relation_.values[sentence_field];
-    if (!plain_file_name(id)) return refuse(label(id_field) + " is not a plain file name");
-    if (!document_number(id, id_field, end.document)) return false;
-    if (!sentence_number(number, sentence_field, end.sentence)) return false;
-    SegmentedText& text = segmented_text(id);
-    if (text.lines == nullptr) {
-      if (text.refused++ == 0) text.first_line = line_;
-      return false;
+  // known: the document this end named last, which is checked and looked
+  // up again only when the identifier differs.
+  bool resolve(Field id_field, Field sentence_field, KnownDocument& known, End& end) {
+    const std::string& id = relation_.values[id_field];
+    const std::string& number = relation_.values[sentence_field];
+    if (known.text == nullptr || id != known.id) {
+      if (!plain_file_name(id)) return refuse(label(id_field) + " is not a plain file name");
+      if (!document_number(id, id_field, end.document)) return false;
+      if (!sentence_number(number, sentence_field, end.sentence)) return false;
+      SegmentedText& text = segmented_text(id);
+      if (text.lines == nullptr) {
+        if (text.refused++ == 0) text.first_line = line_;
+        return false;
+      }
+      known.id.assign(id);
+      known.document = end.document;
+      known.text = text.lines;
+    } else {
+      end.document = known.document;
+      if (!sentence_number(number, sentence_field, end.sentence)) return false;
     }
-    if (static_cast<size_t>(end.sentence) > text.lines->count()) {
-      return refuse(label(sentence_field) + " is past the end of " + quoted_path(text.path) + " (" +
-                    std::to_string(text.lines->count()) + " lines)");
+    if (static_cast<size_t>(end.sentence) > known.text->count()) {
+      return refuse(label(sentence_field) + " is past the end of " +
+                    quoted_path(texts_folder_ + id) + " (" +
+                    std::to_string(known.text->count()) + " lines)");
     }
-    end.text = text.lines;
+    end.text = known.text;
     return true;
   }
 
@@ -348,6 +389,7 @@ class Pass {
   Diagnostics& diagnostics_;
   const AnnotationOptions& options_;
   Relation relation_;
+  KnownDocument known_[2];  // the source's, the target's
   std::set<std::string, std::less<>> unknown_types_;
   std::string last_type_ = std::string(1, '\0');
   size_t last_counted_ = kCountedRelationTypes.size();
@@ -367,7 +409,10 @@ Status run_pass(XmlParser parser, const std::string& path, const std::string& te
                 Diagnostics& diagnostics, const AnnotationOptions& options,
                 AnnotationTally& tally) {
   Pass pass(path, texts_folder, graph, counts, texts, diagnostics, options);
-  Status s = read_xml(path, parser, handler_for(pass));
+  XmlHandler handler = handler_for(pass);
+  // The texts between the tags say nothing: the parser need not gather them.
+  handler.text = nullptr;
+  Status s = read_xml(path, parser, handler);
   pass.report_unreadable_texts();
   pass.report_other_spellings();
   if (s.ok()) s = pass.outcome();

@@ -89,20 +89,17 @@ NodeId GrafoCST::find_node(int32_t d, int32_t s) const {
 RelationType GrafoCST::intern_type(std::string_view name) {
   // Annotation files name a handful of types over and over: the last one
   // is the likeliest.
-  if (!type_names_.empty() && type_names_.back() == name) {
-    return static_cast<RelationType>(type_names_.size() - 1);
-  }
-  auto [it, added] =
-      type_ids_.try_emplace(std::string(name), static_cast<RelationType>(type_names_.size()));
-  if (added) {
-    type_names_.emplace_back(name);
-    type_undirected_.push_back(is_undirected_type(name));
-  }
-  return it->second;
+  if (last_type_ < type_names_.size() && type_names_[last_type_] == name) return last_type_;
+  if (auto it = type_ids_.find(name); it != type_ids_.end()) return last_type_ = it->second;
+  last_type_ = static_cast<RelationType>(type_names_.size());
+  type_ids_.emplace(std::string(name), last_type_);
+  type_names_.emplace_back(name);
+  type_undirected_.push_back(is_undirected_type(name));
+  return last_type_;
 }
 
 std::optional<RelationType> GrafoCST::find_type(std::string_view name) const {
-  auto it = type_ids_.find(std::string(name));
+  auto it = type_ids_.find(name);
   if (it == type_ids_.end()) return std::nullopt;
   return it->second;
 }

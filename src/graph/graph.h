@@ -161,7 +161,14 @@ class GrafoCST {
 
   std::vector<std::string> type_names_;
   std::vector<bool> type_undirected_;
-  std::unordered_map<std::string, RelationType> type_ids_;
+  // Looked up by a view of the name, so that the name is copied only when
+  // it is new.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  std::unordered_map<std::string, RelationType, NameHash, std::equal_to<>> type_ids_;
+  RelationType last_type_ = 0;  // the type named last
   std::vector<Edge> edges_;
 
   // The link index, built from edges_ when first needed.
