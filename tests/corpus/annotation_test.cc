@@ -300,6 +300,13 @@ TEST(LoadAnnotations, RefusesBadRelationsWholeAndSaysWhy) {
        refused(5, "SSENT \"9\" is past the end of 'texts/D1_a.txt' (3 lines)") +
            unreadable(3, "D2_none.txt", test::reason(ENOENT), 3),
        4},
+      {"each end's known document with bad sentence numbers",
+       {rel(ok, "1", ok, "9"), rel(ok, "x", ok, "1"), rel(ok, "1", ok, "0"),
+        rel(ok, "4", "D2_b.txt", "1")},
+       refused(3, "TSENT \"9\" is past the end of 'texts/D1_a.txt' (3 lines)") +
+           refused(4, "SSENT \"x\" is not a number") + refused(5, "TSENT \"0\" is below 1") +
+           refused(6, "SSENT \"4\" is past the end of 'texts/D1_a.txt' (3 lines)"),
+       4},
       {"a line end in the type",
        {"<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D2_b.txt\" TSENT=\"1\" TYPE=\"Over&#10;lap\"></R>"},
        refused(3, "TYPE \"Over?lap\" holds a control character"), 0},
@@ -396,6 +403,29 @@ TEST(LoadAnnotations, AGoodRelationBesideRefusedOnesIsTaken) {
   EXPECT_EQ(describe(g), (std::vector<std::string>{"D1 2 un[1:1 Overlap]",
                                                    "D1 1 un[1:2 Overlap]", "D2 -",
                                                    "D3 -"}));
+}
+
+// Values beyond ASCII are read in the code page, file names among them;
+// both ends turn from one document to another and back.
+TEST(LoadAnnotations, ValuesBeyondAsciiAreReadInTheCodePage) {
+  test::TempDir dir;
+  test::write_file("texts/D1_a.txt", "um\r\ndois\r\n");
+  test::write_file("texts/D2_a\xe7\xe3o.txt", "tr\xeas\r\n");
+  test::write_file("a.xml",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CST>\n" +
+                       rel("D1_a.txt", "1", "D2_a\xc3\xa7\xc3\xa3o.txt", "1") + "\n" +
+                       rel("D2_a\xc3\xa7\xc3\xa3o.txt", "1", "D1_a.txt", "2") + "\n" +
+                       rel("D1_a.txt", "2", "D1_a.txt", "1") + "\n</CST>\n");
+  GrafoCST g(1, 3);
+  RelationCounts counts{};
+  Diagnostics d;
+  EXPECT_TRUE(load_annotations("a.xml", "texts/", g, counts, d).ok());
+  EXPECT_EQ(d.text(), "");
+  EXPECT_EQ(describe(g), (std::vector<std::string>{"D1 1 un[2:1 Overlap; 1:2 Overlap]",
+                                                   "D1 2 un[2:1 Overlap; 1:1 Overlap]",
+                                                   "D2 1 un[1:1 Overlap; 1:2 Overlap]",
+                                                   "D3 -"}));
+  EXPECT_EQ(node(g, 2, 0).sentenca, "tr\xeas");
 }
 
 // The file's name first, then what kept it from being read: the system's
