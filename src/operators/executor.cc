@@ -50,7 +50,9 @@ void OperatorExecutor(const Operator_CST* OP, const GrafoCST& G, Ranking& VecR,
       OP->rules.begin(), OP->rules.end(), [](const auto& r) { return !r->relations.empty(); });
   const std::vector<rule_scan::CompiledRule> rules = rule_scan::compile_all(*OP, G);
   if (every_rule_names_a_relation) {
-    LinkedOrder order(G, VecR);
+    // The trace notes every linked pair the scan reaches, as it always has:
+    // only without it are the pairs that no rule can fire on passed over.
+    LinkedOrder order(G, VecR, trace ? std::vector<bool>() : rule_scan::wanted_types(rules, G));
     rule_scan::scan(rules, G, order, log, trace);
   } else {
     VectorOrder order(VecR);

@@ -334,7 +334,11 @@ class ChunkedOrder {
 // it lives.
 class LinkedOrder {
  public:
-  LinkedOrder(const GrafoCST& G, Ranking& R) : G_(G), order_(R, G.node_count()) {}
+  // wanted: the relation types a partner must be linked by, as a bit per
+  // type; empty for every type. A pair linked by no type a rule names
+  // cannot make a rule fire, and is not visited.
+  LinkedOrder(const GrafoCST& G, Ranking& R, const std::vector<bool>& wanted = {})
+      : G_(G), order_(R, G.node_count()), wanted_(wanted.begin(), wanted.end()) {}
 
   int32_t size() const { return order_.size(); }
   NodeId at(int32_t pos) const { return order_.at(pos); }
@@ -351,9 +355,10 @@ class LinkedOrder {
   void forget_partner(int32_t pos) { order_.set_flag(order_.at(pos), false); }
 
   // The first position at or after from that holds an unmarked partner of
-  // the node at pos_s1, or size() (also when pos_s1 is past the end). The
-  // partners are flagged from the anchor's links when it becomes the
-  // anchor, so that the cost follows its links, not the ranking.
+  // the node at pos_s1 (linked to it by a wanted type), or size() (also
+  // when pos_s1 is past the end). The partners are flagged from the
+  // anchor's links when it becomes the anchor, so that the cost follows
+  // its links, not the ranking.
   int32_t next_partner(int32_t pos_s1, int32_t from) {
     const int32_t n = size();
     if (pos_s1 >= n) return n;  // the rules have removed every anchor left
@@ -369,9 +374,13 @@ class LinkedOrder {
     flag_partners(anchor_, true);
   }
   void flag_partners(NodeId node, bool value);
+  bool wanted(RelationType type) const {
+    return wanted_.empty() || (type < wanted_.size() && wanted_[type]);
+  }
 
   const GrafoCST& G_;
   ChunkedOrder order_;
+  std::vector<uint8_t> wanted_;  // by type; bytes, which are read faster than bits
   NodeId anchor_ = kNoNode;
 };
 
@@ -777,11 +786,13 @@ inline int32_t ChunkedOrder::next_flagged(int32_t from) const {
 
 // --- LinkedOrder ------------------------------------------------------------
 
+// A node's links are grouped by partner: each partner is flagged once, for
+// its first link of a wanted type.
 inline void LinkedOrder::flag_partners(NodeId node, bool value) {
-  NodeId last = kNoNode;
+  NodeId done = kNoNode;
   for (const Link& link : G_.links(node)) {
-    if (link.partner == last) continue;
-    last = link.partner;
+    if (link.partner == done || !wanted(link.type)) continue;
+    done = link.partner;
     order_.set_flag(link.partner, value);
   }
 }

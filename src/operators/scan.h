@@ -18,6 +18,7 @@
 #ifndef TESSELA_OPERATORS_SCAN_H_
 #define TESSELA_OPERATORS_SCAN_H_
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -227,18 +228,33 @@ void perform(const Action& action, Order& R, ScanState& at, bool& exchanged, Fir
   if (firing) firing->actions.emplace_back(word_for(*action.kind, kActionWords));
 }
 
+// The pair at (s1, s2) as it stands: its sentences and the links between
+// them.
+struct Pair {
+  NodeId s1 = kNoNode, s2 = kNoNode;
+  std::span<const Link> between;
+};
+
+template <class Order>
+Pair pair_at(const GrafoCST& G, const Order& R, const ScanState& at) {
+  Pair p;
+  p.s1 = R.at(at.s1);
+  p.s2 = R.at(at.s2);
+  p.between = G.links_between(p.s1, p.s2);
+  return p;
+}
+
 // Tests rule on the pair at (s1, s2) and, when it holds, performs its
-// actions; true when it fired. between, when given, holds the links of the
-// pair as it stands.
+// actions; true when it fired. known, when given, is the pair as it stands.
 template <class Order>
 bool execute(const CompiledRule& rule, const GrafoCST& G, Order& R, ScanState& at,
-             std::vector<Firing>* log, const std::span<const Link>* between = nullptr) {
+             std::vector<Firing>* log, const Pair* known = nullptr) {
   const int32_t n = R.size();
   if (!inside(at.s1, n) || !inside(at.s2, n)) return false;
-  const NodeId s1 = R.at(at.s1);
-  const NodeId s2 = R.at(at.s2);
+  const NodeId s1 = known ? known->s1 : R.at(at.s1);
+  const NodeId s2 = known ? known->s2 : R.at(at.s2);
   if (!rule.conditions.empty() &&
-      !conditions_hold(rule, between ? *between : G.links_between(s1, s2))) {
+      !conditions_hold(rule, known ? known->between : G.links_between(s1, s2))) {
     return false;
   }
   // The word counts only when they are compared: reading two nodes costs
@@ -326,28 +342,28 @@ bool try_rules(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order&
                ScanState& at, std::vector<Firing>* log, ScanTrace* trace) {
   const int32_t n = R.size();
   const size_t from = trace ? trace->tried.size() : 0;
-  // The links of the pair, looked up again only after a rule fired: it may
-  // have moved either sentence, and the next rule looks at the pair as it
-  // then stands.
-  std::span<const Link> between;
+  // The pair and its links, looked up again only after a rule fired: it
+  // may have moved either sentence, and the next rule looks at the pair as
+  // it then stands.
+  Pair pair;
   bool known = false;
   bool fired = false;
   for (size_t k = 0; k < rules.size(); ++k) {
     const CompiledRule& rule = rules[k];
     if (at.s2 >= n || at.s1 >= n || at.px >= n) break;
     if (!known) {
-      between = G.links_between(R.at(at.s1), R.at(at.s2));
+      pair = pair_at(G, R, at);
       known = true;
     }
     // Only linked pairs are noted: what the trace holds grows with the
     // links, whatever the rules.
-    const bool noted = trace && !between.empty();
+    const bool noted = trace && !pair.between.empty();
     if (noted) note_tried(*trace, from, R, at, k);
     // A rule that names a relation fails untouched on a pair with no link
     // at all.
-    if (rule.names_relation && between.empty()) continue;
+    if (rule.names_relation && pair.between.empty()) continue;
     const NodeId anchor = trace ? R.at(at.s1) : kNoNode;
-    if (execute(rule, G, R, at, log, &between)) {
+    if (execute(rule, G, R, at, log, &pair)) {
       known = false;
       fired = true;
       if (noted) trace->tried.back().fired = true;
@@ -395,6 +411,21 @@ void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
     // never anchors themselves.
     begin_anchor(at, at.px_moved ? at.px : at.s1 + 1);
   }
+}
+
+// The relation types a linked pair must have for some rule to fire, as a
+// bit per type of G: the first condition's type of every rule whose
+// conditions can all hold (every rule names a relation).
+[[maybe_unused]] std::vector<bool> wanted_types(const std::vector<CompiledRule>& rules,
+                                               const GrafoCST& G) {
+  std::vector<bool> wanted(G.type_count(), false);
+  for (const CompiledRule& rule : rules) {
+    const bool possible =
+        std::all_of(rule.conditions.begin(), rule.conditions.end(),
+                    [](const Condition& c) { return c.possible; });
+    if (possible && !rule.conditions.empty()) wanted[rule.conditions.front().type] = true;
+  }
+  return wanted;
 }
 
 std::vector<CompiledRule> compile_all(const Operator_CST& OP, const GrafoCST& G) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -219,8 +220,9 @@ TEST(RankSet, FindsTheNextMemberAsAVectorOfBoolsDoes) {
 }
 
 // The partners the order offers for an anchor are the unmarked entries
-// linked to it that have not been forgotten since it became the anchor,
-// wherever the moves have taken them.
+// linked to it (by a wanted type, when the types are chosen) that have not
+// been forgotten since it became the anchor, wherever the moves have taken
+// them.
 TEST(LinkedOrder, OffersTheAnchorsUnmarkedPartnersInOrder) {
   std::mt19937 rng(9);
   for (int round = 0; round < 30; ++round) {
@@ -233,7 +235,13 @@ TEST(LinkedOrder, OffersTheAnchorsUnmarkedPartnersInOrder) {
       g.adicionar_aresta(a, static_cast<NodeId>(any(rng, n)), k % 2 ? "Overlap" : "Elaboration");
     }
     Ranking r = shuffled(static_cast<size_t>(n), rng);
-    LinkedOrder order(g, r);
+    // Every other round, partners by Overlap alone.
+    std::vector<bool> wanted;
+    if (round % 2 == 1) {
+      wanted.assign(g.type_count(), false);
+      if (std::optional<RelationType> overlap = g.find_type("Overlap")) wanted[*overlap] = true;
+    }
+    LinkedOrder order(g, r, wanted);
     std::vector<NodeId> model = r.entries;  // the order, as the linked one holds it
     std::set<NodeId> forgotten;
     NodeId anchor = kNoNode;
@@ -242,7 +250,9 @@ TEST(LinkedOrder, OffersTheAnchorsUnmarkedPartnersInOrder) {
       if (model[static_cast<size_t>(s1)] != anchor) forgotten.clear();
       anchor = model[static_cast<size_t>(s1)];
       std::set<NodeId> partners;
-      for (const Link& l : g.links(anchor)) partners.insert(l.partner);
+      for (const Link& l : g.links(anchor)) {
+        if (wanted.empty() || wanted[l.type]) partners.insert(l.partner);
+      }
       const int32_t from = any(rng, n + 1);
       int32_t expected = from;
       while (expected < n) {
