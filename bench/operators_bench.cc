@@ -5,20 +5,23 @@
 //     entries, about four links a sentence; BM_PlainScan, the same operator
 //     by the plain scan over every pair on 5,000, for comparison. "pairs" is
 //     n(n-1)/2, "per_pair" the time per pair of entries.
-//   - BM_ContextoOverHub: the demo's "Contexto" operator (demo/operatorsv.xml)
-//     over a cluster written by gen-corpus --hub, where one sentence is the
-//     source of every relation and so the anchor of every linked pair, at
-//     1,000, 4,000 and 10,000 relations; BM_ContextoOverLargeCluster, the
-//     same over the cluster of 5 x 2,000 sentences and 50,000 relations.
-//     Items are relations.
+//   - BM_OperatorStep/OPERATOR/SHAPE/R: each operator of the demo's
+//     operator file (demo/operatorsv.xml) followed by "Redundancy", as a
+//     run applies them, over clusters written by gen-corpus: "random", 5
+//     documents of R/25 sentences, R from 20,000 to 400,000; "hub", where
+//     one sentence is the source of every relation and so the anchor of
+//     every linked pair, R from 4,000 to 40,000. Items are relations.
+//     scripts/bench fits the time's growth with R from these.
 //
-// The generated clusters lie in one working folder (C1 to C3 the hubs, C4
-// the large cluster) removed when the program ends.
+// The generated clusters lie in one working folder removed when the
+// program ends.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -135,94 +138,119 @@ void BM_PlainScan(benchmark::State& state) {
 BENCHMARK(BM_SixRules)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainScan)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// --- Generated clusters and the demo's Contexto ---------------------------
+// --- The operator step over generated clusters ----------------------------
 
-constexpr int32_t kLargeCluster = 4;
-constexpr int32_t kLargeRelations = 50000;
-struct HubSize {
-  int32_t cluster;
+// The shapes of scripts/bench: clusters of 5 documents of R/25 sentences
+// (seed 7), and hubs, where sentence 1 of document 1 is in every relation
+// (5 x 4,000 sentences).
+struct GeneratedSize {
+  bool hub;
   int32_t relations;
 };
-constexpr HubSize kHubs[] = {{1, 1000}, {2, 4000}, {3, 10000}};
+constexpr GeneratedSize kSizes[] = {{false, 20000}, {false, 50000}, {false, 100000},
+                                    {false, 200000}, {false, 400000}, {true, 4000},
+                                    {true, 10000},   {true, 20000},   {true, 40000}};
+const char* const kStepOperators[] = {"General", "Contexto", "Contradicao", "Autoria",
+                                      "Evolucao_Temporal"};
 
+// Cluster k + 1 of the folder is kSizes[k]; gen-corpus writes them at once,
+// a process each.
 class GeneratedClusters {
  public:
   GeneratedClusters() : folder_("operators") {
-    for (const HubSize& hub : kHubs) {
-      folder_.generate("--first-cluster " + std::to_string(hub.cluster) + " --hub --relations " +
-                       std::to_string(hub.relations) + " --docs 5 --sentences 4000");
+    std::string command = "pids=; ";
+    for (size_t k = 0; k < std::size(kSizes); ++k) {
+      const GeneratedSize& size = kSizes[k];
+      const std::string shape =
+          size.hub ? "--hub --docs 5 --sentences 4000"
+                   : "--docs 5 --sentences " + std::to_string(size.relations / 25) + " --seed 7";
+      command += folder_.gen_corpus() + " --first-cluster " + std::to_string(k + 1) + " " + shape +
+                 " --relations " + std::to_string(size.relations) +
+                 " >/dev/null & pids=\"$pids $!\"; ";
     }
-    folder_.generate("--first-cluster " + std::to_string(kLargeCluster) +
-                     " --docs 5 --sentences 2000 --relations " + std::to_string(kLargeRelations) +
-                     " --seed 7");
+    command += "for p in $pids; do wait $p || exit 1; done";
+    if (std::system(command.c_str()) != 0) {
+      throw std::runtime_error("gen-corpus failed (set TESSELA_SOURCE_DIR to the source folder)");
+    }
     OperatorList operators;
     const std::string path = (bench::source_dir() / "demo/operatorsv.xml").string();
     if (!load_operator_file(path, operators).ok()) throw std::runtime_error("cannot load " + path);
-    for (const auto& op : operators) {
-      if (op->name == "Contexto") contexto_ = op;
+    for (const auto& op : operators) operators_[op->name] = op;
+    for (const char* name : kStepOperators) {
+      if (!operators_.count(name)) throw std::runtime_error(path + " has no operator " + name);
     }
-    if (!contexto_) throw std::runtime_error(path + " has no operator \"Contexto\"");
+    if (!operators_.count("Redundancy")) throw std::runtime_error(path + " has no Redundancy");
   }
 
-  // Cluster n loaded and ranked; false when it did not load cleanly.
-  bool load(int32_t n, GrafoCST& graph) const {
+  // Cluster n loaded and ranked, kept until another is asked for; null
+  // when it did not load cleanly.
+  const GrafoCST* load(int32_t n) {
+    if (loaded_ == n) return graph_.get();
+    graph_.reset();
+    loaded_ = n;
+    auto graph = std::make_unique<GrafoCST>(n, 5);
     const std::string root = folder_.root();
     RelationCounts counts{};
     Diagnostics diagnostics;
-    Status s = load_annotations(annotation_path(root, n), segmented_texts_folder(root, n), graph,
+    Status s = load_annotations(annotation_path(root, n), segmented_texts_folder(root, n), *graph,
                                 counts, diagnostics);
-    if (!s.ok() || !diagnostics.messages().empty()) return false;
-    graph.operador_geral();
-    return true;
+    if (!s.ok() || !diagnostics.messages().empty()) return nullptr;
+    graph->operador_geral();
+    graph_ = std::move(graph);
+    return graph_.get();
   }
-  const Operator_CST& contexto() const { return *contexto_; }
+  const Operator_CST& named(const std::string& name) const { return *operators_.at(name); }
 
  private:
   bench::GeneratedFolder folder_;
-  std::shared_ptr<const Operator_CST> contexto_;
+  std::map<std::string, std::shared_ptr<const Operator_CST>> operators_;
+  int32_t loaded_ = 0;
+  std::unique_ptr<GrafoCST> graph_;
 };
 
-const GeneratedClusters& generated() {
-  static const GeneratedClusters clusters;
+GeneratedClusters& generated() {
+  static GeneratedClusters clusters;
   return clusters;
 }
 
-void scan_with_contexto(benchmark::State& state, int32_t cluster, int32_t relations) {
-  const GeneratedClusters& clusters = generated();
-  GrafoCST graph(cluster, 5);
-  if (!clusters.load(cluster, graph)) {
+// The operator step of a run: the operator, then "Redundancy", over the
+// general ranking (a fresh copy each time, outside the timing). Items are
+// relations.
+void operator_step(benchmark::State& state, const char* name, size_t k) {
+  GeneratedClusters& clusters = generated();
+  const GrafoCST* graph = clusters.load(static_cast<int32_t>(k + 1));
+  if (graph == nullptr) {
     state.SkipWithError("the generated cluster did not load cleanly");
     return;
   }
+  const Operator_CST& op = clusters.named(name);
+  const Operator_CST& redundancy = clusters.named("Redundancy");
   for (auto _ : state) {
     state.PauseTiming();
-    Ranking ranking = graph.ranque;
+    Ranking ranking = graph->ranque;
     state.ResumeTiming();
-    OperatorExecutor(&clusters.contexto(), graph, ranking);
+    OperatorExecutor(&op, *graph, ranking);
+    OperatorExecutor(&redundancy, *graph, ranking);
     benchmark::DoNotOptimize(ranking.entries.data());
   }
-  state.SetItemsProcessed(state.iterations() * relations);
-  state.counters["entries"] = static_cast<double>(graph.ranque.size());
+  state.SetItemsProcessed(state.iterations() * kSizes[k].relations);
+  state.counters["entries"] = static_cast<double>(graph->ranque.size());
   state.SetLabel("items = relations");
 }
 
-void BM_ContextoOverHub(benchmark::State& state) {
-  for (const HubSize& hub : kHubs) {
-    if (hub.relations == state.range(0)) return scan_with_contexto(state, hub.cluster, hub.relations);
+// BM_OperatorStep/OPERATOR/random|hub/RELATIONS, sizes in turn for each
+// operator, so that each cluster is loaded once per operator.
+const bool kRegistered = [] {
+  for (const char* name : kStepOperators) {
+    for (size_t k = 0; k < std::size(kSizes); ++k) {
+      const std::string title = std::string("BM_OperatorStep/") + name +
+                                (kSizes[k].hub ? "/hub/" : "/random/") +
+                                std::to_string(kSizes[k].relations);
+      benchmark::RegisterBenchmark(title.c_str(), operator_step, name, k)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
-  state.SkipWithError("no hub of that size is generated");
-}
-
-void BM_ContextoOverLargeCluster(benchmark::State& state) {
-  scan_with_contexto(state, kLargeCluster, kLargeRelations);
-}
-
-void hub_sizes(benchmark::internal::Benchmark* b) {
-  b->ArgName("relations");
-  for (const HubSize& hub : kHubs) b->Arg(hub.relations);
-}
-
-BENCHMARK(BM_ContextoOverHub)->Apply(hub_sizes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ContextoOverLargeCluster)->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
