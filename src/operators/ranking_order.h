@@ -16,9 +16,9 @@
 // looking at the entries in between.
 //
 // An order and its Ranking belong to one thread: nothing here locks, and
-// ChunkedOrder's const at() and marked() remember, in a mutable member,
-// the chunk last asked for. While a ChunkedOrder or LinkedOrder lives, its
-// Ranking is read and changed through it alone.
+// ChunkedOrder's const calls remember, in mutable members, the chunks last
+// asked for. While a ChunkedOrder or LinkedOrder lives, its Ranking is read
+// and changed through it alone.
 #ifndef TESSELA_OPERATORS_RANKING_ORDER_H_
 #define TESSELA_OPERATORS_RANKING_ORDER_H_
 
