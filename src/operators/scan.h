@@ -335,13 +335,15 @@ void note_stepped_over(ScanTrace& trace, size_t from, const GrafoCST& G, const O
 }
 
 // Tries every rule, in file order, on the pair at (s1, s2) while the three
-// positions lie inside the ranking; true when one fired. trace, when
-// given, notes the pairs tried and the anchors that took over.
-template <class Order>
+// positions lie inside the ranking; true when one fired. kTraced: trace
+// notes the pairs tried and the anchors that took over (a scan without a
+// trace is compiled without a trace of it).
+template <bool kTraced, class Order>
 bool try_rules(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
                ScanState& at, std::vector<Firing>* log, ScanTrace* trace) {
   const int32_t n = R.size();
-  const size_t from = trace ? trace->tried.size() : 0;
+  [[maybe_unused]] size_t from = 0;
+  if constexpr (kTraced) from = trace->tried.size();
   // The pair and its links, looked up again only after a rule fired: it
   // may have moved either sentence, and the next rule looks at the pair as
   // it then stands.
@@ -357,20 +359,27 @@ bool try_rules(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order&
     }
     // Only linked pairs are noted: what the trace holds grows with the
     // links, whatever the rules.
-    const bool noted = trace && !pair.between.empty();
-    if (noted) note_tried(*trace, from, R, at, k);
+    [[maybe_unused]] bool noted = false;
+    if constexpr (kTraced) {
+      noted = !pair.between.empty();
+      if (noted) note_tried(*trace, from, R, at, k);
+    }
     // A rule that names a relation fails untouched on a pair with no link
     // at all.
     if (rule.names_relation && pair.between.empty()) continue;
-    const NodeId anchor = trace ? R.at(at.s1) : kNoNode;
+    [[maybe_unused]] const NodeId anchor = pair.s1;
     if (execute(rule, G, R, at, log, &pair)) {
       known = false;
       fired = true;
-      if (noted) trace->tried.back().fired = true;
-      if (trace) note_after_firing(*trace, R, at, anchor);
+      if constexpr (kTraced) {
+        if (noted) trace->tried.back().fired = true;
+        note_after_firing(*trace, R, at, anchor);
+      }
     }
   }
-  if (trace && fired) note_stepped_over(*trace, from, G, R, at, rules.size());
+  if constexpr (kTraced) {
+    if (fired) note_stepped_over(*trace, from, G, R, at, rules.size());
+  }
   return fired;
 }
 
@@ -381,9 +390,9 @@ void begin_anchor(ScanState& at, int32_t anchor) {
   at.px_moved = false;
 }
 
-template <class Order>
-void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
-          std::vector<Firing>* log, ScanTrace* trace = nullptr) {
+template <bool kTraced, class Order>
+void scan_with(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
+               std::vector<Firing>* log, ScanTrace* trace) {
   constexpr bool kLinkedOnly = std::is_same_v<Order, LinkedOrder>;
   const int32_t n = R.size();
   ScanState at;
@@ -392,7 +401,7 @@ void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
       begin_anchor(at, at.s1 + 1);
       continue;
     }
-    if (trace) trace->anchors.push_back(R.at(at.s1));
+    if constexpr (kTraced) trace->anchors.push_back(R.at(at.s1));
     while (at.s2 < n) {
       if constexpr (kLinkedOnly) {
         at.s2 = R.next_partner(at.s1, at.s2);
@@ -401,7 +410,7 @@ void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
         ++at.s2;
         continue;
       }
-      [[maybe_unused]] const bool fired = try_rules(rules, G, R, at, log, trace);
+      [[maybe_unused]] const bool fired = try_rules<kTraced>(rules, G, R, at, log, trace);
       if constexpr (kLinkedOnly) {
         if (!fired && at.s2 < n) R.forget_partner(at.s2);
       }
@@ -410,6 +419,18 @@ void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
     // Sentences moved up for this anchor lie between it and px; they are
     // never anchors themselves.
     begin_anchor(at, at.px_moved ? at.px : at.s1 + 1);
+  }
+}
+
+// The scan of R by rules; trace, when given, receives what the scan did
+// besides its firings.
+template <class Order>
+void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
+          std::vector<Firing>* log, ScanTrace* trace = nullptr) {
+  if (trace) {
+    scan_with<true>(rules, G, R, log, trace);
+  } else {
+    scan_with<false>(rules, G, R, log, nullptr);
   }
 }
 
