@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <unordered_set>
 
 namespace tessela {
@@ -14,29 +15,50 @@ uint64_t pair_key(NodeId a, NodeId b) {
   return high << 32 | low;
 }
 
-// The relation types a condition of OP names, as the graph numbers them.
-std::vector<bool> named_types(const Operator_CST& OP, const GrafoCST& G,
-                              std::vector<std::string>& names, bool& every_pair) {
-  std::vector<bool> named(G.type_count(), false);
+// For each rule of OP that can hold on G, the relation types its
+// conditions name (a rule that names a type G lacks never holds); names
+// receives them as an explanation writes them, each rule's joined by
+// "and", once each. every_pair: a rule has no condition.
+std::vector<std::vector<RelationType>> types_of_rules(const Operator_CST& OP, const GrafoCST& G,
+                                                      std::vector<std::string>& names,
+                                                      bool& every_pair) {
+  std::vector<std::vector<RelationType>> rules;
   every_pair = false;
   for (const auto& rule : OP.rules) {
     if (rule->relations.empty()) every_pair = true;
+    std::vector<RelationType> types;
+    std::string name;
+    bool possible = true;
     for (const std::string& relation : rule->relations) {
       std::optional<RelationType> type = G.find_type(relation);
-      if (!type || named[*type]) continue;
-      named[*type] = true;
-      names.push_back(relation);
+      if (!type) possible = false;
+      if (!type || std::find(types.begin(), types.end(), *type) != types.end()) continue;
+      types.push_back(*type);
+      name += (name.empty() ? "" : " and ") + relation;
     }
+    if (!possible || types.empty()) continue;
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    rules.push_back(std::move(types));
   }
-  return named;
+  return rules;
+}
+
+// Whether the pair's links hold every type of some rule.
+bool some_rule_could_hold(std::span<const Link> between,
+                          const std::vector<std::vector<RelationType>>& rules) {
+  return std::any_of(rules.begin(), rules.end(), [&](const std::vector<RelationType>& types) {
+    return std::all_of(types.begin(), types.end(), [&](RelationType t) {
+      return std::any_of(between.begin(), between.end(),
+                         [t](const Link& link) { return link.type == t; });
+    });
+  });
 }
 
 // The pairs that count, each as (higher, lower) by positions in after.
-std::vector<std::pair<NodeId, NodeId>> pairs_that_count(const GrafoCST& G, const Ranking& before,
-                                                        const Ranking& after,
-                                                        const std::vector<bool>& named,
-                                                        bool every_pair,
-                                                        const std::vector<int32_t>& position) {
+std::vector<std::pair<NodeId, NodeId>> pairs_that_count(
+    const GrafoCST& G, const Ranking& before, const Ranking& after,
+    const std::vector<std::vector<RelationType>>& rules, bool every_pair,
+    const std::vector<int32_t>& position) {
   std::vector<std::pair<NodeId, NodeId>> pairs;
   auto counts = [&](NodeId id) {
     return id < position.size() && position[id] >= 0 && !before.node_marked(id);
@@ -46,13 +68,18 @@ std::vector<std::pair<NodeId, NodeId>> pairs_that_count(const GrafoCST& G, const
     if (!counts(higher)) continue;
     std::vector<NodeId> lower;
     for (const Link& link : G.links(higher)) {
-      if ((!every_pair && !named[link.type]) || !counts(link.partner)) continue;
-      if (position[link.partner] > position[higher]) lower.push_back(link.partner);
+      if (counts(link.partner) && position[link.partner] > position[higher]) {
+        lower.push_back(link.partner);
+      }
     }
     std::sort(lower.begin(), lower.end(),
               [&](NodeId a, NodeId b) { return position[a] < position[b]; });
     lower.erase(std::unique(lower.begin(), lower.end()), lower.end());
-    for (NodeId l : lower) pairs.emplace_back(higher, l);
+    for (NodeId l : lower) {
+      if (every_pair || some_rule_could_hold(G.links_between(higher, l), rules)) {
+        pairs.emplace_back(higher, l);
+      }
+    }
   }
   return pairs;
 }
@@ -63,13 +90,14 @@ PairAccount pairs_never_tried(const Operator_CST& OP, const GrafoCST& G, const R
                               const Ranking& after, const std::vector<Firing>& firings,
                               const ScanTrace& trace) {
   PairAccount account;
-  const std::vector<bool> named = named_types(OP, G, account.relations, account.every_pair);
+  const std::vector<std::vector<RelationType>> rules =
+      types_of_rules(OP, G, account.relations, account.every_pair);
   std::vector<int32_t> position(G.node_count(), -1);
   for (size_t i = 0; i < after.size(); ++i) {
     if (after[i] < position.size()) position[after[i]] = static_cast<int32_t>(i);
   }
   const std::vector<std::pair<NodeId, NodeId>> pairs =
-      pairs_that_count(G, before, after, named, account.every_pair, position);
+      pairs_that_count(G, before, after, rules, account.every_pair, position);
   account.pairs = pairs.size();
 
   const auto rule_count = static_cast<uint32_t>(OP.rules.size());

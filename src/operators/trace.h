@@ -3,10 +3,10 @@
 // moved or removed is still where it was.
 //
 // The pairs that count are those a rule could have matched: the pairs of
-// sentences linked by a relation that a condition of the operator names
-// (by any relation, when one of its rules has no condition: such a rule
-// acts on unlinked pairs too, which are not counted), neither of them
-// removed before the operator ran. Of those, a pair that the scan put to
+// sentences linked by every relation that the conditions of one of the
+// operator's rules name (by any relation, when one of its rules has no
+// condition: such a rule acts on unlinked pairs too, which are not
+// counted), neither of them removed before the operator ran. Of those, a pair that the scan put to
 // every rule at least once was tried; every other one is accounted for by
 // the first of these that holds:
 //
@@ -65,8 +65,10 @@ struct PairAccount {
   size_t pairs = 0;
   // A rule has no condition: the pairs linked by any relation count.
   bool every_pair = false;
-  // The relations named by the operator's conditions that the cluster's
-  // graph holds, in the order of the rules.
+  // What a pair must be linked by, rule by rule, as the conditions name it
+  // ("Elaboration", "Elaboration and Contradiction"), each once, in the
+  // order of the rules; the rules that name a relation the cluster lacks
+  // are left out, since they never hold.
   std::vector<std::string> relations;
   // The pairs never put to every rule, in the order of the ranking left
   // (by the higher, then the lower).

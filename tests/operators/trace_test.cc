@@ -104,7 +104,7 @@ TEST(PairsNeverTried, EachReasonOnTheSmallestRankingThatShowsIt) {
   }
 }
 
-TEST(PairsNeverTried, CountOnlyTheRelationsTheRulesNameOrEveryOneWithoutACondition) {
+TEST(PairsNeverTried, CountThePairsARuleCouldHoldForOrEveryLinkedOneWithoutACondition) {
   GrafoCST g(1, 1);
   for (char letter : std::string("ABCD")) {
     g.adicionar_no(letter - 'A' + 1, 1, std::string(1, letter));
@@ -124,13 +124,24 @@ TEST(PairsNeverTried, CountOnlyTheRelationsTheRulesNameOrEveryOneWithoutAConditi
   EXPECT_EQ(account.relations, (std::vector<std::string>{"Elaboration", "Overlap"}));
   EXPECT_EQ(account.untried.size(), 2u);  // nothing ran: neither was tried
 
+  // A rule of two conditions counts the pairs linked by both.
+  Operator_CST both;
+  auto two = rule("None", "Elaboration", "SOBE", "None");
+  two->InsertRuleElement(kDirections, "None");
+  two->InsertRuleElement(kRelations, "Contradiction");
+  both.InsertRule(two);
+  g.adicionar_aresta(0, 1, "Contradiction");
+  account = pairs_never_tried(both, g, r, r, {}, {});
+  EXPECT_EQ(account.pairs, 1u);  // A and B; not B and C, linked by Contradiction alone
+  EXPECT_EQ(account.relations, (std::vector<std::string>{"Elaboration and Contradiction"}));
+
   auto no_condition = std::make_shared<OperatorRule>();
   no_condition->InsertRuleElement(kActions, "SOBE");
   no_condition->InsertRuleElement(kTargets, "None");
   op.InsertRule(no_condition);
   account = pairs_never_tried(op, g, r, r, {}, {});
   EXPECT_TRUE(account.every_pair);
-  EXPECT_EQ(account.pairs, 3u);
+  EXPECT_EQ(account.pairs, 3u);  // every linked pair
 }
 
 // A random cluster and operator, as the executor's own differential test
