@@ -125,11 +125,15 @@ void BM_ReadExperiment(benchmark::State& state) {
   per_cluster(state);
 }
 
+// The bounds of tessela-report's defaults, which every generated graph is
+// well within.
+const LayoutBounds kBounds{400, 1000, 120};
+
 void BM_LayOutGraphs(benchmark::State& state) {
   Diagnostics diagnostics;
   Experiment e = read_experiment(experiment().request(), diagnostics);
   for (auto _ : state) {
-    lay_out_graphs(e, default_workers(), diagnostics);
+    lay_out_graphs(e, default_workers(), kBounds, diagnostics);
     benchmark::DoNotOptimize(e.clusters.front().svg.data());
   }
   per_cluster(state);
@@ -138,7 +142,7 @@ void BM_LayOutGraphs(benchmark::State& state) {
 void BM_WritePage(benchmark::State& state) {
   Diagnostics diagnostics;
   Experiment e = read_experiment(experiment().request(), diagnostics);
-  lay_out_graphs(e, default_workers(), diagnostics);
+  lay_out_graphs(e, default_workers(), kBounds, diagnostics);
   size_t bytes = 0;
   for (auto _ : state) {
     std::string page = report_page(e, "tessela-report");
