@@ -149,8 +149,8 @@ void check_graph(const GrafoCST& graph, const RelationCounts& counts) {
 
 void check_summary(const GrafoCST& graph, const SummaryOptions& options) {
   const Summary summary = select_summary(graph, graph.ranque, word_budget(graph, kRate), options);
-  const std::string annotated = annotated_summary(graph, summary);
-  const std::string plain = plain_summary(graph, summary);
+  const std::string annotated = annotated_summary(graph, summary).str();
+  const std::string plain = plain_summary(graph, summary).str();
   fuzz::check(fuzz::line_count(plain) == summary.sentences.size(),
               "the plain summary has one line per sentence");
   fuzz::check(fuzz::line_count(annotated) == 2 * fuzz::line_count(plain),
@@ -203,9 +203,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   size_t unmarked = 0;
   for (size_t pos = 0; pos < graph.ranque.size(); ++pos) unmarked += !graph.ranque.marcada(pos);
-  fuzz::check(fuzz::line_count(ranking_file(graph, graph.ranque)) == 2 * unmarked,
+  fuzz::check(fuzz::line_count(ranking_file(graph, graph.ranque).str()) == 2 * unmarked,
               "the ranking file has an entry line and an empty line per unmarked entry");
-  fuzz::check(fuzz::line_count(ranking_file(graph, initial)) == 2 * graph.node_count(),
+  fuzz::check(fuzz::line_count(ranking_file(graph, initial).str()) == 2 * graph.node_count(),
               "the general ranking has no mark");
 
   check_summary(graph, SummaryOptions{});

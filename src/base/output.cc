@@ -122,12 +122,13 @@ int create_new(const OutputFolder& folder, const std::string& name) {
 // Writes content to the new file name. created tells whether the file came
 // into being (and must be removed after a failure).
 Status write_new_file(const OutputFolder& folder, const std::string& name,
-                      std::string_view content, bool sync, bool& created) {
+                      const FileContent& content, bool sync, bool& created) {
   created = false;
   Fd fd(create_new(folder, name));
   if (!fd.valid()) return Status::Error(reason());
   created = true;
-  Status s = write_all(folder.files(), fd.get(), content);
+  Status s = content.write_pieces(
+      [&](std::string_view piece) { return write_all(folder.files(), fd.get(), piece); });
   if (s.ok() && sync && folder.files().sync(fd.get()) != 0) s = Status::Error(reason());
   if (fd.close() != 0 && s.ok()) s = Status::Error(reason());
   return s;
@@ -455,12 +456,45 @@ Status OutputFolder::recover(Diagnostics& diagnostics) const {
   return Status();
 }
 
-void OutputSet::add(std::string path, std::string content) {
+void FileContent::append_kept(std::string_view text) {
+  if (text.size() < kViewBytes) {
+    own_ += text;
+    return;
+  }
+  views_.push_back({own_.size(), text});
+  viewed_ += text.size();
+}
+
+std::string FileContent::str() const {
+  std::string all;
+  all.reserve(size());
+  (void)write_pieces([&all](std::string_view piece) {
+    all += piece;
+    return Status();
+  });
+  return all;
+}
+
+Status FileContent::write_pieces(const std::function<Status(std::string_view)>& write) const {
+  const std::string_view own = own_;
+  size_t done = 0;
+  for (const View& v : views_) {
+    if (v.own_before > done) {
+      if (Status s = write(own.substr(done, v.own_before - done)); !s.ok()) return s;
+      done = v.own_before;
+    }
+    if (Status s = write(v.text); !s.ok()) return s;
+  }
+  if (done < own.size()) return write(own.substr(done));
+  return Status();
+}
+
+void OutputSet::add(std::string path, FileContent content) {
   files_.push_back({std::move(path), std::move(content)});
 }
 
 void OutputSet::convert_contents(const std::function<std::string(std::string)>& convert) {
-  for (File& f : files_) f.content = convert(std::move(f.content));
+  for (File& f : files_) f.content = convert(f.content.str());
 }
 
 std::vector<std::string> OutputSet::paths() const {
@@ -540,7 +574,7 @@ bool OutputSet::commit(Diagnostics& diagnostics, const OutputFolder& folder,
                         quoted_path(files[k].path) + ": " + s.message());
       ++failed;
     }
-    files[k].content = std::string();
+    files[k].content = FileContent();
   }
   if (failed > 0) {
     remove_all(folder, moves);

@@ -110,6 +110,47 @@ struct CommitOptions {
   bool sync = false;
 };
 
+// What a file is to hold: bytes of its own, and views into long texts that
+// another keeps (a cluster's sentences, which its graph holds), so that a
+// long sentence quoted in several files is held once, not once for each.
+// A view must stay valid until the set that holds the content has been
+// committed.
+class FileContent {
+ public:
+  // Texts from this length on are kept as views; shorter ones are copied.
+  static constexpr size_t kViewBytes = 4096;
+
+  FileContent() = default;
+  // The whole file as one string.
+  FileContent(std::string bytes) : own_(std::move(bytes)) {}  // NOLINT(google-explicit-constructor)
+  FileContent(const char* bytes) : own_(bytes) {}            // NOLINT(google-explicit-constructor)
+
+  // Appends bytes, copied.
+  void append(std::string_view bytes) { own_ += bytes; }
+  // Appends a text that another keeps: a view when it is long, a copy
+  // otherwise.
+  void append_kept(std::string_view text);
+  // Room for this many bytes of its own, so that they are held without
+  // slack: what append() and the copies of append_kept() will add.
+  void reserve(size_t bytes) { own_.reserve(own_.size() + bytes); }
+
+  size_t size() const { return own_.size() + viewed_; }
+  // The bytes, in order, as one string.
+  std::string str() const;
+  // Calls write for each piece of the bytes, in order, until one fails;
+  // returns that failure.
+  Status write_pieces(const std::function<Status(std::string_view)>& write) const;
+
+ private:
+  struct View {
+    size_t own_before;  // the bytes of own_ that come before it
+    std::string_view text;
+  };
+  std::string own_;
+  std::vector<View> views_;
+  size_t viewed_ = 0;  // the bytes of the views
+};
+
 // The files of one step, written together into one folder. Not safe to
 // share between threads; distinct sets may be committed at once, into
 // distinct folders.
@@ -117,7 +158,7 @@ class OutputSet {
  public:
   // Adds a file to write: path is the folder's prefix() and the file's
   // name. The content is kept until commit().
-  void add(std::string path, std::string content);
+  void add(std::string path, FileContent content);
   bool empty() const { return files_.empty(); }
   size_t size() const { return files_.size(); }
   // The paths added, in order.
@@ -139,7 +180,7 @@ class OutputSet {
  private:
   struct File {
     std::string path;
-    std::string content;
+    FileContent content;
   };
   std::vector<File> files_;
 };

@@ -41,18 +41,33 @@ struct Relation {
   std::string values[kFieldCount];
   bool read[kFieldCount] = {};
   bool cut[kFieldCount] = {};
+  // The TYPE read last as an index into kCountedRelationTypes, or
+  // kNotCounted (set with it).
+  size_t counted = 0;
 
   void clear() {
     for (int f = 0; f < kFieldCount; ++f) read[f] = cut[f] = false;
   }
 };
 
-// A document identifier as last resolved for one end of a relation: both
-// ends name the same few documents over and over.
+constexpr size_t kNotCounted = kCountedRelationTypes.size();
+
+// The index of a counted type, or kNotCounted; the lengths are compared
+// first, and tell most names apart.
+size_t counted_index(std::string_view type) {
+  for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
+    const std::string_view name = kCountedRelationTypes[i];
+    if (name.size() == type.size() && name == type) return i;
+  }
+  return kNotCounted;
+}
+
+// A document identifier as resolved: both ends of the relations of a file
+// name the same few documents over and over.
 struct KnownDocument {
   std::string id;
   int32_t document = 0;
-  const TextLines* text = nullptr;  // null: nothing known yet
+  const TextLines* text = nullptr;
 };
 
 bool has_byte_above_127(std::string_view s) {
@@ -127,7 +142,7 @@ class Pass {
       } else {
         value.assign(a.value);
       }
-      if (*field == kType && !a.cut) count(value, line);
+      if (*field == kType) relation_.counted = a.cut ? kNotCounted : count(value, line);
       relation_.read[*field] = true;
       relation_.cut[*field] = a.cut;
     }
@@ -210,33 +225,26 @@ class Pass {
 
  private:
   // Counts a TYPE as it is read. With canonical types, another spelling of
-  // a counted type is counted as that type and becomes its name.
-  void count(std::string& type, long line) {
-    // Files name a handful of types over and over: the last one is the
-    // likeliest.
-    if (type != last_type_) {
-      last_type_ = type;
-      last_counted_ = kCountedRelationTypes.size();
-      for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
-        if (type == kCountedRelationTypes[i]) last_counted_ = i;
-      }
-      // A counted type resembles none other: only the rest are compared.
-      last_resembled_ = last_counted_ == kCountedRelationTypes.size()
-                            ? resembled_counted_type(type)
-                            : std::nullopt;
+  // a counted type is counted as that type and becomes its name. Returns
+  // the counted type the name now is, or kNotCounted.
+  size_t count(std::string& type, long line) {
+    const size_t counted = counted_index(type);
+    if (counted != kNotCounted) {
+      ++counts_[counted];
+      return counted;
     }
-    if (last_counted_ < kCountedRelationTypes.size()) {
-      ++counts_[last_counted_];
-      return;
+    // A file that spells a type otherwise spells it so over and over.
+    if (type != last_other_) {
+      last_other_ = type;
+      last_resembled_ = resembled_counted_type(type);
     }
     if (last_resembled_) {
       OtherSpelling& o = other_spellings_[type];
       if (o.relations++ == 0) o.first_line = line;
-      if (options_.canonical_types) {
-        ++counts_[*last_resembled_];
-        type = kCountedRelationTypes[*last_resembled_];
-      }
-      return;
+      if (!options_.canonical_types) return kNotCounted;
+      ++counts_[*last_resembled_];
+      type = kCountedRelationTypes[*last_resembled_];
+      return *last_resembled_;
     }
     // A type with a control character is refused with its relation.
     if (!has_control_characters(type) && unknown_types_.insert(type).second) {
@@ -244,6 +252,13 @@ class Pass {
                         " is none of the 14 counted relation types; its relations are "
                         "taken but not counted");
     }
+    return kNotCounted;
+  }
+
+  // The graph's number of counted type i, asked of it once.
+  RelationType counted_type(size_t i) {
+    if (!counted_types_[i]) counted_types_[i] = graph_.intern_type(kCountedRelationTypes[i]);
+    return *counted_types_[i];
   }
 
   // Adds the relation when both its ends can be taken; otherwise refuses it
@@ -269,20 +284,22 @@ class Pass {
       }
     }
     // A line end in a type would split the tag lines of the summary file
-    // (numbers and file names are checked below).
-    if (has_control_characters(relation_.values[kType])) {
+    // (numbers and file names are checked below); no counted type has one.
+    if (relation_.counted == kNotCounted && has_control_characters(relation_.values[kType])) {
       refuse("TYPE " + shown(relation_.values[kType]) + " holds a control character");
       return;
     }
     End source, target;
-    if (!resolve(kSdid, kSsent, known_[0], source) || !resolve(kTdid, kTsent, known_[1], target)) {
-      return;
-    }
+    if (!resolve(kSdid, kSsent, 0, source) || !resolve(kTdid, kTsent, 1, target)) return;
     NodeId a = graph_.add_node_with_kept_text(source.sentence, source.document, *source.text,
                                               static_cast<size_t>(source.sentence) - 1);
     NodeId b = graph_.add_node_with_kept_text(target.sentence, target.document, *target.text,
                                               static_cast<size_t>(target.sentence) - 1);
-    graph_.adicionar_aresta(a, b, relation_.values[kType]);
+    if (relation_.counted != kNotCounted) {
+      graph_.add_edge(a, b, counted_type(relation_.counted));
+    } else {
+      graph_.adicionar_aresta(a, b, relation_.values[kType]);
+    }
     ++taken_;
   }
 
@@ -291,12 +308,14 @@ class Pass {
     return std::string(kFieldNames[field]) + " " + shown(relation_.values[field]);
   }
 
-  // known: the document this end named last, which is checked and looked
-  // up again only when the identifier differs.
-  bool resolve(Field id_field, Field sentence_field, KnownDocument& known, End& end) {
+  // Resolves one end of the relation (end_index 0 for the source, 1 for
+  // the target). An identifier already resolved is not checked or looked up
+  // again: only its sentence number is.
+  bool resolve(Field id_field, Field sentence_field, int end_index, End& end) {
     const std::string& id = relation_.values[id_field];
     const std::string& number = relation_.values[sentence_field];
-    if (known.text == nullptr || id != known.id) {
+    const KnownDocument* known = find_known(id, end_index);
+    if (known == nullptr) {
       if (!plain_file_name(id)) return refuse(label(id_field) + " is not a plain file name");
       if (!document_number(id, id_field, end.document)) return false;
       if (!sentence_number(number, sentence_field, end.sentence)) return false;
@@ -305,20 +324,50 @@ class Pass {
         if (text.refused++ == 0) text.first_line = line_;
         return false;
       }
-      known.id.assign(id);
-      known.document = end.document;
-      known.text = text.lines;
+      known = &remember(id, end.document, *text.lines, end_index);
     } else {
-      end.document = known.document;
+      end.document = known->document;
       if (!sentence_number(number, sentence_field, end.sentence)) return false;
     }
-    if (static_cast<size_t>(end.sentence) > known.text->count()) {
+    if (static_cast<size_t>(end.sentence) > known->text->count()) {
       return refuse(label(sentence_field) + " is past the end of " +
                     quoted_path(texts_folder_ + id) + " (" +
-                    std::to_string(known.text->count()) + " lines)");
+                    std::to_string(known->text->count()) + " lines)");
     }
-    end.text = known.text;
+    end.text = known->text;
     return true;
+  }
+
+  // A resolved identifier, looked for first where this end found one last.
+  const KnownDocument* find_known(const std::string& id, int end_index) {
+    size_t& last = last_known_[end_index];
+    if (last < known_.size() && known_[last].id == id) return &known_[last];
+    for (size_t k = 0; k < known_.size(); ++k) {
+      if (known_[k].id == id) {
+        last = k;
+        return &known_[k];
+      }
+    }
+    return nullptr;
+  }
+
+  // Keeps a resolved identifier, in place of the one kept longest ago once
+  // there are as many as a cluster usually has documents, and more.
+  const KnownDocument& remember(const std::string& id, int32_t document, const TextLines& text,
+                                int end_index) {
+    constexpr size_t kKept = 16;
+    size_t k = known_.size();
+    if (k < kKept) {
+      known_.emplace_back();
+    } else {
+      k = replaced_next_;
+      replaced_next_ = (replaced_next_ + 1) % kKept;
+    }
+    known_[k].id.assign(id);
+    known_[k].document = document;
+    known_[k].text = &text;
+    last_known_[end_index] = k;
+    return known_[k];
   }
 
   // The run of digits from the identifier's second character.
@@ -389,10 +438,14 @@ class Pass {
   Diagnostics& diagnostics_;
   const AnnotationOptions& options_;
   Relation relation_;
-  KnownDocument known_[2];  // the source's, the target's
+  std::vector<KnownDocument> known_;
+  size_t last_known_[2] = {0, 0};  // where the source's, the target's was found last
+  size_t replaced_next_ = 0;
+  std::optional<RelationType> counted_types_[kCountedRelationTypes.size()];
   std::set<std::string, std::less<>> unknown_types_;
-  std::string last_type_ = std::string(1, '\0');
-  size_t last_counted_ = kCountedRelationTypes.size();
+  // The last type read that is not counted, and the counted type it is
+  // another spelling of.
+  std::string last_other_ = std::string(1, '\0');
   std::optional<size_t> last_resembled_;
   struct OtherSpelling {
     size_t relations = 0;

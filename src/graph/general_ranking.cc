@@ -47,18 +47,41 @@ void GrafoCST::operador_geral() {
   ranque = Ranking(std::move(order), node_count());
 }
 
-std::string ranking_file(const GrafoCST& G, const Ranking& ranking) {
-  std::string content;
+namespace {
+
+size_t decimal_digits(int32_t n) {
+  return std::to_string(n).size();
+}
+
+// "D<document>_S<sentence> "
+void append_entry_head(FileContent& content, const NoSENCST& no) {
+  content.append("D");
+  content.append(std::to_string(no.nro_documento));
+  content.append("_S");
+  content.append(std::to_string(no.nro_sentenca));
+  content.append(" ");
+}
+
+}  // namespace
+
+FileContent ranking_file(const GrafoCST& G, const Ranking& ranking) {
+  // The bytes of its own, counted first: the file is held in one buffer of
+  // its size, beside the views.
+  size_t own = 0;
   for (size_t pos = 0; pos < ranking.size(); ++pos) {
     if (ranking.marcada(pos)) continue;
     const NoSENCST& no = G.node(ranking[pos]);
-    content += 'D';
-    content += std::to_string(no.nro_documento);
-    content += "_S";
-    content += std::to_string(no.nro_sentenca);
-    content += ' ';
-    content += no.sentenca;
-    content += "\r\n\r\n";
+    own += 1 + decimal_digits(no.nro_documento) + 2 + decimal_digits(no.nro_sentenca) + 1 + 4;
+    if (no.sentenca.size() < FileContent::kViewBytes) own += no.sentenca.size();
+  }
+  FileContent content;
+  content.reserve(own);
+  for (size_t pos = 0; pos < ranking.size(); ++pos) {
+    if (ranking.marcada(pos)) continue;
+    const NoSENCST& no = G.node(ranking[pos]);
+    append_entry_head(content, no);
+    content.append_kept(no.sentenca);
+    content.append("\r\n\r\n");
   }
   return content;
 }

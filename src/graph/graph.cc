@@ -106,7 +106,12 @@ std::optional<RelationType> GrafoCST::find_type(std::string_view name) const {
 
 void GrafoCST::adicionar_aresta(NodeId a, NodeId b, std::string_view REL) {
   if (a == kNoNode || b == kNoNode) return;
-  edges_.push_back({a, b, intern_type(REL)});
+  add_edge(a, b, intern_type(REL));
+}
+
+void GrafoCST::add_edge(NodeId a, NodeId b, RelationType type) {
+  if (a == kNoNode || b == kNoNode) return;
+  edges_.push_back({a, b, type});
   indexed_ = false;
 }
 

@@ -90,6 +90,11 @@ class GrafoCST {
   // Undirected for the four undirected types, directed from a to b for
   // every other name; never de-duplicated. Ends that are kNoNode add nothing.
   void adicionar_aresta(NodeId a, NodeId b, std::string_view REL);
+  // The same with the type's number, from intern_type: for a reader that
+  // meets the same few names over and over.
+  void add_edge(NodeId a, NodeId b, RelationType type);
+  // The number of relation type REL, made when the graph has not met it.
+  RelationType intern_type(std::string_view REL);
 
   // --- Nodes ----------------------------------------------------------
 
@@ -148,7 +153,6 @@ class GrafoCST {
  private:
   NodeId add_node(int32_t NSEN, int32_t NDOC, std::string_view copied, const TextLines* kept,
                   size_t line);
-  RelationType intern_type(std::string_view name);
   void index_links() const;
 
   std::vector<NoSENCST> nodes_;

@@ -99,18 +99,23 @@ std::string plain_summary_name(int32_t cluster, float TC) {
   return "resCluster" + std::to_string(cluster) + "v1._TC" + rate_text(TC) + ".txt";
 }
 
-std::string annotated_summary(const GrafoCST& G, const Summary& summary) {
-  std::string content;
+FileContent annotated_summary(const GrafoCST& G, const Summary& summary) {
+  FileContent content;
   for (const SummarySentence& s : summary.sentences) {
-    append_line(content, tag_line(G, s));
-    append_line(content, G.node(s.node).sentenca);
+    content.append(tag_line(G, s));
+    content.append("\r\n");
+    content.append_kept(G.node(s.node).sentenca);
+    content.append("\r\n");
   }
   return content;
 }
 
-std::string plain_summary(const GrafoCST& G, const Summary& summary) {
-  std::string content;
-  for (const SummarySentence& s : summary.sentences) append_line(content, G.node(s.node).sentenca);
+FileContent plain_summary(const GrafoCST& G, const Summary& summary) {
+  FileContent content;
+  for (const SummarySentence& s : summary.sentences) {
+    content.append_kept(G.node(s.node).sentenca);
+    content.append("\r\n");
+  }
   return content;
 }
 

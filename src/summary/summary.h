@@ -64,8 +64,9 @@ std::string plain_summary_name(int32_t cluster, float TC);
 
 // The contents of the two files: the tag line and the sentence of each
 // entry, and the sentences alone; CR LF line ends.
-std::string annotated_summary(const GrafoCST& G, const Summary& summary);
-std::string plain_summary(const GrafoCST& G, const Summary& summary);
+// Long sentences are views into G's texts (base/output.h).
+FileContent annotated_summary(const GrafoCST& G, const Summary& summary);
+FileContent plain_summary(const GrafoCST& G, const Summary& summary);
 
 // The summary of G for the rate TC, selected from the head of G.ranque, and
 // its two files, in folder, added to out; the result refers to the graph.

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "files_util.h"
 #include "test_util.h"
@@ -61,6 +63,85 @@ TEST(OutputSet, WritesEveryFileAndLeavesNoTemporaryBehind) {
   EXPECT_TRUE(out.commit(d, ready("", d)));
   EXPECT_EQ(test::read_file("top.txt"), "top\r\n");
   EXPECT_TRUE(leftovers(".").empty());
+}
+
+// A file's bytes as pieces: its own, and views into long texts another
+// keeps, in the order appended, whatever the lengths around the limit.
+TEST(FileContent, HoldsItsBytesAndTheLongTextsItViewsInOrder) {
+  const std::string kept_long(FileContent::kViewBytes, 'L');
+  const std::string kept_short(FileContent::kViewBytes - 1, 's');
+  struct Case {
+    const char* what;
+    std::vector<std::pair<bool, std::string>> appended;  // kept?, text
+  };
+  const Case cases[] = {
+      {"nothing", {}},
+      {"own bytes only", {{false, "D1_S2 "}, {false, "\r\n"}}},
+      {"a long text alone", {{true, kept_long}}},
+      {"a short text is copied", {{false, "a"}, {true, kept_short}, {false, "b"}}},
+      {"long texts in a row, between own bytes",
+       {{false, "<S1_D1>\r\n"}, {true, kept_long}, {true, kept_long}, {false, "\r\n"},
+        {true, kept_long}}},
+      {"an empty kept text", {{true, ""}, {false, "x"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileContent content;
+    std::string expected;
+    for (const auto& [kept, text] : c.appended) {
+      kept ? content.append_kept(text) : content.append(text);
+      expected += text;
+    }
+    EXPECT_EQ(content.str(), expected);
+    EXPECT_EQ(content.size(), expected.size());
+    std::string written;
+    size_t pieces = 0;
+    EXPECT_TRUE(content
+                    .write_pieces([&](std::string_view piece) {
+                      written += piece;
+                      ++pieces;
+                      return Status();
+                    })
+                    .ok());
+    EXPECT_EQ(written, expected);
+  }
+  // The first failure stops the writing, and is the result.
+  FileContent content;
+  content.append("a");
+  content.append_kept(kept_long);
+  content.append("b");
+  int calls = 0;
+  Status s = content.write_pieces([&](std::string_view) {
+    ++calls;
+    return Status::Error("disk full");
+  });
+  EXPECT_EQ(s.message(), "disk full");
+  EXPECT_EQ(calls, 1);
+}
+
+// A file made of views is written byte for byte, and views survive the
+// conversion of a set's contents.
+TEST(OutputSet, WritesTheTextsAFileViews) {
+  test::TempDir dir;
+  fs::create_directory("c1");
+  const std::string sentence(3 * FileContent::kViewBytes, 'x');
+  FileContent ranking;
+  ranking.append("D1_S1 ");
+  ranking.append_kept(sentence);
+  ranking.append("\r\n\r\n");
+  OutputSet out;
+  out.add("c1/r.txt", std::move(ranking));
+  Diagnostics d;
+  EXPECT_TRUE(out.commit(d, ready("c1", d)));
+  EXPECT_EQ(test::read_file("c1/r.txt"), "D1_S1 " + sentence + "\r\n\r\n");
+  FileContent twice;
+  twice.append_kept(sentence);
+  twice.append_kept(sentence);
+  out.add("c1/t.txt", std::move(twice));
+  out.convert_contents([](std::string text) { return text + "."; });
+  EXPECT_TRUE(out.commit(d, ready("c1", d)));
+  EXPECT_EQ(test::read_file("c1/t.txt"), sentence + sentence + ".");
+  EXPECT_EQ(d.text(), "");
 }
 
 // Whole or not at all: a name that cannot be written leaves every file of
