@@ -192,18 +192,27 @@ Status parse_encoding_option(const CommandLine& cli, std::string_view name, Text
   return Status();
 }
 
-std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more) {
+std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more,
+                                                bool with_list) {
   std::vector<OptionDefinition> all = {
       option("-C", "DIR",
              "work in folder DIR (default: the current folder); the\n"
              "paths of the other options are then taken from there"),
-      option("--first", "N", "first cluster number (required without --all)"),
+      option("--first", "N",
+             with_list ? "first cluster number (required without --all or\n--clusters)"
+                       : "first cluster number (required without --all)"),
       option("--last", "M", "last cluster number, inclusive (default: N)"),
       option("--all", "",
              "every cluster of the corpus that has its annotation file,\n"
              "in numeric order; with --first or --last, those from N\n"
              "or up to M only"),
   };
+  if (with_list) {
+    all.push_back(option("--clusters", "LIST",
+                         "these clusters only, in numeric order: numbers and\n"
+                         "ranges N-M, comma-separated (1,3,7-9), in place of\n"
+                         "--first, --last and --all"));
+  }
   for (OptionDefinition& d : more) all.push_back(std::move(d));
   all.push_back(option("--quiet", "",
                        "no progress line (it is shown on stderr only when\n"
@@ -223,6 +232,66 @@ Status parse_range_options(const CommandLine& cli, int32_t& first, int32_t& last
   if (std::optional<std::string> l = cli.value("--last")) {
     return parse_int_option("--last", *l, last);
   }
+  return Status();
+}
+
+Status parse_cluster_list(std::string_view name, std::string_view list,
+                          std::vector<int32_t>& clusters) {
+  const std::string option(name);
+  if (list.empty()) return Status::Error(option + ": the list of clusters is empty");
+  std::vector<std::pair<int32_t, int32_t>> ranges;
+  int64_t named = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    const std::string_view item =
+        list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const size_t dash = item.find('-', 1);
+    const std::string_view low_text = item.substr(0, dash);
+    const std::string_view high_text =
+        dash == std::string_view::npos ? item : item.substr(dash + 1);
+    const std::optional<int32_t> low = parse_int32(low_text);
+    const std::optional<int32_t> high = parse_int32(high_text);
+    if (!low || !high || *low < 0 || *high < 0 || item.find(' ') != std::string_view::npos) {
+      return Status::Error(option + ": " + in_quotes(item) +
+                           " is neither a cluster number nor a range N-M of them");
+    }
+    if (*low > *high) {
+      return Status::Error(option + ": " + in_quotes(item) + " runs backwards: " +
+                           std::to_string(*low) + " is greater than " + std::to_string(*high));
+    }
+    named += int64_t{*high} - *low + 1;
+    if (named > kMaxListedClusters) {
+      return Status::Error(option + ": " + in_quotes(list) + " names more than " +
+                           std::to_string(kMaxListedClusters) + " clusters");
+    }
+    ranges.emplace_back(*low, *high);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  clusters.clear();
+  for (const auto& [low, high] : ranges) {
+    for (int64_t n = low; n <= high; ++n) clusters.push_back(static_cast<int32_t>(n));
+  }
+  std::sort(clusters.begin(), clusters.end());
+  clusters.erase(std::unique(clusters.begin(), clusters.end()), clusters.end());
+  return Status();
+}
+
+Status parse_selection_options(const CommandLine& cli, int32_t& first, int32_t& last, bool& all,
+                               std::vector<int32_t>& clusters) {
+  std::optional<std::string> list = cli.value("--clusters");
+  if (!list) return parse_range_options(cli, first, last, all);
+  for (const char* other : {"--first", "--last", "--all"}) {
+    if (cli.has(other)) {
+      return Status::Error(std::string("--clusters and ") + other +
+                           " are two ways of naming clusters: give one");
+    }
+  }
+  if (Status s = parse_cluster_list("--clusters", *list, clusters); !s.ok()) return s;
+  all = false;
+  first = clusters.front();
+  last = clusters.back();
   return Status();
 }
 

@@ -98,8 +98,10 @@ OptionDefinition output_encoding_definition();
 Status parse_encoding_option(const CommandLine& cli, std::string_view name, TextEncoding& out);
 
 // -C DIR, --first N, --last M and --all, as every program over a range of
-// clusters lists them first, followed by more, then --quiet.
-std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more);
+// clusters lists them first (with_list: --clusters LIST too), followed by
+// more, then --quiet.
+std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> more,
+                                                bool with_list = false);
 
 // The options several programs read alike. Each leaves its output as it
 // was when the option is not given, and fails with the message to show.
@@ -107,6 +109,20 @@ std::vector<OptionDefinition> range_definitions(std::vector<OptionDefinition> mo
 // With --all, first and last bound the clusters the corpus has: from N (0
 // without --first) to M (the largest number without --last).
 Status parse_range_options(const CommandLine& cli, int32_t& first, int32_t& last, bool& all);
+// The most clusters a --clusters list may name.
+inline constexpr int64_t kMaxListedClusters = 1000000;
+
+// A list of clusters such as "1,3,7-9": numbers of 32 bits from 0 and
+// ranges N-M (N at most M), comma-separated, into clusters in numeric order,
+// each once however often it is named. Fails with the message to show,
+// which starts with name.
+Status parse_cluster_list(std::string_view name, std::string_view list,
+                          std::vector<int32_t>& clusters);
+// The clusters of --clusters LIST, or else the range options as above:
+// with the list, clusters holds it, first and last are its lowest and
+// highest and all is false; it is refused beside --first, --last or --all.
+Status parse_selection_options(const CommandLine& cli, int32_t& first, int32_t& last, bool& all,
+                               std::vector<int32_t>& clusters);
 // "--rate TC": the whole argument is a number above 0 and at most 1.
 Status parse_rate_option(const CommandLine& cli, float& rate);
 // A whole number from low to high.

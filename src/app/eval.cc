@@ -11,7 +11,7 @@
 #include <ostream>
 
 #include "app/cli.h"
-#include "app/share.h"
+#include "app/scoring_options.h"
 #include "base/diagnostics.h"
 #include "base/version.h"
 #include "base/strings.h"
@@ -23,17 +23,12 @@ namespace tessela {
 
 namespace {
 
-constexpr int32_t kMaxResamples = 1000000;
-constexpr int32_t kMaxWords = 1000000;
-
 struct EvalOptions {
   std::string folder;  // -C; empty for the current one
   EvaluationRequest request;
   std::vector<std::string> runs;   // --run, as given
   std::optional<float> rate;       // --rate, when given
-  std::vector<Baseline> baselines;  // --baseline, in order
-  ScoringSettings settings;
-  std::string stopwords;  // --stopwords FILE
+  ScoringOptions scoring;
   Format format = Format::kTable;
   bool all = false;    // --all
   bool quiet = false;  // --quiet
@@ -42,7 +37,7 @@ struct EvalOptions {
 };
 
 std::vector<OptionDefinition> eval_definitions() {
-  return range_definitions({
+  std::vector<OptionDefinition> definitions = {
       option("--rate", "TC", "the compression rate the summaries were made with, which\n"
                              "names their files (default: 0.3)"),
       option("--run", "DIR", "score the summaries tessela-batch --output DIR wrote\n"
@@ -52,139 +47,13 @@ std::vector<OptionDefinition> eval_definitions() {
              true),
       option("--references", "DIR", "read cluster N's reference summaries from DIR/C<N>/\n"
                                     "(default: Sumarios/ in the cluster's folder)"),
-      option("--stem", "", "compare Snowball Portuguese stems instead of words"),
-      option("--stopwords", "FILE", "leave out the words of FILE (one a line, written as\n"
-                                    "--encoding says),\n"
-                                    "or of a list installed with the programs: pt, the\n"
-                                    "Portuguese function words (./pt for a file named pt)"),
-      option("--format", "FORMAT", "table (default), csv or json"),
-      option("--bootstrap", "N", "resamples of the clusters for the 95% intervals,\n1 to " +
-                                     std::to_string(kMaxResamples) + " (default: " +
-                                     std::to_string(kDefaultResamples) + ")"),
-      encoding_definition("summaries, references and stop words"),
-      option("--seed", "N", "seed of the resamples and of the random baseline's\n"
-                            "draws, 0 to 2^64-1 (default: " +
-                                std::to_string(kBootstrapSeed) + ")"),
-      option("--measures", "LIST", "the measures, comma-separated, of rouge1, rouge2,\n"
-                                   "rougeL and rougeSU4 (default: rouge1,rouge2,rougeL)"),
-      option("--references-combine", "HOW",
-             "pooled (default): every reference's hits and sizes\n"
-             "added up; mean: each reference scored alone, R, P\n"
-             "and F averaged; max: the scores of the reference\n"
-             "with the best F"),
-      option("--max-words", "N", "cut every summary and baseline to its first N words\n"
-                                 "(runs between spaces, as the word budget counts them)\n"
-                                 "before scoring, 1 to " + std::to_string(kMaxWords)),
-      option("--equal-length", "", "cut, in each cluster, every system to the words of\n"
-                                   "the first run's summary"),
-      option("--baseline", "KIND", "score a baseline too, made from the cluster's texts at\n"
-                                   "the length in force (--max-words, else the first\n"
-                                   "run's words): lead, random (the mean of " +
-                                       std::to_string(kRandomDraws) + " draws)\n"
-                                   "or oracle (greedy ROUGE-1 recall); repeat for more",
-             true),
-  });
-}
-
-// A whole number from 0 to 2^64 - 1, all of the argument.
-Status parse_seed_option(const CommandLine& cli, uint64_t& seed) {
-  std::optional<std::string> v = cli.value("--seed");
-  if (!v) return Status();
-  uint64_t value = 0;
-  bool digits = !v->empty();
-  for (char c : *v) {
-    if (c < '0' || c > '9' || value > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10) {
-      digits = false;
-      break;
-    }
-    value = value * 10 + static_cast<uint64_t>(c - '0');
-  }
-  if (!digits) {
-    return Status::Error("--seed: " + in_quotes(*v) + " must be a whole number from 0 to " +
-                         std::to_string(UINT64_MAX));
-  }
-  seed = value;
-  return Status();
-}
-
-// The measures of a comma-separated list, kept in their fixed order.
-Status parse_measures_option(const CommandLine& cli, std::vector<Measure>& measures) {
-  std::optional<std::string> v = cli.value("--measures");
-  if (!v) return Status();
-  std::vector<bool> chosen(kAllMeasures.size(), false);
-  std::vector<std::string_view> keys;
-  for (Measure m : kAllMeasures) keys.push_back(measure_key(m));
-  size_t start = 0;
-  for (;;) {
-    size_t comma = v->find(',', start);
-    std::string key = v->substr(start, comma == std::string::npos ? std::string::npos
-                                                                  : comma - start);
-    std::optional<Measure> m = parse_measure(key);
-    if (!m) {
-      std::string message = "--measures: " + in_quotes(key) +
-                            " is none of rouge1, rouge2, rougeL, rougeSU4";
-      // The keys differ in case only where they differ in meaning, so a
-      // key in other capitals is the likeliest one meant.
-      std::optional<std::string> near;
-      for (std::string_view k : keys) {
-        if (std::equal(k.begin(), k.end(), key.begin(), key.end(), [](char a, char b) {
-              return std::tolower(static_cast<unsigned char>(a)) ==
-                     std::tolower(static_cast<unsigned char>(b));
-            })) {
-          near = std::string(k);
-        }
-      }
-      if (!near) near = nearest(key, keys);
-      if (near) message += "; did you mean " + in_quotes(*near) + "?";
-      return Status::Error(message);
-    }
-    chosen[static_cast<size_t>(*m)] = true;
-    if (comma == std::string::npos) break;
-    start = comma + 1;
-  }
-  measures.clear();
-  for (Measure m : kAllMeasures) {
-    if (chosen[static_cast<size_t>(m)]) measures.push_back(m);
-  }
-  return Status();
-}
-
-// The length rule and the combination of references.
-Status parse_length_options(const CommandLine& cli, ScoringSettings& settings) {
-  if (std::optional<std::string> v = cli.value("--references-combine")) {
-    std::optional<ReferencesCombine> combine = parse_combine(*v);
-    if (!combine) {
-      return Status::Error("--references-combine: " + in_quotes(*v) +
-                           " is none of pooled, mean, max");
-    }
-    settings.combine = *combine;
-  }
-  if (cli.has("--max-words") && cli.has("--equal-length")) {
-    return Status::Error("--max-words and --equal-length are two length rules: give one");
-  }
-  if (cli.has("--max-words")) {
-    if (Status s = parse_bounded_option(cli, "--max-words", 1, kMaxWords, settings.max_words);
-        !s.ok()) {
-      return s;
-    }
-    settings.length = LengthRule::kMaxWords;
-  }
-  if (cli.has("--equal-length")) settings.length = LengthRule::kEqualLength;
-  return Status();
-}
-
-Status parse_baseline_options(const CommandLine& cli, std::vector<Baseline>& baselines) {
-  for (const std::string& v : cli.values("--baseline")) {
-    std::optional<Baseline> b = parse_baseline(v);
-    if (!b) {
-      return Status::Error("--baseline: " + in_quotes(v) + " is none of lead, random, oracle");
-    }
-    if (std::find(baselines.begin(), baselines.end(), *b) != baselines.end()) {
-      return Status::Error("--baseline " + v + " is given twice");
-    }
-    baselines.push_back(*b);
-  }
-  return Status();
+  };
+  std::vector<OptionDefinition> scoring = scoring_definitions();
+  // --format and --encoding among them, where --help has always listed them.
+  scoring.insert(scoring.begin() + 2, option("--format", "FORMAT", "table (default), csv or json"));
+  scoring.insert(scoring.begin() + 4, encoding_definition("summaries, references and stop words"));
+  definitions.insert(definitions.end(), scoring.begin(), scoring.end());
+  return range_definitions(std::move(definitions), true);
 }
 
 Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& options) {
@@ -195,7 +64,9 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
   if (options.help || options.version) return Status();
   EvaluationRequest& r = options.request;
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
-  if (Status s = parse_range_options(cli, r.first, r.last, options.all); !s.ok()) return s;
+  if (Status s = parse_selection_options(cli, r.first, r.last, options.all, r.clusters); !s.ok()) {
+    return s;
+  }
   options.quiet = cli.has("--quiet");
   if (Status s = check_range(r.first, r.last, "scored"); !s.ok()) return s;
   if (cli.has("--rate")) {
@@ -207,12 +78,8 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
   if (Status s = parse_name_option(cli, "--references", "folder", r.references); !s.ok()) {
     return s;
   }
-  if (Status s = parse_name_option(cli, "--stopwords", "file", options.stopwords); !s.ok()) {
-    return s;
-  }
-  ScoringSettings& settings = options.settings;
-  settings.tokens.stem = cli.has("--stem");
-  if (Status s = parse_encoding_option(cli, "--encoding", settings.encoding); !s.ok()) {
+  if (Status s = parse_encoding_option(cli, "--encoding", options.scoring.settings.encoding);
+      !s.ok()) {
     return s;
   }
   if (std::optional<std::string> v = cli.value("--format")) {
@@ -222,20 +89,13 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
     }
     options.format = *format;
   }
-  if (Status s = parse_bounded_option(cli, "--bootstrap", 1, kMaxResamples, settings.resamples);
-      !s.ok()) {
-    return s;
-  }
-  if (Status s = parse_seed_option(cli, settings.seed); !s.ok()) return s;
-  if (Status s = parse_measures_option(cli, settings.measures); !s.ok()) return s;
-  if (Status s = parse_length_options(cli, settings); !s.ok()) return s;
-  return parse_baseline_options(cli, options.baselines);
+  return parse_scoring_options(cli, options.scoring);
 }
 
 std::string eval_synopsis() {
-  return "usage: tessela-eval [-C DIR] (--first N [--last M] | --all) [--rate TC] [--run DIR]... "
-         "[--references DIR] [--stem] [--stopwords FILE] [--format table|csv|json] "
-         "[--bootstrap N] [--encoding ENCODING] [--quiet] [--seed N] [--measures LIST] "
+  return "usage: tessela-eval [-C DIR] (--first N [--last M] | --all | --clusters LIST) "
+         "[--rate TC] [--run DIR]... [--references DIR] [--stem] [--stopwords FILE] "
+         "[--format table|csv|json] [--bootstrap N] [--encoding ENCODING] [--quiet] [--seed N] [--measures LIST] "
          "[--references-combine pooled|mean|max] [--max-words N | --equal-length] "
          "[--baseline lead|random|oracle]...";
 }
@@ -321,18 +181,11 @@ int eval(EvalOptions& options, Diagnostics& diagnostics, std::ostream& out, std:
       return kExitUsage;
     }
   }
-  ScoringSettings& settings = options.settings;
-  if (!options.stopwords.empty()) {
-    bool listed = false;
-    const std::string path = stopwords_path(options.stopwords, listed);
-    if (Status s = listed ? read_stopword_list(path, request.max_input_bytes,
-                                               settings.tokens.stopwords)
-                          : read_stopwords(path, request.max_input_bytes, settings.encoding,
-                                           diagnostics, settings.tokens.stopwords);
-        !s.ok()) {
-      diagnostics.error(s);
-      return kExitUsage;
-    }
+  ScoringSettings& settings = options.scoring.settings;
+  if (Status s = read_scoring_stopwords(options.scoring, request.max_input_bytes, diagnostics);
+      !s.ok()) {
+    diagnostics.error(s);
+    return kExitUsage;
   }
   Tokenizer tokenizer;
   if (Status s = Tokenizer::create(settings.tokens, tokenizer); !s.ok()) {
@@ -340,7 +193,7 @@ int eval(EvalOptions& options, Diagnostics& diagnostics, std::ostream& out, std:
     return kExitFailed;
   }
   // A run folder whose record cannot be trusted spoils the whole evaluation.
-  if (Status s = make_systems(options.runs, options.rate, options.baselines, diagnostics,
+  if (Status s = make_systems(options.runs, options.rate, options.scoring.baselines, diagnostics,
                               request.systems);
       !s.ok()) {
     diagnostics.error(s);

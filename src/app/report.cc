@@ -11,6 +11,7 @@
 
 #include "app/batch.h"
 #include "app/cli.h"
+#include "app/scoring_options.h"
 #include "base/diagnostics.h"
 #include "base/output.h"
 #include "base/strings.h"
@@ -25,9 +26,10 @@ namespace {
 
 constexpr char kProgram[] = "tessela-report";
 
-// The largest graph laid out unless told otherwise, and how long one
-// layout may take: a graph of 400 sentences and 1,000 relations takes a
-// minute (docs/performance.md).
+// The largest graph Graphviz lays out unless told otherwise, and how long
+// one layout may take: a graph of 400 sentences and 1,000 relations takes
+// a minute (docs/performance.md). The report's own drawing needs no bound:
+// it grows with the graph, in microseconds.
 constexpr int32_t kDefaultMaxSentences = 400;
 constexpr int32_t kDefaultMaxRelations = 1000;
 constexpr int32_t kDefaultLayoutSeconds = 120;
@@ -39,6 +41,7 @@ struct ReportOptions {
   ExperimentRequest request;
   std::vector<std::string> runs;  // --run, as given
   std::optional<float> rate;      // --rate, when given
+  ScoringOptions scoring;
   int workers = 1;
   LayoutBounds bounds{kDefaultMaxSentences, kDefaultMaxRelations, kDefaultLayoutSeconds};
   bool all = false;    // --all
@@ -50,7 +53,7 @@ struct ReportOptions {
 std::vector<OptionDefinition> report_definitions() {
   OptionDefinition output = option("--output", "FILE", "write the page to FILE (required)");
   output.alias = "-o";
-  return range_definitions({
+  std::vector<OptionDefinition> definitions = {
       option("--run", "DIR",
              "report the run tessela-batch --output DIR made (cluster\n"
              "N's files in DIR/C<N>/); repeat to compare runs, each\n"
@@ -67,22 +70,31 @@ std::vector<OptionDefinition> report_definitions() {
              "document slots of each cluster's graph, as the runs had\n"
              "them, 1 to " +
                  std::to_string(kMaxSlots) + " (default: 5)"),
+      option("--drawing", "HOW",
+             "arcs (default): each graph drawn by the report, the\n"
+             "documents one below the other, the relations as arcs;\n"
+             "graphviz: laid out by Graphviz, as Grafo.dot is"),
       option("--jobs", "N",
-             "graphs laid out at once, each in a process of its own\n"
-             "(default: the number of cores); the page is the same\n"
-             "for any N"),
+             "with --drawing graphviz, graphs laid out at once, each\n"
+             "in a process of its own (default: the number of cores);\n"
+             "the page is the same for any N"),
       encoding_definition("segmented texts, summaries and references"),
       option("--max-sentences", "N",
-             "draw no graph of more than N sentences (default: " +
+             "with --drawing graphviz, lay out no graph of more than\n"
+             "N sentences (default: " +
                  std::to_string(kDefaultMaxSentences) + ")"),
       option("--max-relations", "N",
-             "draw no graph of more than N relations (default: " +
+             "with --drawing graphviz, lay out no graph of more than\n"
+             "N relations (default: " +
                  std::to_string(kDefaultMaxRelations) + ")"),
       option("--layout-seconds", "N",
-             "stop a graph's layout after N seconds (default: " +
+             "with --drawing graphviz, stop a graph's layout after N\n"
+             "seconds (default: " +
                  std::to_string(kDefaultLayoutSeconds) + ")"),
-      output,
-  });
+  };
+  for (OptionDefinition& d : scoring_definitions()) definitions.push_back(std::move(d));
+  definitions.push_back(output);
+  return range_definitions(std::move(definitions), true);
 }
 
 Status parse_report_options(const std::vector<std::string>& args, ReportOptions& options) {
@@ -93,7 +105,9 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   if (options.help || options.version) return Status();
   ExperimentRequest& r = options.request;
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
-  if (Status s = parse_range_options(cli, r.first, r.last, options.all); !s.ok()) return s;
+  if (Status s = parse_selection_options(cli, r.first, r.last, options.all, r.clusters); !s.ok()) {
+    return s;
+  }
   options.quiet = cli.has("--quiet");
   if (Status s = check_range(r.first, r.last, "reported"); !s.ok()) return s;
   if (Status s = parse_names_option(cli, "--run", "folder", options.runs); !s.ok()) return s;
@@ -109,7 +123,18 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   int32_t workers = default_workers();
   if (Status s = parse_bounded_option(cli, "--jobs", 1, kMaxJobs, workers); !s.ok()) return s;
   options.workers = workers;
-  if (Status s = parse_encoding_option(cli, "--encoding", r.encoding); !s.ok()) return s;
+  if (std::optional<std::string> v = cli.value("--drawing")) {
+    if (*v != "arcs" && *v != "graphviz") {
+      return Status::Error("--drawing: " + in_quotes(*v) + " is none of arcs, graphviz");
+    }
+    r.graphviz = *v == "graphviz";
+  }
+  if (Status s = parse_scoring_options(cli, options.scoring); !s.ok()) return s;
+  if (Status s = parse_encoding_option(cli, "--encoding", options.scoring.settings.encoding);
+      !s.ok()) {
+    return s;
+  }
+  r.settings = options.scoring.settings;
   LayoutBounds& b = options.bounds;
   for (auto [name, value] : {std::pair{"--max-sentences", &b.max_sentences},
                              std::pair{"--max-relations", &b.max_relations},
@@ -122,25 +147,35 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
 }
 
 std::string report_synopsis() {
-  return "usage: tessela-report [-C DIR] (--first N [--last M] | --all) [--run DIR]... "
-         "[--references DIR] [--rate TC] [--slots N] [--jobs N] [--encoding ENCODING] "
-         "[--max-sentences N] [--max-relations N] [--layout-seconds N] [--quiet] -o FILE";
+  return "usage: tessela-report [-C DIR] (--first N [--last M] | --all | --clusters LIST) "
+         "[--run DIR]... [--references DIR] [--rate TC] [--slots N] [--drawing arcs|graphviz] "
+         "[--jobs N] [--encoding ENCODING] [--max-sentences N] [--max-relations N] "
+         "[--layout-seconds N] [--stem] [--stopwords FILE] [--bootstrap N] [--seed N] "
+         "[--measures LIST] [--references-combine pooled|mean|max] "
+         "[--max-words N | --equal-length] [--baseline lead|random|oracle]... [--quiet] -o FILE";
 }
 
 std::string report_usage() {
   return report_synopsis() +
          "\n"
          "\n"
-         "Writes one HTML page of an experiment over clusters N to M: the mean ROUGE\n"
-         "F of every run with its 95% interval (a chart and a table) and each later\n"
-         "run against the first; then per cluster its CST graph, laid out by Graphviz\n"
-         "(the first run's summary in bold, its removals in grey), each run's summary\n"
-         "with the relations between its sentences as links, each run's ranking\n"
-         "before and after the preferences (from Explicacao.txt, when the run was\n"
-         "made with --explain), and the ROUGE scores. The page needs nothing else to\n"
-         "be viewed, not even JavaScript. A graph larger than the bounds below, or\n"
-         "whose layout takes too long, is named in place of its drawing. The\n"
-         "examples work where those of tessela-batch made demo/ and its runs.\n"
+         "Writes one HTML page of an experiment over clusters N to M, which opens at\n"
+         "the experiment: each system (a run, the corpus or a baseline) and how it was\n"
+         "made, from the run's run.json; the signature of the scores; the mean ROUGE\n"
+         "scores of every system with their 95% intervals and mean words, each later\n"
+         "system against the first, and a table of every cluster's F for every\n"
+         "system, the best of each row marked. Then each cluster, closed until it is\n"
+         "clicked: its ROUGE scores, the human summaries beside each system's\n"
+         "summary, its CST graph (the documents one below the other in numeric order,\n"
+         "the relations as arcs, a mark per system on the sentences of its summary\n"
+         "and those its preferences removed) and the sentences' places in each run's\n"
+         "rankings (from Explicacao.txt, when the run was made with --explain). The\n"
+         "scores are tessela-eval's for the same options, which the report takes as\n"
+         "tessela-eval does. The page needs nothing else to be viewed, not even\n"
+         "JavaScript; printed, it shows every cluster and every graph whole. With\n"
+         "--drawing graphviz, a graph larger than the bounds below, or whose layout\n"
+         "takes too long, is named in place of its drawing. The examples work where\n"
+         "those of tessela-batch made demo/ and its runs.\n"
          "\n" +
          CommandLine(report_definitions()).options_text() +
          "\n"
@@ -151,8 +186,12 @@ std::string report_usage() {
          "      -o runs/report.html\n"
          "      two runs of tessela-batch --explain --graph --output, the second compared\n"
          "      with the first\n"
-         "  tessela-report -C demo --first 3 --run runs/contexto --jobs 2 -o runs/c3.html\n"
-         "      cluster 3 of the context run alone, two graphs laid out at a time\n"
+         "  tessela-report -C demo --clusters 1,3-4 --run runs/general --stem \\\n"
+         "      --baseline lead -o runs/some.html\n"
+         "      clusters 1, 3 and 4 scored over word stems, beside the lead baseline\n"
+         "  tessela-report -C demo --first 3 --run runs/contexto --drawing graphviz \\\n"
+         "      --jobs 2 -o runs/c3.html\n"
+         "      cluster 3 of the context run alone, its graph laid out by Graphviz\n"
          "\n"
          "Exit status: 0 when every file was read and the page written, 1 when a\n"
          "file was missing (its cluster is reported with what there is, marked\n"
@@ -191,11 +230,23 @@ Status prepare_page(const ReportOptions& options, OutputFolder& folder, PendingF
 int report(ReportOptions& options, Diagnostics& diagnostics, std::ostream& err,
            Terminals terminals) {
   // The runs' records name them and give their rates, as tessela-eval reads them.
-  if (Status s = make_systems(options.runs, options.rate, {}, diagnostics,
+  if (Status s = make_systems(options.runs, options.rate, options.scoring.baselines, diagnostics,
                               options.request.systems);
       !s.ok()) {
     diagnostics.error(s);
     return kExitUsage;
+  }
+  if (Status s = read_scoring_stopwords(options.scoring, options.request.max_input_bytes,
+                                        diagnostics);
+      !s.ok()) {
+    diagnostics.error(s);
+    return kExitUsage;
+  }
+  options.request.settings = options.scoring.settings;
+  Tokenizer tokenizer;
+  if (Status s = Tokenizer::create(options.request.settings.tokens, tokenizer); !s.ok()) {
+    diagnostics.error(s);
+    return kExitFailed;
   }
   CorpusRoot corpus;
   if (Status s = read_corpus_root(corpus, diagnostics); !s.ok()) {
@@ -224,8 +275,10 @@ int report(ReportOptions& options, Diagnostics& diagnostics, std::ostream& err,
   }
   std::optional<ProgressLine> progress;
   ProgressLine* shown = start_progress(terminals, options.quiet, err, diagnostics, progress);
-  Experiment experiment = read_experiment(request, diagnostics, shown);
-  lay_out_graphs(experiment, options.workers, options.bounds, diagnostics, shown);
+  Experiment experiment = read_experiment(request, tokenizer, diagnostics, shown);
+  if (request.graphviz) {
+    lay_out_graphs(experiment, options.workers, options.bounds, diagnostics, shown);
+  }
   std::string program = version_text(kProgram);
   while (!program.empty() && program.back() == '\n') program.pop_back();
   if (Status s = page.commit(report_page(experiment, program)); !s.ok()) {

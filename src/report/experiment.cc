@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <map>
 
+#include "base/encoding.h"
 #include "base/strings.h"
+#include "base/text_file.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "graph/graph.h"
@@ -33,6 +35,7 @@ bool exists(const std::string& path) {
 RunCluster read_run(const EvaluationRequest& scoring, TextEncoding encoding, size_t system,
                     int32_t cluster, Diagnostics& diagnostics) {
   RunCluster run;
+  if (scoring.systems[system].baseline) return run;  // made from the texts as it is scored
   run.folder = system_folder(scoring, system, cluster);
   const std::string summary =
       run.folder + "/" + annotated_summary_name(cluster, scoring.systems[system].rate);
@@ -104,10 +107,61 @@ Ranking ranking_in_graph(const GrafoCST& g, const ExplainedRanking& explained) {
   return ranking;
 }
 
+// Each sentence of g marked with each system's summary and removals.
+ArcGraph picture_of(const GrafoCST& g, const std::vector<RunCluster>& runs) {
+  ArcGraph picture;
+  for (NodeId id = 0; id < g.node_count(); ++id) {
+    const NoSENCST& node = g.node(id);
+    picture.sentences.push_back(
+        ArcSentence{node.nro_documento, node.nro_sentenca, std::string(node.sentenca), {}});
+  }
+  for (size_t k = 0; k < runs.size() && !runs[k].folder.empty(); ++k) {
+    auto mark = [&](int32_t document, int32_t sentence, SentenceMark m) {
+      const NodeId id = g.find_node(document, sentence);
+      if (id == kNoNode) return;
+      std::vector<SentenceMark>& marks = picture.sentences[id].marks;
+      if (marks.size() <= k) marks.resize(k + 1, SentenceMark::kNone);
+      marks[k] = m;
+    };
+    for (const ExplainedRanking::Entry& e : runs[k].ranking.final_ranking) {
+      SentenceRef ref;
+      if (e.removed && parse_sentence_name(e.sentence, ref)) {
+        mark(ref.document, ref.sentence, SentenceMark::kRemoved);
+      }
+    }
+    for (const TaggedSentence& s : runs[k].summary) {
+      mark(s.ref.document, s.ref.sentence, SentenceMark::kInSummary);
+    }
+  }
+  for (const Edge& e : g.edges()) {
+    const std::string_view type = g.type_name(e.type);
+    picture.relations.push_back(
+        ArcRelation{e.source, e.target, std::string(type), !is_undirected_type(type)});
+  }
+  return picture;
+}
+
+// Graphviz's text of g, the first system's summary in bold and its
+// removals in grey.
+void write_dot(GrafoCST& g, ClusterView& view, Diagnostics& diagnostics) {
+  const RunCluster& first = view.runs.front();
+  Summary summary;
+  if (first.summary_read) {
+    summary = summary_in_graph(g, first, diagnostics);
+    view.marks_summary = true;
+  }
+  if (first.explanation_read) {
+    g.ranque = ranking_in_graph(g, first.ranking);
+    view.marks_removals = true;
+  }
+  view.dot =
+      without_subgraph(graph_dot(g, view.marks_summary ? &summary : nullptr), "cluster_legend");
+}
+
 AnnotationOptions annotation_options(const ExperimentRequest& request) {
   AnnotationOptions options;
   options.max_text_bytes = request.max_input_bytes;
-  options.encoding = request.encoding;
+  options.encoding = request.settings.encoding;
   options.canonical_types = request.canonical_types;
   return options;
 }
@@ -127,18 +181,40 @@ void read_graph(const ExperimentRequest& request, ClusterView& view, Diagnostics
   view.nodes = g.node_count();
   view.relations = g.edges().size();
   view.types = type_counts(g);
-  const RunCluster& first = view.runs.front();
-  Summary summary;
-  if (first.summary_read) {
-    summary = summary_in_graph(g, first, diagnostics);
-    view.marks_summary = true;
+  view.picture = picture_of(g, view.runs);
+  if (request.graphviz) write_dot(g, view, diagnostics);
+}
+
+// The human summaries the scores are made against, read as the scoring
+// reads them, to be shown beside the systems'. Nothing is said of a file
+// that cannot be read or does not fit the code page: the scoring says it,
+// once.
+std::vector<ReferenceText> read_references(const EvaluationRequest& scoring,
+                                           TextEncoding encoding, int32_t cluster) {
+  std::vector<ReferenceText> references;
+  std::vector<std::string> paths;
+  if (!list_visible_files(reference_folder(scoring, cluster), paths).ok()) return references;
+  for (const std::string& path : paths) {
+    std::string text;
+    Diagnostics told_by_the_scoring;
+    if (!read_text(path, scoring.max_input_bytes, encoding, told_by_the_scoring, text).ok()) {
+      continue;
+    }
+    ReferenceText reference{path, {}};
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string_view line = std::string_view(text).substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      if (line.find_first_not_of(" \t") != std::string_view::npos) {
+        reference.lines.emplace_back(line);
+      }
+      start = end + 1;
+    }
+    references.push_back(std::move(reference));
   }
-  if (first.explanation_read) {
-    g.ranque = ranking_in_graph(g, first.ranking);
-    view.marks_removals = true;
-  }
-  view.dot =
-      without_subgraph(graph_dot(g, view.marks_summary ? &summary : nullptr), "cluster_legend");
+  return references;
 }
 
 ClusterView read_cluster(const ExperimentRequest& request, EvaluationRequest scoring,
@@ -151,6 +227,7 @@ ClusterView read_cluster(const ExperimentRequest& request, EvaluationRequest sco
     view.runs.push_back(read_run(scoring, settings.encoding, k, cluster, diagnostics));
   }
   read_graph(request, view, diagnostics);
+  view.references = read_references(scoring, settings.encoding, cluster);
   Evaluation scored = evaluate(scoring, settings, tokenizer, diagnostics);
   if (!scored.clusters.empty()) view.scores = std::move(scored.clusters.front());
   return view;
@@ -213,6 +290,7 @@ std::vector<std::string> experiment_inputs(const ExperimentRequest& request) {
     const int32_t cluster = run_cluster_at(request.first, request.clusters, i);
     paths.push_back(annotation_path(request.root, cluster));
     for (size_t k = 0; k < request.systems.size(); ++k) {
+      if (request.systems[k].baseline) continue;  // made from the texts, which are read only
       const std::string folder = system_folder(scoring, k, cluster);
       paths.push_back(folder + "/" + annotated_summary_name(cluster, request.systems[k].rate));
       paths.push_back(summary_path(scoring, k, cluster));
@@ -222,20 +300,18 @@ std::vector<std::string> experiment_inputs(const ExperimentRequest& request) {
   return paths;
 }
 
-Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics,
-                           ProgressLine* progress) {
+Experiment read_experiment(const ExperimentRequest& request, Tokenizer& tokenizer,
+                           Diagnostics& diagnostics, ProgressLine* progress) {
   const EvaluationRequest scoring = scoring_request(request);
-  ScoringSettings settings;
-  settings.resamples = request.resamples;
-  settings.encoding = request.encoding;
+  const ScoringSettings& settings = request.settings;
   Experiment e;
   e.first = request.first;
   e.last = request.last;
   e.references = request.references;
+  e.graphviz = request.graphviz;
   e.evaluation = unscored(scoring, settings);
   e.rate = e.evaluation.rate;
-  for (const System& system : request.systems) e.systems.push_back(system.name);
-  Tokenizer tokenizer;
+  e.systems = request.systems;
   const int64_t count = run_cluster_count(request.first, request.last, request.clusters);
   if (progress != nullptr) progress->start(count, "clusters");
   for (int64_t i = 0; i < count; ++i) {

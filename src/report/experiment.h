@@ -1,14 +1,17 @@
 // What the report of an experiment shows, read from the corpus and from
-// the folders of one or more runs: per cluster its CST graph (as DOT text,
-// then as SVG), each run's summary and rankings, and the ROUGE scores; over
+// the folders of one or more runs: per cluster its CST graph (for the
+// report's own drawing, and as DOT text for Graphviz's), the human
+// summaries, each run's summary and rankings, and the ROUGE scores; over
 // the clusters the means with their intervals and the paired comparisons.
 //
 // A system is a run folder of tessela-batch --output (cluster N's files in
-// RUN/C<N>/) or, with no run, the corpus itself ("corpus": the files in
-// each cluster folder), as tessela-eval takes them. Every file that cannot
-// be read is an error on the run's Diagnostics, naming the path, and among
-// its cluster's problems; the cluster keeps what could be read. Only a
-// missing explanation is no error: a run made without --explain has none.
+// RUN/C<N>/), with no run the corpus itself ("corpus": the files in each
+// cluster folder), or a baseline built from the texts, as tessela-eval
+// takes them; the scores are tessela-eval's for the same settings. Every
+// file that cannot be read is an error on the run's Diagnostics, naming
+// the path, and among its cluster's problems; the cluster keeps what could
+// be read. Only a missing explanation is no error: a run made without
+// --explain has none.
 #ifndef TESSELA_REPORT_EXPERIMENT_H_
 #define TESSELA_REPORT_EXPERIMENT_H_
 
@@ -22,6 +25,9 @@
 #include "base/progress.h"
 #include "base/text_file.h"
 #include "evaluation/evaluate.h"
+#include "evaluation/scoring.h"
+#include "evaluation/tokens.h"
+#include "report/arcs.h"
 #include "report/explain.h"
 #include "report/summary_file.h"
 
@@ -34,23 +40,30 @@ struct ExperimentRequest {
   // When not empty, exactly these clusters, in order, in place of
   // first..last (tessela-report --all).
   std::vector<int32_t> clusters;
-  // The runs as make_systems() names them and finds their rates (no
-  // baseline), or the corpus; at least one.
+  // The runs (or the corpus), then the baselines, as make_systems() names
+  // them and finds their rates; at least one.
   std::vector<System> systems;
   std::string references;         // DIR holding C<N>/; empty: each cluster's Sumarios/
   int32_t slots = 5;              // document slots of the graph, as the runs had
-  int32_t resamples = 1000;       // bootstrap resamples of the intervals
+  // As tessela-eval takes them; their encoding tells how the texts, the
+  // summaries and the references are written, but for a run's summaries
+  // when its record says otherwise (summary_encoding).
+  ScoringSettings settings;
+  bool graphviz = false;          // make the DOT text of each graph for lay_out_graphs
   uint64_t max_input_bytes = kDefaultMaxInputBytes;
-  // How the texts, the summaries and the references are written, but for
-  // a run's summaries when its record says otherwise (summary_encoding).
-  TextEncoding encoding = TextEncoding::kWindows1252;
   // Read the relation types as the first run did (AnnotationOptions).
   bool canonical_types = false;
 };
 
-// One system's files for one cluster.
+// A human summary, as its file holds it.
+struct ReferenceText {
+  std::string path;
+  std::vector<std::string> lines;  // Windows-1252, the empty ones left out
+};
+
+// One system's files for one cluster; a baseline has none.
 struct RunCluster {
-  std::string folder;  // where they are, without the final '/'
+  std::string folder;  // where they are, without the final '/'; empty for a baseline
   bool summary_read = false;
   std::vector<TaggedSentence> summary;
   bool explanation_read = false;
@@ -71,13 +84,19 @@ struct ClusterView {
   // The types of its relations, the counted types first in their order,
   // then the others by name.
   std::vector<RelationTypeCount> types;
-  // Whether the graph marks the first system's summary, and its removals.
+  // The graph as the report draws it, each sentence marked for each system
+  // with its summary or its removals.
+  ArcGraph picture;
+  // Whether Graphviz's drawing marks the first system's summary, and its
+  // removals.
   bool marks_summary = false;
   bool marks_removals = false;
-  // The graph for Graphviz (UTF-8, no legend: the page draws its own), and
-  // its drawing once laid out (lay_out_graphs).
+  // With ExperimentRequest::graphviz: the graph for Graphviz (UTF-8, no
+  // legend: the page draws its own), and its drawing once laid out
+  // (lay_out_graphs).
   std::string dot;
   std::string svg;
+  std::vector<ReferenceText> references;  // the human summaries, in name order
   std::vector<RunCluster> runs;         // in the order of Experiment::systems
   std::optional<ClusterScores> scores;  // none when a file it needs is missing
   std::vector<Diagnostic> problems;     // its errors and warnings, in order
@@ -88,8 +107,9 @@ struct Experiment {
   int32_t first = 0;
   int32_t last = 0;
   float rate = 0;                     // the first system's
-  std::vector<std::string> systems;   // their names: a run's label or folder, or "corpus"
+  std::vector<System> systems;        // named by a run's label or folder, "corpus" or a baseline
   std::string references;             // as given; empty: each cluster's Sumarios/
+  bool graphviz = false;              // the graphs are Graphviz's drawings
   std::vector<ClusterView> clusters;  // in the order of the request
   Evaluation evaluation;              // as tessela-eval scores it
   Statistics statistics;
@@ -104,13 +124,15 @@ EvaluationRequest scoring_request(const ExperimentRequest& request);
 // explanations.
 std::vector<std::string> experiment_inputs(const ExperimentRequest& request);
 
-// Reads everything but the drawings. The graph of each cluster is loaded
-// from the corpus and drawn by graph_dot() with the first system's summary
-// in bold and the entries its preferences removed in grey (as its
+// Reads everything but Graphviz's drawings, and scores as tessela-eval
+// does with request.settings and tokenizer (made from its tokens). The
+// graph of each cluster is loaded from the corpus; with request.graphviz
+// it is also written by graph_dot() with the first system's summary in
+// bold and the entries its preferences removed in grey (as its
 // explanation tells them). progress, when given, is shown the clusters
 // read.
-Experiment read_experiment(const ExperimentRequest& request, Diagnostics& diagnostics,
-                           ProgressLine* progress = nullptr);
+Experiment read_experiment(const ExperimentRequest& request, Tokenizer& tokenizer,
+                           Diagnostics& diagnostics, ProgressLine* progress = nullptr);
 
 // How much layout work one graph may take.
 struct LayoutBounds {
@@ -119,11 +141,12 @@ struct LayoutBounds {
   int32_t seconds = 0;        // a layout still running after this is stopped
 };
 
-// Lays out every graph within bounds, at most workers at a time in worker
-// processes; a graph that cannot be laid out, or whose layout is stopped,
-// is an error of its cluster; one larger than the bounds is not laid out,
-// with a note. progress, when given, is shown the graphs laid out. Call
-// from a process that runs no other thread at the time.
+// Lays out every graph of which read_experiment made Graphviz's text
+// (ExperimentRequest::graphviz) within bounds, at most workers at a time
+// in worker processes; a graph that cannot be laid out, or whose layout is
+// stopped, is an error of its cluster; one larger than the bounds is not
+// laid out, with a note. progress, when given, is shown the graphs laid
+// out. Call from a process that runs no other thread at the time.
 void lay_out_graphs(Experiment& experiment, int workers, const LayoutBounds& bounds,
                     Diagnostics& diagnostics, ProgressLine* progress = nullptr);
 

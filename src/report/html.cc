@@ -2,27 +2,23 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 
 #include "base/codepage.h"
 #include "base/diagnostics.h"
 #include "base/strings.h"
+#include "report/arcs.h"
 #include "report/charts.h"
 #include "report/dot.h"
 #include "report/markup.h"
+#include "report/overview.h"
 #include "summary/summary.h"
 
 namespace tessela {
 
 namespace {
-
-// The width a graph's drawing is brought down to (the inner width of a
-// cluster's box at the widest the page gets), and the smallest scale it is
-// brought down by: Graphviz's 10-point labels stay above 9 pixels.
-constexpr double kGraphWidth = 1270;
-constexpr double kSmallestGraphScale = 0.7;
 
 constexpr char kStyle[] = R"css(
 :root { color-scheme: light; }
@@ -34,14 +30,24 @@ header h1 { margin: 18px 0 4px; font-size: 26px; }
 nav { margin-top: 10px; }
 nav a { display: inline-block; margin: 0 6px 4px 0; padding: 2px 9px; border-radius: 12px;
   background: #fff; border: 1px solid #ccd; color: #1f4e9c; text-decoration: none; }
-nav a.incomplete { border-color: #c62828; color: #c62828; }
-section { background: #fff; border: 1px solid #dcdde1; border-radius: 8px; margin: 18px 0;
-  padding: 4px 20px 18px; }
+section, details.cluster { background: #fff; border: 1px solid #dcdde1; border-radius: 8px;
+  margin: 18px 0; padding: 4px 20px 18px; }
+details.cluster { margin: 10px 0; padding: 0 20px; }
+details.cluster[open] { padding-bottom: 18px; }
+details.cluster > summary { cursor: pointer; padding: 10px 0; font-size: 17px; }
+details.cluster > summary .gist { color: #555; font-size: 14px; margin-left: 8px; }
+.cluster-body { scroll-margin-top: 3em; }
 h2 { font-size: 21px; margin: 14px 0 8px; }
 h3 { font-size: 17px; margin: 20px 0 8px; border-bottom: 1px solid #e6e6e6; padding-bottom: 3px; }
 h4 { font-size: 15px; margin: 6px 0; }
+h4 .words { font-weight: normal; color: #555; font-size: 13px; margin-left: 6px; }
+code { font: 13px ui-monospace, "DejaVu Sans Mono", monospace; }
+code.command { color: #444; overflow-wrap: anywhere; }
+.signature code { background: #f3f4f6; padding: 2px 6px; border-radius: 4px;
+  overflow-wrap: anywhere; user-select: all; }
+.hint { color: #666; font-size: 13px; }
 .badge { font-size: 12px; font-weight: normal; color: #fff; background: #c62828;
-  padding: 2px 8px; border-radius: 10px; vertical-align: 3px; margin-left: 6px; }
+  padding: 2px 8px; border-radius: 10px; vertical-align: 2px; margin-left: 6px; }
 .problems { border-left: 4px solid #c62828; background: #fdecea; padding: 6px 12px;
   margin: 8px 0; }
 .problems ul { margin: 0; padding-left: 18px; }
@@ -55,10 +61,21 @@ figure { margin: 8px 0; }
 figcaption { color: #444; font-size: 14px; margin-bottom: 6px; }
 ul.legend { list-style: none; padding: 0; margin: 4px 0 8px; font-size: 13px; }
 ul.legend li { display: inline-block; margin: 0 14px 2px 0; white-space: nowrap; }
-.graph-box { overflow: auto; max-height: 88vh; border: 1px solid #e4e4e4; border-radius: 4px; }
-.graph-box svg { display: block; max-width: 100%; height: auto; }
-.runs { display: grid; grid-template-columns: repeat(auto-fill, minmax(460px, 1fr));
-  gap: 12px 32px; align-items: start; }
+.graph-box { border: 1px solid #e4e4e4; border-radius: 4px; overflow: hidden; }
+.graph-box > svg { display: block; max-width: 100%; height: auto; }
+.full-size { margin: 0 4px 6px 0; vertical-align: -2px; }
+.full-size + label { font-size: 13px; color: #1f4e9c; cursor: pointer; }
+.full-size:checked ~ .graph-box { overflow-x: auto; }
+.full-size:checked ~ .graph-box > svg { max-width: none; }
+.summaries { display: grid; grid-template-columns: minmax(280px, 2fr) 5fr; gap: 12px 28px;
+  align-items: start; }
+.summaries > * { min-width: 0; }
+.human { position: sticky; top: 0; max-height: 100vh; overflow-y: auto; background: #fbfaf5;
+  border: 1px solid #ebe6d3; border-radius: 6px; padding: 4px 12px 8px; box-sizing: border-box; }
+.human p { margin: 0 0 6px; font-size: 14px; }
+.human h5 { margin: 8px 0 4px; font-size: 13px; color: #555; overflow-wrap: anywhere; }
+.runs { display: grid; grid-template-columns: repeat(auto-fill, minmax(380px, 1fr));
+  gap: 12px 28px; align-items: start; }
 .runs > * { min-width: 0; }
 .chart-box { overflow-x: auto; }
 .side-by-side { display: flex; flex-wrap: wrap; gap: 12px 40px; align-items: flex-start; }
@@ -80,21 +97,72 @@ th[scope=row], td.text { text-align: left; font-weight: normal; background: none
 th.text { text-align: left; }
 th.group { text-align: center; border-left: 1px solid #d6d6d6; }
 td.first-of-group, th.first-of-group { border-left: 1px solid #d6d6d6; }
+td.made { max-width: 900px; font-size: 14px; }
 table.sortable thead th { cursor: pointer; }
+table.sortable thead th[aria-sort=ascending]::after { content: " \25B2"; font-size: 10px; }
+table.sortable thead th[aria-sort=descending]::after { content: " \25BC"; font-size: 10px; }
+table.per-cluster tfoot th, table.per-cluster tfoot td { font-weight: 600;
+  border-top: 2px solid #d6d6d6; }
+td.best { background: #e3f4e8; font-weight: 600; }
+td.best::after { content: " \2605"; color: #1b7a3e; font-size: 11px; }
+td.none { color: #999; }
+.measure-tabs > input { margin: 0 2px 0 0; vertical-align: -2px; }
+.measure-tabs > label { margin-right: 14px; cursor: pointer; }
+.measure-tabs > .f-table { display: none; }
+.measure-tabs > .f-table:first-of-type:last-of-type { display: block; }
+#f-rouge1:checked ~ #f-table-rouge1, #f-rouge2:checked ~ #f-table-rouge2,
+#f-rougeL:checked ~ #f-table-rougeL, #f-rougeSU4:checked ~ #f-table-rougeSU4 { display: block; }
+.print-only { display: none; }
+table.ranks td.taken { font-weight: 700; background: #e8eefb; }
+table.ranks td.removed { color: #888; text-decoration: line-through; }
+table.ranks td.up { color: #1b7a3e; }
+table.ranks td.down { color: #b3261e; }
+table.ranks a { font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
 .better { color: #1b7a3e; }
 .worse { color: #b3261e; }
+.tools { margin: 6px 0; }
+.tools button { font: inherit; font-size: 13px; margin-right: 6px; }
+.arc-markers { position: absolute; width: 0; height: 0; overflow: hidden; }
+@media print {
+  body { background: #fff; font-size: 11pt; }
+  header, nav, main { max-width: none; padding: 0; }
+  nav, .tools, .full-size, .full-size + label, .measure-tabs > input,
+  .measure-tabs > label { display: none; }
+  section, details.cluster { border: none; padding: 0; margin: 0 0 12pt; }
+  details.cluster::details-content { content-visibility: visible; display: contents; }
+  details.cluster { break-before: page; }
+  details.cluster > summary { list-style: none; font-size: 15pt; font-weight: 600; }
+  .measure-tabs > .f-table { display: block; }
+  .print-only { display: block; }
+  .graph-box { border: none; overflow: visible; }
+  .graph-box > svg { max-width: 100% !important; height: auto; }
+  .human { position: static; max-height: none; overflow: visible; }
+  .summaries { grid-template-columns: 1fr 2fr; }
+  figure, tr, ol.summary > li, .human p { break-inside: avoid; }
+  .chart-box { overflow: visible; }
+}
 )css";
 
-// Sorting by a column's heading; the page reads the same without it.
+// What the page does with JavaScript; it reads whole without it. Sorting
+// a table by a heading; opening the cluster a link or the address points
+// to (browsers open it themselves, most of them); every cluster open while
+// the page is printed, as they were afterwards; and a button to open or
+// close them all.
 constexpr char kScript[] = R"js(
 (function () {
   function key(cell) {
     var text = cell.textContent.trim();
     var number = parseFloat(text.replace(/^\+/, ''));
-    return isNaN(number) ? text.toLowerCase() : number;
+    return isNaN(number) ? null : number;
   }
-  var tables = document.querySelectorAll('table.sortable');
-  Array.prototype.forEach.call(tables, function (table) {
+  function compare(a, b) {
+    if (a === b) return 0;
+    if (a === null) return -1;
+    if (b === null) return 1;
+    if (typeof a === 'number' && typeof b === 'number') return a - b;
+    return String(a).localeCompare(String(b));
+  }
+  Array.prototype.forEach.call(document.querySelectorAll('table.sortable'), function (table) {
     var heads = table.tHead.rows[0].cells;
     Array.prototype.forEach.call(heads, function (th, column) {
       th.tabIndex = 0;
@@ -103,9 +171,11 @@ constexpr char kScript[] = R"js(
         var body = table.tBodies[0];
         var rows = Array.prototype.slice.call(body.rows);
         var up = th.getAttribute('aria-sort') !== 'ascending';
+        var numeric = rows.some(function (r) { return key(r.cells[column]) !== null; });
         rows.sort(function (a, b) {
-          var x = key(a.cells[column]), y = key(b.cells[column]);
-          return (x < y ? -1 : x > y ? 1 : 0) * (up ? 1 : -1);
+          var x = numeric ? key(a.cells[column]) : a.cells[column].textContent.trim();
+          var y = numeric ? key(b.cells[column]) : b.cells[column].textContent.trim();
+          return compare(x, y) * (up ? 1 : -1);
         });
         Array.prototype.forEach.call(heads, function (h) { h.removeAttribute('aria-sort'); });
         th.setAttribute('aria-sort', up ? 'ascending' : 'descending');
@@ -115,140 +185,70 @@ constexpr char kScript[] = R"js(
       th.addEventListener('keydown', function (e) { if (e.key === 'Enter') sort(); });
     });
   });
+  var clusters = document.querySelectorAll('details.cluster');
+  function reveal() {
+    var target = location.hash && document.getElementById(decodeURIComponent(location.hash.slice(1)));
+    for (var e = target; e; e = e.parentElement) {
+      if (e.tagName === 'DETAILS' && !e.open) e.open = true;
+    }
+    if (target) target.scrollIntoView();
+  }
+  window.addEventListener('hashchange', reveal);
+  if (location.hash) reveal();
+  var closed = [];
+  window.addEventListener('beforeprint', function () {
+    closed = Array.prototype.filter.call(clusters, function (d) { return !d.open; });
+    closed.forEach(function (d) { d.open = true; });
+  });
+  window.addEventListener('afterprint', function () {
+    closed.forEach(function (d) { d.open = false; });
+    closed = [];
+  });
+  var tools = document.getElementById('cluster-tools');
+  if (tools && clusters.length) {
+    [['Open all', true], ['Close all', false]].forEach(function (what) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = what[0];
+      button.addEventListener('click', function () {
+        Array.prototype.forEach.call(clusters, function (d) { d.open = what[1]; });
+      });
+      tools.appendChild(button);
+    });
+  }
 })();
 )js";
 
 std::string six(double v) { return fixed(v, 6); }
 
-std::string signed_four(double v) { return (v >= 0 ? "+" : "") + fixed(v, 4); }
-
-std::string interval(const Estimate& e) {
-  return fixed(e.low, 4) + " \xE2\x80\x93 " + fixed(e.high, 4);
-}
-
-std::string cluster_id(int32_t n) { return "c" + std::to_string(n); }
-
-std::string swatch(const std::string& colour) {
-  return "<span class=\"swatch\" style=\"background:" + colour + "\"></span>";
-}
-
-std::string system_label(const Experiment& e, size_t k) {
-  return swatch(system_colour(k)) + name_text(e.systems[k]);
-}
-
 std::string rate_text(float rate) { return fixed(static_cast<double>(rate), 2); }
+
+std::string count_text(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
 
 // --- The top of the page ------------------------------------------------
 
 std::string header(const Experiment& e, std::string_view program) {
   std::string out = "<header>\n<h1>Tessela report</h1>\n";
-  out += "<p class=\"meta\">Clusters " + std::to_string(e.first) + " to " + std::to_string(e.last) +
-         ", summaries at rate " + rate_text(e.rate) + "; " +
-         (e.systems.size() == 1 ? "system: " : "systems: ");
-  for (size_t k = 0; k < e.systems.size(); ++k) {
-    out += (k == 0 ? "" : ", ") + system_label(e, k);
-  }
-  out += "</p>\n<p class=\"meta\">Reference summaries: " +
+  out += "<p class=\"meta\">" +
+         std::string(e.clusters.size() == 1 ? "Cluster " : "Clusters ") + clusters_text(e) +
+         (e.clusters.size() > 1 ? " (" + std::to_string(e.clusters.size()) + ")" : "") +
+         ", summaries at rate " + rate_text(e.rate) + "; reference summaries: " +
          (e.references.empty() ? std::string("each cluster&#39;s Sumarios/ folder")
                                : name_text(e.references) + "/C&lt;N&gt;/") +
          ". Made by " + name_text(program) + ".</p>\n</header>\n";
-  out += "<nav aria-label=\"Clusters\">\n<a href=\"#overview\">Scores</a>";
-  for (const ClusterView& c : e.clusters) {
-    out += "<a href=\"#" + cluster_id(c.cluster) + "\"" +
-           (c.complete() ? "" : " class=\"incomplete\" title=\"incomplete: a file is missing\"") +
-           ">Cluster " + std::to_string(c.cluster) + (c.complete() ? "" : " (incomplete)") + "</a>";
+  out +=
+      "<nav aria-label=\"Parts of the page\">\n<a href=\"#systems\">Systems</a><a "
+      "href=\"#signature\">Signature</a><a href=\"#means-part\">Means</a><a "
+      "href=\"#per-cluster\">F per cluster</a><a href=\"#clusters\">The clusters</a>";
+  const size_t incomplete = static_cast<size_t>(std::count_if(
+      e.clusters.begin(), e.clusters.end(), [](const ClusterView& c) { return !c.complete(); }));
+  if (incomplete > 0) {
+    out += "<span class=\"badge\">" + count_text(incomplete, "cluster", "clusters") +
+           " incomplete</span>";
   }
   return out + "\n</nav>\n";
-}
-
-std::string scored_clusters_text(const Experiment& e) {
-  const Evaluation& ev = e.evaluation;
-  std::string out = "Means over " + std::to_string(ev.clusters.size()) + " scored " +
-                    (ev.clusters.size() == 1 ? "cluster" : "clusters");
-  if (!ev.left_out.empty()) {
-    out += " (left out, a file they need being missing: ";
-    for (size_t k = 0; k < ev.left_out.size(); ++k) {
-      out += (k == 0 ? "" : ", ") + std::to_string(ev.left_out[k]);
-    }
-    out += ")";
-  }
-  return out + ", each with its 95% interval from " + std::to_string(e.statistics.resamples) +
-         " bootstrap resamples of the clusters. The numbers are those of "
-         "<code>tessela-eval --format csv</code>.";
-}
-
-// A sortable table up to the start of its body; its first text_columns
-// columns hold text.
-std::string sortable_table(const char* id, std::initializer_list<const char*> headings,
-                           size_t text_columns) {
-  std::string out = "<table id=\"" + std::string(id) + "\" class=\"sortable\">\n<thead><tr>";
-  size_t column = 0;
-  for (const char* h : headings) {
-    out += std::string("<th scope=\"col\"") + (column++ < text_columns ? " class=\"text\"" : "") +
-           ">" + h + "</th>";
-  }
-  return out + "</tr></thead>\n<tbody>\n";
-}
-
-std::string means_table(const Experiment& e) {
-  std::string out = sortable_table(
-      "means", {"System", "Measure", "Recall", "Precision", "F", "F: 95% interval"}, 2);
-  for (size_t k = 0; k < e.statistics.means.size(); ++k) {
-    for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
-      const MeanScore& s = e.statistics.means[k][m];
-      out += "<tr><th scope=\"row\">" + system_label(e, k) + "</th><td class=\"text\">" +
-             std::string(measure_title(kDefaultMeasures[m])) + "</td><td>" + six(s.recall.mean) +
-             "</td><td>" + six(s.precision.mean) + "</td><td>" + six(s.f.mean) + "</td><td>" +
-             interval(s.f) + "</td></tr>\n";
-    }
-  }
-  return out + "</tbody>\n</table>\n";
-}
-
-std::string comparisons_table(const Experiment& e) {
-  std::string out = sortable_table(
-      "comparisons",
-      {"System", "Measure", "F minus the first&#39;s", "Paired 95% interval", "Resamples above 0"},
-      2);
-  for (size_t d = 0; d < e.statistics.differences.size(); ++d) {
-    for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
-      const Estimate& x = e.statistics.differences[d][m];
-      // Marked only when the whole interval lies on one side of 0.
-      const char* verdict = x.low > 0 ? " class=\"better\"" : x.high < 0 ? " class=\"worse\"" : "";
-      out += "<tr><th scope=\"row\">" + system_label(e, d + 1) + "</th><td class=\"text\">" +
-             std::string(measure_title(kDefaultMeasures[m])) + "</td><td" + verdict + ">" +
-             signed_four(x.mean) + "</td><td>" + signed_four(x.low) + " \xE2\x80\x93 " +
-             signed_four(x.high) + "</td><td>" + fixed(x.share_above_zero * 100, 1) +
-             "%</td></tr>\n";
-    }
-  }
-  return out + "</tbody>\n</table>\n";
-}
-
-std::string overview(const Experiment& e) {
-  std::string out = "<section id=\"overview\">\n<h2>ROUGE over the clusters</h2>\n";
-  if (e.statistics.means.empty()) {
-    return out +
-           "<p class=\"missing\">No cluster could be scored: every one lacks a file its "
-           "scores need (see the clusters below).</p>\n</section>\n";
-  }
-  out += "<p>" + scored_clusters_text(e) + "</p>\n";
-  out += "<div class=\"side-by-side\">\n<figure>\n<div>" +
-         score_chart(e.systems, e.statistics.means) +
-         "</div>\n<figcaption>Mean F of ROUGE-1, ROUGE-2 and ROUGE-L; the error bars span the "
-         "95% intervals.</figcaption>\n</figure>\n";
-  out += means_table(e) + "</div>\n";
-  if (!e.statistics.differences.empty()) {
-    out +=
-        "<h3>Each system against the first</h3>\n<p>The F of each later system minus the F "
-        "of " +
-        system_label(e, 0) +
-        ", cluster by cluster: the mean difference, its paired 95% interval from the same "
-        "resamples, and the share of resamples above 0. Green or red: the whole interval lies "
-        "above or below 0.</p>\n";
-    out += comparisons_table(e);
-  }
-  return out + "</section>\n";
 }
 
 // --- A cluster -----------------------------------------------------------
@@ -268,20 +268,56 @@ std::string problems(const ClusterView& c) {
   return out + "</ul>\n</div>\n";
 }
 
+bool is_run(const Experiment& e, size_t k) { return !e.systems[k].baseline; }
+
+// The systems that have files of their own: the runs, or the corpus.
+size_t run_count(const Experiment& e) {
+  size_t n = 0;
+  while (n < e.systems.size() && is_run(e, n)) ++n;
+  return n;
+}
+
+std::string squares_text(const Experiment& e) {
+  std::string out;
+  const size_t runs = std::min(run_count(e), kMarkedSystems);
+  for (size_t k = 0; k < runs; ++k) out += (k == 0 ? "" : ", ") + system_label(e, k);
+  return out;
+}
+
 std::string graph_caption(const Experiment& e, const ClusterView& c) {
-  std::string out = std::to_string(c.nodes) + (c.nodes == 1 ? " sentence, " : " sentences, ") +
-                    std::to_string(c.relations) + (c.relations == 1 ? " relation" : " relations") +
-                    ", by document. ";
-  const std::string first = name_text(e.systems.front());
-  if (c.marks_summary) out += "Bold: in the summary of " + first + ". ";
-  if (c.marks_removals) {
-    out += "Grey and dashed: removed by its preferences. ";
-  } else if (c.marks_summary) {
-    out += "Its removals are not shown: it has no explanation file. ";
+  std::string out = count_text(c.nodes, "sentence", "sentences") + ", " +
+                    count_text(c.relations, "relation", "relations") + ". ";
+  if (e.graphviz) {
+    out += "Laid out by Graphviz, each document a row. ";
+    const std::string first = name_text(e.systems.front().name);
+    if (c.marks_summary) out += "Bold: in the summary of " + first + ". ";
+    if (c.marks_removals) {
+      out += "Grey and dashed: removed by its preferences. ";
+    } else if (c.marks_summary) {
+      out += "Its removals are not shown: it has no explanation file. ";
+    }
+    return out +
+           "Arrows run from a relation&#39;s source to its target; the undirected types have "
+           "none. A sentence&#39;s opening words show when the pointer rests on it.";
   }
   return out +
-         "Arrows run from a relation&#39;s source to its target; the undirected types "
-         "have none. A sentence&#39;s opening words show when the pointer rests on it.";
+         "The documents one below the other in numeric order, each one&#39;s sentences in "
+         "text order with their opening words. Each relation is an arc from its source to "
+         "its target, the arrowhead at the target (the undirected types have none); the "
+         "pointer on an arc names it. The squares beside each sentence, one per system (" +
+         squares_text(e) + "): filled, in its summary; a cross, removed by its preferences.";
+}
+
+std::string graph_drawing(const Experiment& e, const ClusterView& c) {
+  const std::string id = cluster_id(c.cluster);
+  if (e.graphviz) {
+    if (c.svg.empty()) {
+      return "<p class=\"missing\">The graph could not be drawn (see the problems above).</p>\n";
+    }
+    return embedded_graph(c.svg, id + "-g-");
+  }
+  return arcs_drawing(c.picture, run_count(e), id + "-g-",
+                      "CST graph of cluster " + std::to_string(c.cluster));
 }
 
 std::string graph_figure(const Experiment& e, const ClusterView& c) {
@@ -295,15 +331,13 @@ std::string graph_figure(const Experiment& e, const ClusterView& c) {
          std::to_string(c.cluster) + "\" data-nodes=\"" + std::to_string(c.nodes) + "\">\n";
   out += "<figcaption>" + graph_caption(e, c) + "</figcaption>\n<ul class=\"legend\">";
   for (const RelationTypeCount& t : c.types) {
-    out += "<li><span class=\"key\" style=\"background:" + relation_colour(t.type) + "\"></span>" +
-           corpus_text(t.type) + " (" + std::to_string(t.relations) + ")</li>";
+    out += "<li><span class=\"key " + relation_class(t.type) + "\"></span>" + corpus_text(t.type) +
+           " (" + std::to_string(t.relations) + ")</li>";
   }
-  out += "</ul>\n";
-  if (c.svg.empty()) {
-    out += "<p class=\"missing\">The graph could not be drawn (see the problems above).</p>\n";
-  } else {
-    out += "<div class=\"graph-box\">" + embedded_graph(c.svg, id + "-g-") + "</div>\n";
-  }
+  out += "</ul>\n<input type=\"checkbox\" class=\"full-size\" id=\"" + id +
+         "-full\"><label for=\"" + id +
+         "-full\">Full size (the box scrolls when the window is narrower)</label>\n";
+  out += "<div class=\"graph-box\">" + graph_drawing(e, c) + "</div>\n";
   return out + "</figure>\n";
 }
 
@@ -320,9 +354,8 @@ std::string summary_list(const ClusterView& c, size_t k) {
   for (const TaggedSentence& s : run.summary) {
     const std::string name = sentence_name(s.ref);
     const std::string anchor = sentence_anchor(c.cluster, k, name);
-    out += "<li id=\"" + anchor + "\"><a class=\"sentence\" href=\"#" + anchor + "\" title=\"" +
-           corpus_text(s.tag_line) + "\">" + name + "</a><span lang=\"pt\">" + corpus_text(s.text) +
-           "</span>";
+    out += "<li id=\"" + anchor + "\"><a class=\"sentence\" href=\"#" + anchor + "\">" + name +
+           "</a><span lang=\"pt\">" + corpus_text(s.text) + "</span>";
     if (!s.notes.empty()) {
       out += "\n<ul class=\"notes\">";
       for (const TaggedSentence::Note& note : s.notes) {
@@ -331,8 +364,8 @@ std::string summary_list(const ClusterView& c, size_t k) {
             present.count(partner) != 0
                 ? "<a href=\"#" + sentence_anchor(c.cluster, k, partner) + "\">" + partner + "</a>"
                 : partner;
-        out += "<li><span class=\"key\" style=\"background:" + relation_colour(note.relation) +
-               "\"></span>" + corpus_text(note.relation) + " with " + target + "</li>";
+        out += "<li><span class=\"key " + relation_class(note.relation) + "\"></span>" +
+               corpus_text(note.relation) + " with " + target + "</li>";
       }
       out += "</ul>";
     }
@@ -341,37 +374,156 @@ std::string summary_list(const ClusterView& c, size_t k) {
   return out + "</ol>\n";
 }
 
-std::string summaries(const Experiment& e, const ClusterView& c) {
-  std::string out = "<h3>Summaries</h3>\n<div class=\"runs\">\n";
-  for (size_t k = 0; k < c.runs.size(); ++k) {
-    out += "<article>\n<h4>" + system_label(e, k) + "</h4>\n";
-    out += c.runs[k].summary_read
-               ? summary_list(c, k)
-               : "<p class=\"missing\">No summary: its file cannot be read.</p>\n";
+// What a system's heading says of its summary in this cluster: its words
+// as scored and its F by the first measure.
+std::string summary_gist(const Experiment& e, const ClusterView& c, size_t k) {
+  if (!c.scores || k >= c.scores->systems.size()) return "";
+  const Measure first = e.evaluation.settings.measures.front();
+  return "<span class=\"words\">" + count_text(static_cast<size_t>(c.scores->words[k]), "word",
+                                               "words") +
+         " scored, " + std::string(measure_title(first)) + " F " +
+         fixed(c.scores->systems[k][static_cast<size_t>(first)].f, 4) + "</span>";
+}
+
+std::string human_summaries(const ClusterView& c) {
+  std::string out = "<div class=\"human\">\n<h4>" +
+                    std::string(c.references.size() == 1 ? "The human summary"
+                                                         : "The human summaries") +
+                    "</h4>\n";
+  if (c.references.empty()) {
+    return out + "<p class=\"missing\">None could be read (see the problems above).</p>\n</div>\n";
+  }
+  for (const ReferenceText& r : c.references) {
+    const size_t slash = r.path.rfind('/');
+    out += "<article class=\"reference\">\n<h5>" +
+           name_text(slash == std::string::npos ? r.path : r.path.substr(slash + 1)) + "</h5>\n";
+    for (const std::string& line : r.lines) {
+      out += "<p lang=\"pt\">" + corpus_text(line) + "</p>\n";
+    }
     out += "</article>\n";
   }
   return out + "</div>\n";
 }
 
-std::string rankings(const Experiment& e, const ClusterView& c) {
-  std::string out = "<h3>Ranking before and after the preferences</h3>\n<div class=\"runs\">\n";
-  for (size_t k = 0; k < c.runs.size(); ++k) {
-    const RunCluster& run = c.runs[k];
-    out += "<figure>\n<figcaption><strong>" + system_label(e, k) + "</strong></figcaption>\n";
-    if (run.explanation_read) {
-      const std::string caption =
-          "Rankings of cluster " + std::to_string(c.cluster) + " in " + lenient_utf8(e.systems[k]);
-      out += "<div class=\"chart-box\">" + ranking_chart(run.ranking, caption) + "</div>\n";
-    } else {
-      out += "<p class=\"missing\">No explanation: " +
-             name_text(quoted_path(run.explanation_path)) +
-             " is not there (the run was made without --explain), so its rankings are not "
-             "drawn.</p>\n";
-    }
-    out += "</figure>\n";
+std::string system_summary(const Experiment& e, const ClusterView& c, size_t k) {
+  std::string out = "<article>\n<h4>" + system_label(e, k) + summary_gist(e, c, k) + "</h4>\n";
+  if (!is_run(e, k)) {
+    out += "<p class=\"hint\">Made from the cluster&#39;s texts as it is scored; its sentences "
+           "are not kept.</p>\n";
+  } else if (c.runs[k].summary_read) {
+    out += summary_list(c, k);
+  } else {
+    out += "<p class=\"missing\">No summary: its file cannot be read.</p>\n";
   }
-  return out + "</div>\n";
+  return out + "</article>\n";
 }
+
+std::string summaries(const Experiment& e, const ClusterView& c) {
+  std::string out = "<h3>Summaries</h3>\n<div class=\"summaries\">\n" + human_summaries(c) +
+                    "<div class=\"runs\">\n";
+  for (size_t k = 0; k < c.runs.size(); ++k) out += system_summary(e, c, k);
+  return out + "</div>\n</div>\n";
+}
+
+// --- The rankings ------------------------------------------------------------
+
+struct Place {
+  size_t initial = 0;
+  size_t final = 0;
+  bool in_initial = false;
+  bool removed = false;
+  bool taken = false;
+};
+
+// Each sentence's place in a system's rankings, by name.
+std::map<std::string, Place> places_of(const ExplainedRanking& ranking) {
+  std::map<std::string, Place> places;
+  for (size_t pos = 0; pos < ranking.final_ranking.size(); ++pos) {
+    const ExplainedRanking::Entry& e = ranking.final_ranking[pos];
+    Place& p = places[e.sentence];
+    p.final = pos;
+    p.removed = e.removed;
+    p.taken = e.in_summary;
+  }
+  for (size_t pos = 0; pos < ranking.initial.size(); ++pos) {
+    auto found = places.find(ranking.initial[pos].sentence);
+    if (found == places.end()) continue;
+    found->second.initial = pos;
+    found->second.in_initial = true;
+  }
+  return places;
+}
+
+std::string place_cell(const Place& p) {
+  std::string cls = p.taken ? "taken" : p.removed ? "removed" : "";
+  if (p.in_initial && !p.removed && p.final != p.initial) {
+    cls += std::string(cls.empty() ? "" : " ") + (p.final < p.initial ? "up" : "down");
+  }
+  const std::string from = p.in_initial ? std::to_string(p.initial) : "?";
+  return "<td" + (cls.empty() ? std::string() : " class=\"" + cls + "\"") + ">" + from +
+         " \xE2\x86\x92 " + std::to_string(p.final) + (p.removed ? " removed" : "") + "</td>";
+}
+
+std::string rankings(const Experiment& e, const ClusterView& c) {
+  std::string out = "<h3>Rankings</h3>\n";
+  std::vector<size_t> explained;
+  for (size_t k = 0; k < c.runs.size(); ++k) {
+    if (c.runs[k].explanation_read) explained.push_back(k);
+  }
+  if (explained.empty()) {
+    return out +
+           "<p class=\"missing\">No explanation: the runs were made without --explain, so "
+           "their rankings are not shown.</p>\n";
+  }
+  // The rows: every sentence in the summary window of one of the rankings,
+  // in the order of their best place.
+  std::vector<std::map<std::string, Place>> places;
+  std::map<std::string, size_t> best;
+  for (size_t k : explained) {
+    const ExplainedRanking& r = c.runs[k].ranking;
+    places.push_back(places_of(r));
+    for (size_t pos = 0; pos < r.window_end && pos < r.final_ranking.size(); ++pos) {
+      auto [at, fresh] = best.emplace(r.final_ranking[pos].sentence, pos);
+      if (!fresh) at->second = std::min(at->second, pos);
+    }
+  }
+  std::vector<std::pair<size_t, std::string>> rows;
+  for (const auto& [name, pos] : best) rows.emplace_back(pos, name);
+  std::sort(rows.begin(), rows.end());
+  out +=
+      "<p>Every sentence of a summary window, with its place in each system&#39;s ranking "
+      "before and after its preferences (from 0, as Explicacao.txt counts): bold, taken "
+      "into the summary; struck through, removed; green and red, moved up and down.</p>\n"
+      "<table class=\"ranks\">\n<thead><tr><th scope=\"col\" class=\"text\">Sentence</th>";
+  for (size_t k : explained) out += "<th scope=\"col\">" + system_label(e, k) + "</th>";
+  out += "</tr></thead>\n<tbody>\n";
+  std::set<std::string> drawn;
+  if (!e.graphviz) {
+    for (const ArcSentence& s : c.picture.sentences) drawn.insert(sentence_name({s.document, s.sentence}));
+  }
+  for (const auto& [pos, name] : rows) {
+    // A link to the sentence's row in the drawing, when it has one.
+    out += "<tr><th scope=\"row\">" +
+           (drawn.count(name) != 0
+                ? "<a href=\"#" + cluster_id(c.cluster) + "-g-" + escaped(name) + "\">" +
+                      escaped(name) + "</a>"
+                : escaped(name)) +
+           "</th>";
+    for (const std::map<std::string, Place>& p : places) {
+      auto found = p.find(name);
+      out += found == p.end() ? "<td>&ndash;</td>" : place_cell(found->second);
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody>\n</table>\n";
+  if (explained.size() < run_count(e)) {
+    out += "<p class=\"hint\">The other runs have no explanation file (made without "
+           "--explain).</p>\n";
+  }
+  return out;
+}
+
+// --- The scores ---------------------------------------------------------------
 
 std::string rouge_table(const Experiment& e, const ClusterView& c) {
   std::string out = "<h3>ROUGE</h3>\n";
@@ -380,15 +532,16 @@ std::string rouge_table(const Experiment& e, const ClusterView& c) {
            "<p class=\"missing\">No scores: a file they need is missing (see the "
            "problems above); the cluster counts in no mean.</p>\n";
   }
+  const std::vector<Measure>& measures = e.evaluation.settings.measures;
   out += "<table class=\"rouge\" id=\"" + cluster_id(c.cluster) +
          "-rouge\">\n<thead><tr>"
          "<th rowspan=\"2\" scope=\"col\" class=\"text\">System</th>";
-  for (Measure m : kDefaultMeasures) {
+  for (Measure m : measures) {
     out += "<th colspan=\"3\" scope=\"colgroup\" class=\"group\">" + std::string(measure_title(m)) +
            "</th>";
   }
-  out += "</tr>\n<tr>";
-  for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
+  out += "<th rowspan=\"2\" scope=\"col\" class=\"first-of-group\">Words</th></tr>\n<tr>";
+  for (size_t m = 0; m < measures.size(); ++m) {
     out +=
         "<th scope=\"col\" class=\"first-of-group\">Recall</th><th scope=\"col\">Precision</th>"
         "<th scope=\"col\">F</th>";
@@ -396,27 +549,58 @@ std::string rouge_table(const Experiment& e, const ClusterView& c) {
   out += "</tr></thead>\n<tbody>\n";
   for (size_t k = 0; k < c.scores->systems.size(); ++k) {
     out += "<tr><th scope=\"row\">" + system_label(e, k) + "</th>";
-    for (Measure m : kDefaultMeasures) {
+    for (Measure m : measures) {
       const Score& s = c.scores->systems[k][static_cast<size_t>(m)];
       out += "<td class=\"first-of-group\">" + six(s.recall) + "</td><td>" + six(s.precision) +
              "</td><td>" + six(s.f) + "</td>";
     }
-    out += "</tr>\n";
+    out += "<td class=\"first-of-group\">" + std::to_string(c.scores->words[k]) + "</td></tr>\n";
   }
-  return out + "</tbody>\n</table>\n<p>Against " + std::to_string(c.scores->references) +
-         (c.scores->references == 1 ? " reference summary." : " reference summaries.") + "</p>\n";
+  return out + "</tbody>\n</table>\n<p>Against " +
+         count_text(c.scores->references, "reference summary.", "reference summaries.") +
+         "</p>\n";
 }
 
-std::string cluster_section(const Experiment& e, const ClusterView& c) {
-  std::string out = "<section class=\"cluster\" id=\"" + cluster_id(c.cluster) +
-                    "\" data-cluster=\"" + std::to_string(c.cluster) + "\">\n<h2>Cluster " +
-                    std::to_string(c.cluster) +
-                    (c.complete() ? "" : "<span class=\"badge\">incomplete</span>") + "</h2>\n";
+// The line a closed cluster shows: its size and which system did best.
+std::string cluster_gist(const Experiment& e, const ClusterView& c) {
+  std::string out = count_text(c.nodes, "sentence", "sentences") + ", " +
+                    count_text(c.relations, "relation", "relations");
+  if (c.scores && !c.scores->systems.empty()) {
+    const Measure first = e.evaluation.settings.measures.front();
+    const size_t m = static_cast<size_t>(first);
+    size_t top = 0;
+    for (size_t k = 1; k < c.scores->systems.size(); ++k) {
+      if (c.scores->systems[k][m].f > c.scores->systems[top][m].f) top = k;
+    }
+    out += "; best " + std::string(measure_title(first)) + " F: " + name_text(e.systems[top].name) +
+           " " + fixed(c.scores->systems[top][m].f, 4);
+  } else {
+    out += "; not scored";
+  }
+  return out;
+}
+
+std::string cluster_view(const Experiment& e, const ClusterView& c) {
+  std::string out = "<details class=\"cluster\" data-cluster=\"" + std::to_string(c.cluster) +
+                    "\">\n<summary><strong>Cluster " + std::to_string(c.cluster) +
+                    "</strong><span class=\"gist\">" + cluster_gist(e, c) + "</span>" +
+                    (c.complete() ? "" : "<span class=\"badge\">incomplete</span>") +
+                    "</summary>\n<div class=\"cluster-body\" id=\"" + cluster_id(c.cluster) +
+                    "\">\n";
   out += problems(c);
-  out += graph_figure(e, c);
-  out += summaries(e, c);
-  out += rankings(e, c);
   out += rouge_table(e, c);
+  out += summaries(e, c);
+  out += graph_figure(e, c);
+  out += rankings(e, c);
+  return out + "</div>\n</details>\n";
+}
+
+std::string clusters_part(const Experiment& e) {
+  std::string out =
+      "<section id=\"clusters\">\n<h2>The clusters</h2>\n<p>Each cluster opens on a click: its "
+      "scores, the human summaries beside each system&#39;s, its CST graph and the "
+      "rankings.</p>\n<div class=\"tools\" id=\"cluster-tools\"></div>\n";
+  for (const ClusterView& c : e.clusters) out += cluster_view(e, c);
   return out + "</section>\n";
 }
 
@@ -475,11 +659,10 @@ std::string embedded_graph(std::string_view svg, std::string_view id_prefix) {
   std::optional<double> width = length_in_pixels(tag, "width");
   std::optional<double> height = length_in_pixels(tag, "height");
   if (!width || !height) return out;
-  const double scale = std::clamp(kGraphWidth / *width, kSmallestGraphScale, 1.0);
-  set_attribute(out, tag_end, "width", fixed(*width * scale, 0) + "px");
-  set_attribute(out, tag_end, "height", fixed(*height * scale, 0) + "px");
-  // A narrower window shrinks it further, down to the smallest scale.
-  out.insert(4, " style=\"min-width:" + fixed(*width * kSmallestGraphScale, 0) + "px\"");
+  // Its own size in pixels, which the page brings down to the box's width
+  // (max-width) and "Full size" gives back.
+  set_attribute(out, tag_end, "width", fixed(*width, 0) + "px");
+  set_attribute(out, tag_end, "height", fixed(*height, 0) + "px");
   return out;
 }
 
@@ -487,11 +670,14 @@ std::string report_page(const Experiment& e, std::string_view program) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>Tessela report: clusters " + std::to_string(e.first) + " to " +
-         std::to_string(e.last) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  out += "<title>Tessela report: " +
+         std::string(e.clusters.size() == 1 ? "cluster " : "clusters ") + clusters_text(e) +
+         "</title>\n<style>" + kStyle + arcs_style() + "</style>\n</head>\n<body>\n";
   out += header(e, program);
-  out += "<main>\n" + overview(e);
-  for (const ClusterView& c : e.clusters) out += cluster_section(e, c);
+  out += "<main>\n";
+  if (!e.graphviz) out += arcs_markers();
+  out += experiment_overview(e);
+  out += clusters_part(e);
   out += "</main>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
   return out;
 }

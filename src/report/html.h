@@ -1,19 +1,23 @@
 // The report of an experiment as one self-contained HTML page: styles,
 // script and pictures inline, nothing fetched when it is viewed. Every
 // picture is SVG and every table plain HTML, so the page reads whole with
-// JavaScript off; the small script only lets the tables be sorted.
+// JavaScript off; the small script only sorts the tables, opens the
+// cluster a link points to, opens every cluster for printing and adds
+// buttons to open or close them all.
 //
-// On top, the mean ROUGE scores of every system with their 95% intervals,
-// as a chart and a table, and each later system against the first; then
-// per cluster its problems (a cluster with an error is marked incomplete),
-// its CST graph with a legend of its relation types, each system's summary
-// with its relations as links between the sentences, each system's
-// rankings before and after the preferences, and its ROUGE scores. The
-// numbers of the ROUGE tables are those of tessela-eval --format csv.
+// The page opens at the experiment (report/overview.h): the systems, the
+// signature, the means and comparisons, every cluster's F. Then each
+// cluster, closed until it is clicked (<details>): its problems (a cluster
+// with an error is marked incomplete), its ROUGE scores, the human
+// summaries beside each system's summary, its CST graph fitted to the
+// width of its box (the report's own drawing, report/arcs.h, or Graphviz's)
+// with a legend of its relation types, and its sentences' places in each
+// system's rankings. Printed, every cluster is open and every graph whole.
 //
-// Ids in the page: "overview", "means", "comparisons"; per cluster N
-// "c<N>", "c<N>-graph", "c<N>-rouge", the sentence s of system k's summary
-// "c<N>-r<k>-<s>", and every id of the graph's drawing prefixed "c<N>-g-".
+// Ids in the page, besides those of the overview: per cluster N "c<N>"
+// (its view, inside its <details>), "c<N>-graph", "c<N>-rouge", the
+// sentence s of system k's summary "c<N>-r<k>-<s>", and every id of the
+// graph's drawing prefixed "c<N>-g-" (its sentences "c<N>-g-D<d>_S<s>").
 //
 // Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_REPORT_HTML_H_
@@ -33,9 +37,8 @@ namespace tessela {
 std::string report_page(const Experiment& experiment, std::string_view program);
 
 // A drawing of Graphviz fit to stand among others in the page: every id
-// prefixed (and every reference to one), and its size brought down toward
-// the width of the page (further in a narrower window), but never below a
-// size that keeps its labels readable: a larger drawing scrolls in its box.
+// prefixed (and every reference to one), its size in pixels; the page
+// brings it down to the width of its box.
 std::string embedded_graph(std::string_view svg, std::string_view id_prefix);
 
 }  // namespace tessela

@@ -71,6 +71,8 @@ std::string sample_value(const std::string& program, const HelpOption& o) {
   if (o.name == "--measures") return "rouge1,rougeSU4";
   if (o.name == "--references-combine") return "mean";
   if (o.name == "--run") return "runs/a";
+  if (o.name == "--drawing") return "graphviz";
+  if (o.name == "--clusters") return "1,3-4";
   if (o.name == "--references") return "corpus/Lumenar 3.0";
   if (o.name == "--output") return program == "tessela-report" ? "page.html" : "runs/out";
   if (o.value == "TC") return "0.3";
@@ -83,7 +85,9 @@ std::string sample_value(const std::string& program, const HelpOption& o) {
 Args required_of(const std::string& program, const std::string& option) {
   if (program == "tessela-check" || program == "tessela") return {};
   Args args;
-  if (option != "--first" && option != "--demo") args = {"--first", "1"};
+  if (option != "--first" && option != "--demo" && option != "--clusters") {
+    args = {"--first", "1"};
+  }
   if (option == "--label") args.insert(args.end(), {"--output", "runs/out"});
   if (program == "tessela-report" && option != "--output") {
     args.insert(args.end(), {"-o", "page.html"});

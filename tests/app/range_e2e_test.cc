@@ -221,7 +221,10 @@ TEST_F(DemoWithAGap, ProgressOnATerminalOnlyAndNothingElseChanges) {
       {"tessela-batch", {"--first", "1", "--last", "4", "--output", "runs/d"},
        counted(4, "clusters")},
       {"tessela-eval", {"--first", "1", "--last", "4"}, counted(4, "clusters")},
-      {"tessela-report", {"--all", "--run", "runs/a", "-o", "p.html", "--jobs", "2"},
+      {"tessela-report", {"--all", "--run", "runs/a", "-o", "p.html"}, counted(3, "clusters")},
+      // Graphviz's layouts, in worker processes, have a stage of their own.
+      {"tessela-report",
+       {"--all", "--run", "runs/a", "-o", "p.html", "--drawing", "graphviz", "--jobs", "2"},
        report_stages},
   };
   for (const Case& c : cases) {

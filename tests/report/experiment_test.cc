@@ -47,14 +47,25 @@ class SmallExperiment : public testing::Test {
     r.first = r.last = 1;
     Diagnostics quiet;
     EXPECT_TRUE(make_systems({kRunA, kRunB}, std::nullopt, {}, quiet, r.systems).ok());
-    r.resamples = 10;
+    r.settings.resamples = 10;
+    r.graphviz = true;
     return r;
   }
 
-  Experiment read() { return read_experiment(request(), diagnostics_); }
+  Experiment read() { return read_experiment(request(), tokenizer_, diagnostics_); }
+  Experiment read(const ExperimentRequest& r, Diagnostics& d) {
+    return read_experiment(r, tokenizer_, d);
+  }
+
+  std::vector<std::string> names(const Experiment& e) {
+    std::vector<std::string> out;
+    for (const System& s : e.systems) out.push_back(s.name);
+    return out;
+  }
 
   test::TempDir dir_;  // the process works in it
   Diagnostics diagnostics_;
+  Tokenizer tokenizer_;
 };
 
 TEST_F(SmallExperiment, GraphIsTheFirstRunsOwnDrawingWithoutItsLegend) {
@@ -83,7 +94,7 @@ TEST_F(SmallExperiment, GraphIsTheFirstRunsOwnDrawingWithoutItsLegend) {
 TEST_F(SmallExperiment, EachRunsFilesAndScores) {
   Experiment e = read();
   // Named by the labels of their records: their folders' names.
-  EXPECT_EQ(e.systems, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(names(e), (std::vector<std::string>{"a", "b"}));
   const ClusterView& c = e.clusters[0];
   ASSERT_EQ(c.runs.size(), 2u);
   for (const RunCluster& run : c.runs) {
@@ -112,14 +123,106 @@ TEST_F(SmallExperiment, EachRunsFilesAndScores) {
   EXPECT_EQ(e.statistics.differences.size(), 1u);
 }
 
+// The report's own drawing marks, for each run, the sentences of its
+// summary and those its preferences removed; Graphviz's text is made only
+// when it is asked for.
+TEST_F(SmallExperiment, ThePictureMarksEachRunsSummaryAndRemovals) {
+  ExperimentRequest req = request();
+  req.graphviz = false;
+  Experiment e = read(req, diagnostics_);
+  const ClusterView& c = e.clusters[0];
+  EXPECT_EQ(c.dot, "");
+  ASSERT_EQ(c.picture.sentences.size(), c.nodes);
+  EXPECT_EQ(c.picture.relations.size(), c.relations);
+  auto mark = [&c](size_t run, SentenceRef ref) {
+    for (const ArcSentence& s : c.picture.sentences) {
+      if (s.document == ref.document && s.sentence == ref.sentence) {
+        return run < s.marks.size() ? s.marks[run] : SentenceMark::kNone;
+      }
+    }
+    ADD_FAILURE() << sentence_name(ref) << " is not in the picture";
+    return SentenceMark::kNone;
+  };
+  size_t removed = 0;
+  for (size_t k = 0; k < c.runs.size(); ++k) {
+    ASSERT_FALSE(c.runs[k].summary.empty());
+    for (const TaggedSentence& s : c.runs[k].summary) {
+      EXPECT_EQ(mark(k, s.ref), SentenceMark::kInSummary) << k << " " << sentence_name(s.ref);
+    }
+    for (const ExplainedRanking::Entry& entry : c.runs[k].ranking.final_ranking) {
+      SentenceRef ref;
+      ASSERT_TRUE(parse_sentence_name(entry.sentence, ref));
+      if (entry.removed) {
+        EXPECT_EQ(mark(k, ref), SentenceMark::kRemoved) << entry.sentence;
+        ++removed;
+      } else if (!entry.in_summary) {
+        EXPECT_EQ(mark(k, ref), SentenceMark::kNone) << entry.sentence;
+      }
+    }
+  }
+  EXPECT_GT(removed, 0u);  // the fixture's redundancy removes one
+}
+
+TEST_F(SmallExperiment, TheHumanSummariesAreThoseScored) {
+  Experiment e = read();
+  const ClusterView& c = e.clusters[0];
+  ASSERT_EQ(c.references.size(), 1u);
+  EXPECT_EQ(c.references[0].path, cluster("Sumarios/ref.txt"));
+  EXPECT_EQ(c.references[0].lines,
+            (std::vector<std::string>{"O rio subiu e alagou a cidade.", "A chuva parou na noite."}));
+  ASSERT_TRUE(c.scores.has_value());
+  EXPECT_EQ(c.scores->references, 1u);
+}
+
+// Whatever the settings, the scores are those tessela-eval gives for the
+// same ones, baselines included; a baseline has no files to read.
+TEST_F(SmallExperiment, ScoresAsTesselaEvalDoesForTheSameSettings) {
+  ExperimentRequest req = request();
+  req.settings.tokens.stem = true;
+  req.settings.length = LengthRule::kMaxWords;
+  req.settings.max_words = 6;
+  req.settings.measures = {Measure::kRouge1, Measure::kRougeSU4};
+  req.settings.combine = ReferencesCombine::kMax;
+  ASSERT_TRUE(make_systems({kRunA, kRunB}, std::nullopt, {Baseline::kLead, Baseline::kOracle},
+                           diagnostics_, req.systems)
+                  .ok());
+  Tokenizer stems;
+  ASSERT_TRUE(Tokenizer::create(req.settings.tokens, stems).ok());
+  Experiment e = read_experiment(req, stems, diagnostics_);
+  EXPECT_EQ(diagnostics_.errors(), 0u) << diagnostics_.text();
+  EXPECT_EQ(names(e), (std::vector<std::string>{"a", "b", "lead", "oracle"}));
+  EvaluationRequest scoring;
+  scoring.root = "corpus/";
+  scoring.first = scoring.last = 1;
+  scoring.systems = req.systems;
+  Diagnostics quiet;
+  Evaluation direct = evaluate(scoring, req.settings, stems, quiet);
+  ASSERT_EQ(direct.clusters.size(), 1u);
+  const ClusterView& c = e.clusters[0];
+  ASSERT_TRUE(c.scores.has_value());
+  EXPECT_EQ(c.scores->words, direct.clusters[0].words);
+  for (size_t k = 0; k < 4; ++k) {
+    for (Measure m : req.settings.measures) {
+      const size_t i = static_cast<size_t>(m);
+      EXPECT_EQ(c.scores->systems[k][i].f, direct.clusters[0].systems[k][i].f) << k;
+    }
+  }
+  EXPECT_EQ(c.scores->words[2], 6);
+  EXPECT_EQ(e.evaluation.settings.max_words, 6);
+  ASSERT_EQ(c.runs.size(), 4u);
+  EXPECT_EQ(c.runs[2].folder, "");
+  EXPECT_FALSE(c.runs[3].summary_read);
+  EXPECT_EQ(e.statistics.means.size(), 4u);
+}
+
 TEST_F(SmallExperiment, WithoutRunsTheCorpusIsTheOneSystem) {
   test::RunResult r =
       test::run_program("tessela-batch", {"--first", "1", "--explain"}, "", dir_.path());
   ASSERT_EQ(r.status, 0) << r.err;
   ExperimentRequest req = request();
   ASSERT_TRUE(make_systems({}, std::nullopt, {}, diagnostics_, req.systems).ok());
-  Experiment e = read_experiment(req, diagnostics_);
-  EXPECT_EQ(e.systems, (std::vector<std::string>{"corpus"}));
+  Experiment e = read(req, diagnostics_);
+  EXPECT_EQ(names(e), (std::vector<std::string>{"corpus"}));
   EXPECT_EQ(diagnostics_.text(), "");
   EXPECT_EQ(e.clusters[0].runs[0].folder, "corpus/Lumenar 3.0/C1");
   EXPECT_TRUE(e.clusters[0].runs[0].explanation_read);
@@ -154,7 +257,7 @@ TEST_F(SmallExperiment, MissingAndDamagedFiles) {
     std::remove(c.path.c_str());
     if (c.content) test::write_file(c.path, c.content);
     Diagnostics diagnostics;
-    Experiment e = read_experiment(request(), diagnostics);
+    Experiment e = read(request(), diagnostics);
     test::write_file(c.path, saved);
     const ClusterView& view = e.clusters[0];
     EXPECT_EQ(view.complete(), c.error.empty());
@@ -179,7 +282,7 @@ TEST_F(SmallExperiment, MissingAndDamagedFiles) {
 TEST_F(SmallExperiment, GraphsAreLaidOutAndAFailureMarksItsCluster) {
   ExperimentRequest req = request();
   req.last = 2;  // cluster 2 does not exist: no graph to draw
-  Experiment e = read_experiment(req, diagnostics_);
+  Experiment e = read(req, diagnostics_);
   ASSERT_EQ(e.clusters.size(), 2u);
   const std::string dot = e.clusters[0].dot;
   e.clusters[0].dot = "digraph { broken";
@@ -201,7 +304,7 @@ TEST_F(SmallExperiment, GraphsAreLaidOutAndAFailureMarksItsCluster) {
 // its cluster otherwise complete.
 TEST_F(SmallExperiment, AGraphLargerThanTheBoundsIsNamedNotDrawn) {
   for (const LayoutBounds& bounds : {LayoutBounds{1, 1000, 60}, LayoutBounds{1000, 1, 60}}) {
-    Experiment e = read_experiment(request(), diagnostics_);
+    Experiment e = read();
     ASSERT_EQ(e.clusters.size(), 1u);
     ClusterView& view = e.clusters[0];
     Diagnostics layout;

@@ -1,6 +1,7 @@
 // The page of a small experiment made by hand: text escaped and in UTF-8,
-// nothing fetched from elsewhere, every link landing on an anchor, and the
-// marks of what is missing.
+// nothing fetched from elsewhere, every link landing on an anchor, the
+// experiment first and every cluster closed, the table of every cluster's
+// F with the best of each row, and the marks of what is missing.
 #include "report/html.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "corpus/run_record.h"
+#include "evaluation/scoring.h"
 #include "report/markup.h"
 
 namespace {
@@ -38,25 +41,41 @@ Scores scores(double base) {
   return s;
 }
 
-// Two systems over clusters 1 and 2. Cluster 1 is whole; cluster 2 lacks
-// the second system's summary and the first one's explanation.
+System run(const std::string& name) {
+  System s;
+  s.name = s.folder = name;
+  return s;
+}
+
+// Two systems over clusters 1 and 2, the first one recorded, and a lead
+// baseline. Cluster 1 is whole; cluster 2 lacks the second system's
+// summary and the first one's explanation.
 Experiment small_experiment() {
   Experiment e;
   e.first = 1;
   e.last = 2;
   e.rate = 0.3f;
-  e.systems = {"runs/\"a\"&b", "runs/b\xE9"};  // the second is no UTF-8
+  e.systems = {run("runs/\"a\"&b"), run("runs/b\xE9")};  // the second is no UTF-8
+  RunRecord record;
+  record.version = "1.1.0";
+  record.command_line = {"tessela-batch", "--first", "1", "--operator", "Contexto", "--label",
+                         "a b"};
+  record.operators = {"Contexto"};
+  record.first = 1;
+  record.last = 2;
+  record.operator_file = "operatorsv.xml";
+  record.operator_file_sha256 = "2510dd1f6ac9bbf0caafb0600ce5d63f55e29dce310195d93e835781e1215443";
+  e.systems[0].record = record;
   ClusterView c1;
   c1.cluster = 1;
   c1.graph_loaded = true;
   c1.nodes = 2;
   c1.relations = 1;
   c1.types = {{"Overlap", 1}};
-  c1.marks_summary = c1.marks_removals = true;
-  c1.svg =
-      "<svg width=\"300pt\" height=\"100pt\" viewBox=\"0 0 300 100\"><g id=\"graph0\">"
-      "<g id=\"D1_S1\" class=\"node\"><title>D1_S1</title></g>"
-      "<g id=\"D2_S1\" class=\"node\"><title>D2_S1</title></g></g></svg>";
+  c1.picture.sentences = {{2, 1, "Outra frase.", {SentenceMark::kInSummary}},
+                          {1, 1, kSentence, {SentenceMark::kInSummary, SentenceMark::kRemoved}}};
+  c1.picture.relations = {{1, 0, "Overlap", false}};
+  c1.references = {{"corpus/C1/Sumarios/Sum <1>.txt", {"A primeira frase.", "E a segunda."}}};
   RunCluster r0;
   r0.folder = "runs/a/C1";
   r0.summary_read = r0.explanation_read = true;
@@ -68,8 +87,8 @@ Experiment small_experiment() {
   r0.ranking.window_end = 3;
   RunCluster r1 = r0;
   r1.folder = "runs/b/C1";
-  c1.runs = {r0, r1};
-  c1.scores = ClusterScores{1, 2, {scores(0.4), scores(0.3)}, {60, 58}};
+  c1.runs = {r0, r1, RunCluster()};
+  c1.scores = ClusterScores{1, 2, {scores(0.4), scores(0.3), scores(0.4)}, {60, 58, 60}};
   ClusterView c2;
   c2.cluster = 2;
   c2.graph_loaded = false;
@@ -81,17 +100,17 @@ Experiment small_experiment() {
   RunCluster r3;
   r3.folder = "runs/b/C2";
   r3.explanation_path = "runs/b/C2/Explicacao.txt";
-  c2.runs = {r2, r3};
+  c2.runs = {r2, r3, RunCluster()};
   c2.problems = {
       {Severity::kError, "", 0, "'runs/b/C2/resCluster2_TC 0.30.txt': cannot read <it>", false}};
+  System lead;
+  lead.name = "lead";
+  lead.baseline = Baseline::kLead;
+  e.systems.push_back(lead);
   e.clusters = {c1, c2};
   e.evaluation.clusters = {*c1.scores};
   e.evaluation.left_out = {2};
-  for (const std::string& name : e.systems) {
-    System system;
-    system.name = system.folder = name;
-    e.evaluation.systems.push_back(system);
-  }
+  e.evaluation.systems = e.systems;
   e.evaluation.settings.resamples = 10;
   e.statistics = summarize(e.evaluation);
   return e;
@@ -122,11 +141,19 @@ bool valid_utf8(const std::string& s) {
   return true;
 }
 
+// A cluster's view: its <details> element.
 std::string section(const std::string& html, int cluster) {
-  const std::string start = "<section class=\"cluster\" id=\"c" + std::to_string(cluster) + "\"";
+  const std::string start = "<details class=\"cluster\" data-cluster=\"" + std::to_string(cluster) + "\"";
   size_t at = html.find(start);
   if (at == std::string::npos) return "";
-  return html.substr(at, html.find("</section>", at) - at);
+  return html.substr(at, html.find("</details>", at) - at);
+}
+
+// The element that starts with start, up to the end tag end.
+std::string element(const std::string& html, const std::string& start, const std::string& end) {
+  size_t at = html.find(start);
+  if (at == std::string::npos) return "";
+  return html.substr(at, html.find(end, at) + end.size() - at);
 }
 
 TEST(Html, TextIsEscapedUtf8) {
@@ -168,7 +195,8 @@ TEST(Html, EveryIdOnceAndEveryLinkLandsOnOne) {
   // The relation notes link the two sentences of each summary both ways;
   // a partner outside the summary (D3_S9) is named without a link.
   for (const char* t : {"c1-r0-D1_S1", "c1-r0-D2_S1", "c1-r1-D1_S1", "c1-r1-D2_S1", "c1", "c2",
-                        "c1-g-D1_S1", "c1-g-graph0"}) {
+                        "c1-g-D1_S1", "c1-g-D2_S1", "overview", "systems", "signature",
+                        "per-cluster-rouge1", "per-cluster-rougeL", "arrow-t3", "arc-box"}) {
     EXPECT_TRUE(ids.count(t)) << t;
   }
   EXPECT_TRUE(targets.count("c1-r0-D2_S1"));
@@ -182,23 +210,25 @@ TEST(Html, WhatIsMissingIsSaidWhereItWouldBe) {
   const std::string c1 = section(html, 1), c2 = section(html, 2);
   EXPECT_EQ(c1.find("incomplete"), std::string::npos);
   EXPECT_NE(c2.find("<span class=\"badge\">incomplete</span>"), std::string::npos);
-  EXPECT_NE(html.find("<a href=\"#c2\" class=\"incomplete\""), std::string::npos);
+  EXPECT_NE(html.find("1 cluster incomplete"), std::string::npos);
   EXPECT_NE(c2.find("error: &#39;runs/b/C2/resCluster2_TC 0.30.txt&#39;"), std::string::npos);
   EXPECT_NE(c2.find("No graph"), std::string::npos);
   EXPECT_NE(c2.find("No summary"), std::string::npos);
   EXPECT_NE(c2.find("No scores"), std::string::npos);
-  EXPECT_NE(c2.find("&#39;runs/a/C2/Explicacao.txt&#39; is not there"), std::string::npos);
-  EXPECT_EQ(c2.find("class=\"ranking-chart\""), std::string::npos);
-  // Cluster 1 has everything: the graph, two bump charts, the scores.
+  EXPECT_NE(c2.find("No explanation"), std::string::npos);
+  EXPECT_NE(c2.find("None could be read"), std::string::npos);  // no human summary
+  // Cluster 1 has everything: the graph, the rankings of both runs, the
+  // scores, the human summary.
   EXPECT_NE(c1.find("class=\"cst-graph\""), std::string::npos);
   EXPECT_NE(c1.find("id=\"c1-rouge\""), std::string::npos);
-  size_t charts = 0;
-  for (size_t at = c1.find("class=\"ranking-chart\""); at != std::string::npos;
-       at = c1.find("class=\"ranking-chart\"", at + 1)) {
-    ++charts;
-  }
-  EXPECT_EQ(charts, 2u);
-  EXPECT_NE(html.find("left out, a file they need being missing: 2"), std::string::npos);
+  EXPECT_NE(c1.find("<table class=\"ranks\">"), std::string::npos);
+  EXPECT_NE(c1.find("<h5>Sum &lt;1&gt;.txt</h5>\n<p lang=\"pt\">A primeira frase.</p>\n"
+                    "<p lang=\"pt\">E a segunda.</p>"),
+            std::string::npos);
+  // The baseline's sentences are not kept: its card says so.
+  EXPECT_NE(c1.find("its sentences are not kept"), std::string::npos);
+  EXPECT_NE(html.find("left out, a file they need being missing or a reference without words: 2"),
+            std::string::npos);
 }
 
 TEST(Html, RougeTablesHoldTheScoresWithSixDecimals) {
@@ -211,29 +241,82 @@ TEST(Html, RougeTablesHoldTheScoresWithSixDecimals) {
             std::string::npos);
 }
 
-TEST(Html, GraphsGetTheirOwnIdsAndAReadableSize) {
-  struct Case {
-    const char* size;
-    const char* shown;
-    const char* narrowest;
-  } cases[] = {
-      {"width=\"300pt\" height=\"90pt\"", "width=\"400px\" height=\"120px\"", "280px"},
-      // Brought down to the page's width...
-      {"width=\"1143pt\" height=\"300pt\"", "width=\"1270px\" height=\"333px\"", "1067px"},
-      // ...but never below 70%: the box scrolls instead.
-      {"width=\"6000pt\" height=\"600pt\"", "width=\"5600px\" height=\"560px\"", "5600px"},
-  };
-  for (const Case& c : cases) {
-    const std::string svg = std::string("<svg ") + c.size +
-                            " viewBox=\"0 0 1 1\"><g id=\"graph0\"><a href=\"#node1\" "
-                            "fill=\"url(#grad)\"/></g></svg>";
-    const std::string out = embedded_graph(svg, "c7-g-");
-    EXPECT_NE(out.find(c.shown), std::string::npos) << out;
-    EXPECT_EQ(out.rfind(std::string("<svg style=\"min-width:") + c.narrowest + "\"", 0), 0u) << out;
-    EXPECT_NE(out.find("id=\"c7-g-graph0\""), std::string::npos);
-    EXPECT_NE(out.find("href=\"#c7-g-node1\""), std::string::npos);
-    EXPECT_NE(out.find("url(#c7-g-grad)"), std::string::npos);
+TEST(Html, GraphvizDrawingsGetTheirOwnIdsAndTheirSizeInPixels) {
+  const std::string svg =
+      "<svg width=\"6000pt\" height=\"600pt\" viewBox=\"0 0 1 1\"><g id=\"graph0\"><a "
+      "href=\"#node1\" fill=\"url(#grad)\"/></g></svg>";
+  const std::string out = embedded_graph(svg, "c7-g-");
+  // Brought down to its box's width by the page, given back by "Full size".
+  EXPECT_EQ(out.rfind("<svg width=\"8000px\" height=\"800px\"", 0), 0u) << out;
+  EXPECT_NE(out.find("id=\"c7-g-graph0\""), std::string::npos);
+  EXPECT_NE(out.find("href=\"#c7-g-node1\""), std::string::npos);
+  EXPECT_NE(out.find("url(#c7-g-grad)"), std::string::npos);
+  // In the page, the drawing of Graphviz takes the place of the report's own.
+  Experiment e = small_experiment();
+  e.graphviz = true;
+  e.clusters[0].svg = svg;
+  const std::string c1 = section(report_page(e, "tessela-report"), 1);
+  EXPECT_NE(c1.find("id=\"c1-g-graph0\""), std::string::npos);
+  EXPECT_EQ(c1.find("class=\"arcs\""), std::string::npos);
+  EXPECT_NE(c1.find("Laid out by Graphviz"), std::string::npos);
+}
+
+// The page opens at the experiment: every cluster is closed until it is
+// clicked, and the first screen tells each system, how it was made, the
+// signature and the scores.
+TEST(Html, TheExperimentComesFirstAndEveryClusterIsClosed) {
+  const std::string html = page();
+  const size_t overview = html.find("<section id=\"overview\">");
+  const size_t first_cluster = html.find("<details class=\"cluster\"");
+  ASSERT_NE(overview, std::string::npos);
+  ASSERT_NE(first_cluster, std::string::npos);
+  EXPECT_LT(overview, first_cluster);
+  EXPECT_EQ(html.find("<details open"), std::string::npos);
+  EXPECT_EQ(html.find(" open>"), std::string::npos);
+  const std::string systems = element(html, "<table id=\"systems\">", "</table>");
+  // The recorded run: its preferences, rate, command line, operator file.
+  EXPECT_NE(systems.find("preferences <strong>Contexto</strong>, then Redundancy; rate 0.3"),
+            std::string::npos)
+      << systems;
+  EXPECT_NE(systems.find("tessela-batch --first 1 --operator Contexto --label &#39;a b&#39;"),
+            std::string::npos);
+  EXPECT_NE(systems.find("operatorsv.xml 2510dd1f6ac9"), std::string::npos);
+  // The one without a record, and the baseline.
+  EXPECT_NE(systems.find("it has no run.json"), std::string::npos);
+  EXPECT_NE(systems.find("the first sentence of each document"), std::string::npos);
+  // Mean words, as tessela-eval counts them.
+  EXPECT_NE(systems.find("<td>60.0</td>"), std::string::npos);
+  EXPECT_NE(html.find("<code>" + signature(small_experiment().evaluation.settings) + "</code>"),
+            std::string::npos);
+}
+
+TEST(Html, EveryClustersFAndTheBestOfEachRow) {
+  const std::string html = page();
+  const std::string table = element(html, "<table id=\"per-cluster-rouge1\"", "</table>");
+  ASSERT_FALSE(table.empty());
+  // Cluster 1: F 0.41 for the first system and the baseline, 0.31 for the
+  // second: both best cells marked. Cluster 2 has no scores.
+  const std::string best = "<td class=\"best\" title=\"the best of the row\">0.410000</td>";
+  EXPECT_NE(table.find("<th scope=\"row\"><a href=\"#c1\">1</a></th><td>2</td><td>1</td>" + best +
+                       "<td>0.310000</td>" + best + "</tr>"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("<a href=\"#c2\">2</a>"), std::string::npos);
+  EXPECT_NE(table.find("not scored"), std::string::npos);
+  // One table per measure, with a switch between them.
+  for (const char* key : {"rouge1", "rouge2", "rougeL"}) {
+    EXPECT_NE(html.find("id=\"per-cluster-" + std::string(key) + "\""), std::string::npos) << key;
+    EXPECT_NE(html.find("<input type=\"radio\" name=\"f-measure\" id=\"f-" + std::string(key)),
+              std::string::npos);
   }
+  EXPECT_EQ(html.find("per-cluster-rougeSU4"), std::string::npos);
+  // With one measure, one table and no switch.
+  Experiment e = small_experiment();
+  e.evaluation.settings.measures = {Measure::kRougeSU4};
+  const std::string su4 = report_page(e, "tessela-report");
+  EXPECT_NE(su4.find("id=\"per-cluster-rougeSU4\""), std::string::npos);
+  EXPECT_EQ(su4.find("per-cluster-rouge1"), std::string::npos);
+  EXPECT_EQ(su4.find("type=\"radio\""), std::string::npos);
 }
 
 TEST(Markup, NamesAreUtf8WhereTheyCanBe) {

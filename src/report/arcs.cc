@@ -1,0 +1,292 @@
+#include "report/arcs.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "base/codepage.h"
+#include "base/strings.h"
+#include "corpus/annotation.h"
+#include "report/charts.h"
+#include "report/dot.h"
+#include "report/markup.h"
+
+namespace tessela {
+
+namespace {
+
+// Sizes in CSS pixels. The arcs take the left of the drawing, up to the
+// boxes of the sentence names; the squares of the systems follow the
+// boxes, then the words.
+constexpr int kTop = 4;
+constexpr int kHeader = 24;   // a document's name
+constexpr int kRow = 18;      // a sentence
+constexpr int kGap = 6;       // below a document
+constexpr int kAnchor = 430;  // where the arcs meet the boxes
+constexpr int kBox = 62;
+constexpr int kBoxHeight = 14;
+constexpr int kSquare = 9;
+constexpr int kSquareStep = 12;
+constexpr int kSmallestBulge = 10;
+constexpr int kParallelStep = 6;  // between arcs of one pair of sentences
+// A little above the average advance of the sans-serif faces at 12px, so
+// that the words cut short fit the room kept for them.
+constexpr double kCharWidth = 6.9;
+
+struct Row {
+  size_t sentence = 0;  // into ArcGraph::sentences
+  int y = 0;            // its middle
+};
+
+struct Band {
+  int32_t document = 0;
+  int top = 0;
+  int bottom = 0;
+  std::vector<Row> rows;
+};
+
+// Rows in the order of the documents, then of the sentences.
+std::vector<Band> bands_of(const ArcGraph& graph) {
+  std::vector<size_t> order(graph.sentences.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::sort(order.begin(), order.end(), [&graph](size_t a, size_t b) {
+    const ArcSentence& x = graph.sentences[a];
+    const ArcSentence& y = graph.sentences[b];
+    return std::tie(x.document, x.sentence) < std::tie(y.document, y.sentence);
+  });
+  std::vector<Band> bands;
+  int y = kTop;
+  for (size_t k : order) {
+    const int32_t document = graph.sentences[k].document;
+    if (bands.empty() || bands.back().document != document) {
+      if (!bands.empty()) {
+        bands.back().bottom = y;
+        y += kGap;
+      }
+      bands.push_back(Band{document, y, 0, {}});
+      y += kHeader;
+    }
+    bands.back().rows.push_back(Row{k, y + kRow / 2});
+    y += kRow;
+  }
+  if (!bands.empty()) bands.back().bottom = y;
+  return bands;
+}
+
+std::string sentence_label(const ArcSentence& s) {
+  return "D" + std::to_string(s.document) + "_S" + std::to_string(s.sentence);
+}
+
+// The first characters of a UTF-8 text that fit in width, cut at a space
+// when there is one near, with an ellipsis when any is left out.
+std::string fitted_words(const std::string& utf8, double width) {
+  const size_t room = static_cast<size_t>(std::max(0.0, width / kCharWidth));
+  size_t characters = 0, end = 0;
+  while (end < utf8.size() && characters < room) {
+    ++end;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    ++characters;
+  }
+  if (end >= utf8.size()) return utf8;
+  size_t space = utf8.rfind(' ', end);
+  if (space != std::string::npos && space + 12 > end) end = space;
+  return utf8.substr(0, end) + "\xE2\x80\xA6";
+}
+
+int text_x(size_t systems) {
+  return kAnchor + kBox + 8 + kSquareStep * static_cast<int>(std::min(systems, kMarkedSystems)) + 6;
+}
+
+std::string document_band(const Band& band, size_t systems) {
+  std::string out = "<g class=\"document\" data-document=\"" + std::to_string(band.document) +
+                    "\">\n<rect class=\"band\" x=\"0\" y=\"" + std::to_string(band.top) +
+                    "\" width=\"" + std::to_string(kArcsWidth) + "\" height=\"" +
+                    std::to_string(band.bottom - band.top) + "\"/>\n<text class=\"doc\" x=\"" +
+                    std::to_string(kAnchor) + "\" y=\"" + std::to_string(band.top + 16) +
+                    "\">Document " + std::to_string(band.document) + "</text>\n";
+  // A faint track per system behind its squares.
+  const int rows_top = band.top + kHeader;
+  for (size_t k = 0; k < std::min(systems, kMarkedSystems); ++k) {
+    out += "<rect class=\"track\" x=\"" +
+           std::to_string(kAnchor + kBox + 8 + kSquareStep * static_cast<int>(k)) + "\" y=\"" +
+           std::to_string(rows_top + 2) + "\" width=\"" + std::to_string(kSquare) +
+           "\" height=\"" + std::to_string(band.bottom - rows_top - 4) + "\"/>\n";
+  }
+  return out;
+}
+
+std::string sentence_node(const ArcSentence& s, int y, size_t systems,
+                          std::string_view id_prefix) {
+  const std::string label = sentence_label(s);
+  const int x = text_x(systems);
+  // The box is the page's one (arcs_markers), placed on the row.
+  return "<g class=\"node\" id=\"" + std::string(id_prefix) + label + "\"><use href=\"#arc-box\" y=\"" +
+         std::to_string(y - kBoxHeight / 2) + "\"/><text class=\"name\" x=\"" +
+         std::to_string(kAnchor + kBox / 2) + "\" y=\"" + std::to_string(y + 4) + "\">" + label +
+         "</text><text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y + 4) + "\">" +
+         escaped(fitted_words(cp1252_to_utf8(printable(s.text)), kArcsWidth - x - 6)) +
+         "</text></g>\n";
+}
+
+// One path per system and mark, for every sentence at once.
+std::string marks(const ArcGraph& graph, const std::vector<Band>& bands, size_t systems) {
+  std::string out;
+  for (size_t k = 0; k < std::min(systems, kMarkedSystems); ++k) {
+    const int x = kAnchor + kBox + 8 + kSquareStep * static_cast<int>(k);
+    std::string taken, removed;
+    for (const Band& band : bands) {
+      for (const Row& row : band.rows) {
+        const std::vector<SentenceMark>& m = graph.sentences[row.sentence].marks;
+        const SentenceMark mark = k < m.size() ? m[k] : SentenceMark::kNone;
+        const std::string at =
+            "M" + std::to_string(x) + " " + std::to_string(row.y - kSquare / 2 - 1);
+        if (mark == SentenceMark::kInSummary) taken += at + "h9v9h-9z";
+        if (mark == SentenceMark::kRemoved) removed += at + "l9 9m0-9l-9 9";
+      }
+    }
+    const std::string system = " s" + std::to_string(k);
+    if (!taken.empty()) out += "<path class=\"taken" + system + "\" d=\"" + taken + "\"/>\n";
+    if (!removed.empty()) out += "<path class=\"removed" + system + "\" d=\"" + removed + "\"/>\n";
+  }
+  return out;
+}
+
+struct Arc {
+  int y1 = 0, y2 = 0;
+  int extra = 0;  // for the later arcs of one pair
+  const ArcRelation* relation = nullptr;
+};
+
+std::vector<Arc> arcs_of(const ArcGraph& graph, const std::vector<Band>& bands) {
+  std::vector<int> y_of(graph.sentences.size(), 0);
+  for (const Band& band : bands) {
+    for (const Row& row : band.rows) y_of[row.sentence] = row.y;
+  }
+  std::vector<Arc> arcs;
+  std::map<std::pair<size_t, size_t>, int> pairs;
+  for (const ArcRelation& r : graph.relations) {
+    if (r.source >= graph.sentences.size() || r.target >= graph.sentences.size()) continue;
+    const int seen = pairs[std::minmax(r.source, r.target)]++;
+    arcs.push_back(Arc{y_of[r.source], y_of[r.target], kParallelStep * seen, &r});
+  }
+  // The longest first, so that the short ones lie on top.
+  std::stable_sort(arcs.begin(), arcs.end(), [](const Arc& a, const Arc& b) {
+    return std::abs(a.y2 - a.y1) > std::abs(b.y2 - b.y1);
+  });
+  return arcs;
+}
+
+std::string arc_path(const Arc& arc, int longest, const ArcGraph& graph) {
+  const ArcRelation& r = *arc.relation;
+  const int span = std::abs(arc.y2 - arc.y1);
+  // A cubic curve reaches three quarters of the way to its control points.
+  const int room = (kAnchor - 12) * 3 / 4 - kSmallestBulge - kParallelStep * 2;
+  // Out to the left as far as the arc is long, the longest to the edge.
+  const int bulge = kSmallestBulge + arc.extra +
+                    (longest > 0 ? static_cast<int>(static_cast<int64_t>(room) * span / longest) : 0);
+  const int control = std::max(0, kAnchor - bulge * 4 / 3);
+  const int end = r.directed ? kAnchor - 1 : kAnchor;
+  int y1 = arc.y1, y2 = arc.y2;
+  if (span == 0) {  // a sentence related to itself: a small loop
+    y1 -= 4;
+    y2 += 4;
+  }
+  const std::string from = sentence_label(graph.sentences[r.source]);
+  const std::string to = sentence_label(graph.sentences[r.target]);
+  // Relative steps after the first point: shorter, as there are many.
+  const int out_x = control - kAnchor;
+  return "<path class=\"relation " + relation_class(r.type) + (r.directed ? "" : " undirected") +
+         "\" d=\"M" + std::to_string(kAnchor) + " " + std::to_string(y1) + "c" +
+         std::to_string(out_x) + " 0 " + std::to_string(out_x) + " " + std::to_string(y2 - y1) +
+         " " + std::to_string(end - kAnchor) + " " + std::to_string(y2 - y1) + "\"><title>" + from +
+         (r.directed ? " \xE2\x86\x92 " : " \xE2\x80\x94 ") + to + ": " +
+         corpus_text(r.type) + "</title></path>\n";
+}
+
+}  // namespace
+
+std::string relation_class(std::string_view type) {
+  for (size_t i = 0; i < kCountedRelationTypes.size(); ++i) {
+    if (type == kCountedRelationTypes[i]) return "t" + std::to_string(i);
+  }
+  return "tx";
+}
+
+std::string arcs_drawing(const ArcGraph& graph, size_t systems, std::string_view id_prefix,
+                         std::string_view title) {
+  const std::vector<Band> bands = bands_of(graph);
+  const int height = (bands.empty() ? kTop : bands.back().bottom) + kTop;
+  const std::string h = std::to_string(height);
+  const std::string w = std::to_string(kArcsWidth);
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"arcs\" width=\"" + w +
+                    "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h +
+                    "\" role=\"img\" aria-label=\"" + escaped(title) + "\">\n<title>" +
+                    escaped(title) + "</title>\n";
+  for (const Band& band : bands) {
+    out += document_band(band, systems);
+    for (const Row& row : band.rows) {
+      out += sentence_node(graph.sentences[row.sentence], row.y, systems, id_prefix);
+    }
+    out += "</g>\n";
+  }
+  out += marks(graph, bands, systems);
+  const std::vector<Arc> arcs = arcs_of(graph, bands);
+  const int longest = arcs.empty() ? 0 : std::abs(arcs.front().y2 - arcs.front().y1);
+  for (const Arc& arc : arcs) out += arc_path(arc, longest, graph);
+  return out + "</svg>";
+}
+
+std::string arcs_style() {
+  std::string out =
+      "svg.arcs { display: block; max-width: 100%; height: auto; }\n"
+      ".arcs text { font: 12px system-ui, \"DejaVu Sans\", sans-serif; fill: #1d1d1f; }\n"
+      ".arcs .band { fill: #f7f8fa; }\n"
+      ".arcs .document:nth-of-type(even) .band { fill: #eef1f6; }\n"
+      ".arcs .doc { font-weight: 600; fill: #444; }\n"
+      ".arcs .node use { fill: #fff; stroke: #8a919c; }\n"
+      ".arcs .node .name { font: 600 11px ui-monospace, \"DejaVu Sans Mono\", monospace; "
+      "text-anchor: middle; }\n"
+      ".arcs .node:target use { fill: #fff3c4; stroke: #1d1d1f; }\n"
+      ".arcs .track { fill: #e3e6eb; }\n"
+      ".arcs .removed { fill: none; stroke-width: 2; }\n"
+      ".arcs .relation { fill: none; stroke-width: 1.4; stroke-opacity: 0.85; }\n"
+      ".arcs .relation:hover { stroke-width: 3.5; stroke-opacity: 1; }\n"
+      ".arcs .undirected { marker-end: none; }\n";
+  for (size_t i = 0; i <= kCountedRelationTypes.size(); ++i) {
+    const bool other = i == kCountedRelationTypes.size();
+    const std::string cls = other ? "tx" : "t" + std::to_string(i);
+    const std::string colour =
+        relation_colour(other ? std::string_view("") : kCountedRelationTypes[i]);
+    out += ".arcs ." + cls + " { stroke: " + colour + "; marker-end: url(#arrow-" + cls +
+           "); }\n.key." + cls + " { background: " + colour + "; }\n";
+  }
+  for (size_t k = 0; k < kMarkedSystems; ++k) {
+    const std::string s = "s" + std::to_string(k);
+    out += ".arcs .taken." + s + " { fill: " + system_colour(k) + "; }\n.arcs .removed." + s +
+           " { stroke: " + system_colour(k) + "; }\n.swatch." + s + " { background: " +
+           system_colour(k) + "; }\n";
+  }
+  return out;
+}
+
+std::string arcs_markers() {
+  std::string out =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"arc-markers\" width=\"0\" height=\"0\" "
+      "aria-hidden=\"true\" focusable=\"false\">\n<defs>\n";
+  for (size_t i = 0; i <= kCountedRelationTypes.size(); ++i) {
+    const bool other = i == kCountedRelationTypes.size();
+    const std::string cls = other ? "tx" : "t" + std::to_string(i);
+    out += "<marker id=\"arrow-" + cls +
+           "\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"8\" markerHeight=\"8\" "
+           "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0 1L10 5L0 9z\" fill=\"" +
+           relation_colour(other ? std::string_view("") : kCountedRelationTypes[i]) +
+           "\"/></marker>\n";
+  }
+  out += "<rect id=\"arc-box\" x=\"" + std::to_string(kAnchor) + "\" width=\"" +
+         std::to_string(kBox) + "\" height=\"" + std::to_string(kBoxHeight) + "\" rx=\"3\"/>\n";
+  return out + "</defs>\n</svg>\n";
+}
+
+}  // namespace tessela
