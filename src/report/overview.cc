@@ -86,6 +86,9 @@ std::string run_made(const System& s) {
                     preferences_text(r) + "; rate " + rate_decimal(r.rate) + ", " +
                     std::to_string(r.slots) + " document slots";
   if (r.fill_budget) out += ", --fill-budget";
+  if (r.canonical_types) out += ", --canonical-types";
+  if (r.encoding != "windows-1252") out += ", texts read as " + name_text(r.encoding);
+  if (r.output_encoding != "windows-1252") out += ", written as " + name_text(r.output_encoding);
   out += "; clusters " + std::to_string(r.first) + " to " + std::to_string(r.last) + "; " + folder;
   if (!r.operator_file_sha256.empty()) {
     out += "; <span title=\"SHA-256 " + name_text(r.operator_file_sha256) + "\">" +
