@@ -123,7 +123,7 @@ std::string sentence_node(const ArcSentence& s, int y, size_t systems,
   const int x = text_x(systems);
   // The box is the page's one (arcs_markers), placed on the row.
   return "<g class=\"node\" id=\"" + std::string(id_prefix) + label + "\"><use href=\"#arc-box\" y=\"" +
-         std::to_string(y - kBoxHeight / 2) + "\"/><text class=\"name\" x=\"" +
+         std::to_string(y - kBoxHeight / 2) + "\"/><text x=\"" +
          std::to_string(kAnchor + kBox / 2) + "\" y=\"" + std::to_string(y + 4) + "\">" + label +
          "</text><text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y + 4) + "\">" +
          escaped(fitted_words(cp1252_to_utf8(printable(s.text)), kArcsWidth - x - 6)) +
@@ -197,7 +197,7 @@ std::string arc_path(const Arc& arc, int longest, const ArcGraph& graph) {
   const std::string to = sentence_label(graph.sentences[r.target]);
   // Relative steps after the first point: shorter, as there are many.
   const int out_x = control - kAnchor;
-  return "<path class=\"relation " + relation_class(r.type) + (r.directed ? "" : " undirected") +
+  return "<path class=\"rel " + relation_class(r.type) + (r.directed ? "" : " undirected") +
          "\" d=\"M" + std::to_string(kAnchor) + " " + std::to_string(y1) + "c" +
          std::to_string(out_x) + " 0 " + std::to_string(out_x) + " " + std::to_string(y2 - y1) +
          " " + std::to_string(end - kAnchor) + " " + std::to_string(y2 - y1) + "\"><title>" + from +
@@ -246,13 +246,13 @@ std::string arcs_style() {
       ".arcs .document:nth-of-type(even) .band { fill: #eef1f6; }\n"
       ".arcs .doc { font-weight: 600; fill: #444; }\n"
       ".arcs .node use { fill: #fff; stroke: #8a919c; }\n"
-      ".arcs .node .name { font: 600 11px ui-monospace, \"DejaVu Sans Mono\", monospace; "
-      "text-anchor: middle; }\n"
+      ".arcs .node text:first-of-type { font: 600 11px ui-monospace, \"DejaVu Sans Mono\", "
+      "monospace; text-anchor: middle; }\n"
       ".arcs .node:target use { fill: #fff3c4; stroke: #1d1d1f; }\n"
       ".arcs .track { fill: #e3e6eb; }\n"
       ".arcs .removed { fill: none; stroke-width: 2; }\n"
-      ".arcs .relation { fill: none; stroke-width: 1.4; stroke-opacity: 0.85; }\n"
-      ".arcs .relation:hover { stroke-width: 3.5; stroke-opacity: 1; }\n"
+      ".arcs .rel { fill: none; stroke-width: 1.4; stroke-opacity: 0.85; }\n"
+      ".arcs .rel:hover { stroke-width: 3.5; stroke-opacity: 1; }\n"
       ".arcs .undirected { marker-end: none; }\n";
   for (size_t i = 0; i <= kCountedRelationTypes.size(); ++i) {
     const bool other = i == kCountedRelationTypes.size();

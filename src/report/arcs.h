@@ -56,7 +56,7 @@ struct ArcGraph {
 // The <svg> element of graph, with every id prefixed by id_prefix: the
 // sentence D<d>_S<s> is the group "<prefix>D<d>_S<s>" of class "node",
 // inside the group of class "document" and data-document "<d>" of its
-// document; each relation is a path of class "relation" with a <title>
+// document; each relation is a path of class "rel" with a <title>
 // naming its sentences and type. systems is the number of squares per
 // sentence (at most kMarkedSystems are drawn). title names the drawing
 // for screen readers (UTF-8).

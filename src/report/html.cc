@@ -97,6 +97,7 @@ th[scope=row], td.text { text-align: left; font-weight: normal; background: none
 th.text { text-align: left; }
 th.group { text-align: center; border-left: 1px solid #d6d6d6; }
 td.first-of-group, th.first-of-group { border-left: 1px solid #d6d6d6; }
+table.rouge tbody td:nth-child(3n+2) { border-left: 1px solid #d6d6d6; }
 td.made { max-width: 900px; font-size: 14px; }
 table.sortable thead th { cursor: pointer; }
 table.sortable thead th[aria-sort=ascending]::after { content: " \25B2"; font-size: 10px; }
@@ -350,12 +351,12 @@ std::string summary_list(const ClusterView& c, size_t k) {
   if (run.summary.empty()) return "<p class=\"missing\">The summary is empty.</p>\n";
   std::set<std::string> present;
   for (const TaggedSentence& s : run.summary) present.insert(sentence_name(s.ref));
-  std::string out = "<ol class=\"summary\">\n";
+  std::string out = "<ol class=\"summary\" lang=\"pt\">\n";
   for (const TaggedSentence& s : run.summary) {
     const std::string name = sentence_name(s.ref);
     const std::string anchor = sentence_anchor(c.cluster, k, name);
     out += "<li id=\"" + anchor + "\"><a class=\"sentence\" href=\"#" + anchor + "\">" + name +
-           "</a><span lang=\"pt\">" + corpus_text(s.text) + "</span>";
+           "</a><span>" + corpus_text(s.text) + "</span>";
     if (!s.notes.empty()) {
       out += "\n<ul class=\"notes\">";
       for (const TaggedSentence::Note& note : s.notes) {
@@ -395,10 +396,10 @@ std::string human_summaries(const ClusterView& c) {
   }
   for (const ReferenceText& r : c.references) {
     const size_t slash = r.path.rfind('/');
-    out += "<article class=\"reference\">\n<h5>" +
+    out += "<article class=\"reference\" lang=\"pt\">\n<h5>" +
            name_text(slash == std::string::npos ? r.path : r.path.substr(slash + 1)) + "</h5>\n";
     for (const std::string& line : r.lines) {
-      out += "<p lang=\"pt\">" + corpus_text(line) + "</p>\n";
+      out += "<p>" + corpus_text(line) + "</p>\n";
     }
     out += "</article>\n";
   }
@@ -551,10 +552,11 @@ std::string rouge_table(const Experiment& e, const ClusterView& c) {
     out += "<tr><th scope=\"row\">" + system_label(e, k) + "</th>";
     for (Measure m : measures) {
       const Score& s = c.scores->systems[k][static_cast<size_t>(m)];
-      out += "<td class=\"first-of-group\">" + six(s.recall) + "</td><td>" + six(s.precision) +
+      // The border before each measure's recall comes from the style.
+      out += "<td>" + six(s.recall) + "</td><td>" + six(s.precision) +
              "</td><td>" + six(s.f) + "</td>";
     }
-    out += "<td class=\"first-of-group\">" + std::to_string(c.scores->words[k]) + "</td></tr>\n";
+    out += "<td>" + std::to_string(c.scores->words[k]) + "</td></tr>\n";
   }
   return out + "</tbody>\n</table>\n<p>Against " +
          count_text(c.scores->references, "reference summary.", "reference summaries.") +

@@ -77,7 +77,7 @@ TEST(Arcs, EveryRelationIsAnArcInsideTheDrawing) {
   g.relations.push_back(ArcRelation{0, 999, "Overlap", true});     // names no sentence
   const std::string svg = arcs_drawing(g, 3, "p-", "graph");
   EXPECT_NE(svg.find("width=\"" + std::to_string(kArcsWidth) + "\""), std::string::npos);
-  const std::regex arc("<path class=\"relation (t\\d+|tx)( undirected)?\" d=\"M(\\d+) (\\d+)c(-?\\d+) "
+  const std::regex arc("<path class=\"rel (t\\d+|tx)( undirected)?\" d=\"M(\\d+) (\\d+)c(-?\\d+) "
                        "0 (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)\"><title>(D\\d+_S\\d+) (\\S+) "
                        "(D\\d+_S\\d+): ([^<]+)</title>");
   size_t drawn = 0;

@@ -222,8 +222,7 @@ TEST(Html, WhatIsMissingIsSaidWhereItWouldBe) {
   EXPECT_NE(c1.find("class=\"cst-graph\""), std::string::npos);
   EXPECT_NE(c1.find("id=\"c1-rouge\""), std::string::npos);
   EXPECT_NE(c1.find("<table class=\"ranks\">"), std::string::npos);
-  EXPECT_NE(c1.find("<h5>Sum &lt;1&gt;.txt</h5>\n<p lang=\"pt\">A primeira frase.</p>\n"
-                    "<p lang=\"pt\">E a segunda.</p>"),
+  EXPECT_NE(c1.find("<h5>Sum &lt;1&gt;.txt</h5>\n<p>A primeira frase.</p>\n<p>E a segunda.</p>"),
             std::string::npos);
   // The baseline's sentences are not kept: its card says so.
   EXPECT_NE(c1.find("its sentences are not kept"), std::string::npos);
@@ -235,9 +234,9 @@ TEST(Html, RougeTablesHoldTheScoresWithSixDecimals) {
   const std::string c1 = section(page(), 1);
   // Recall, precision and F of ROUGE-1, ROUGE-2 and ROUGE-L of the second
   // system: 0.3 + 0.1 m, 0.35, 0.31.
-  EXPECT_NE(c1.find("<td class=\"first-of-group\">0.300000</td><td>0.350000</td><td>0.310000</td>"
-                    "<td class=\"first-of-group\">0.400000</td><td>0.350000</td><td>0.310000</td>"
-                    "<td class=\"first-of-group\">0.500000</td><td>0.350000</td><td>0.310000</td>"),
+  EXPECT_NE(c1.find("<td>0.300000</td><td>0.350000</td><td>0.310000</td>"
+                    "<td>0.400000</td><td>0.350000</td><td>0.310000</td>"
+                    "<td>0.500000</td><td>0.350000</td><td>0.310000</td><td>58</td></tr>"),
             std::string::npos);
 }
 
