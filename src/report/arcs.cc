@@ -106,28 +106,38 @@ std::string document_band(const Band& band, size_t systems) {
                     std::to_string(band.bottom - band.top) + "\"/>\n<text class=\"doc\" x=\"" +
                     std::to_string(kAnchor) + "\" y=\"" + std::to_string(band.top + 16) +
                     "\">Document " + std::to_string(band.document) + "</text>\n";
-  // A faint track per system behind its squares.
-  const int rows_top = band.top + kHeader;
-  for (size_t k = 0; k < std::min(systems, kMarkedSystems); ++k) {
-    out += "<rect class=\"track\" x=\"" +
-           std::to_string(kAnchor + kBox + 8 + kSquareStep * static_cast<int>(k)) + "\" y=\"" +
-           std::to_string(rows_top + 2) + "\" width=\"" + std::to_string(kSquare) +
-           "\" height=\"" + std::to_string(band.bottom - rows_top - 4) + "\"/>\n";
+  // Every box of the band in one path, as a drawing has thousands.
+  std::string boxes;
+  for (const Row& row : band.rows) {
+    boxes += "M" + std::to_string(kAnchor) + " " + std::to_string(row.y - kBoxHeight / 2) + "h" +
+             std::to_string(kBox) + "v" + std::to_string(kBoxHeight) + "h-" + std::to_string(kBox) +
+             "z";
   }
+  out += "<path class=\"boxes\" d=\"" + boxes + "\"/>\n";
+  // A faint track per system behind its squares, all in one path.
+  const int rows_top = band.top + kHeader;
+  std::string tracks;
+  for (size_t k = 0; k < std::min(systems, kMarkedSystems); ++k) {
+    tracks += "M" + std::to_string(kAnchor + kBox + 8 + kSquareStep * static_cast<int>(k)) + " " +
+              std::to_string(rows_top + 2) + "h" + std::to_string(kSquare) + "v" +
+              std::to_string(band.bottom - rows_top - 4) + "h-" + std::to_string(kSquare) + "z";
+  }
+  if (!tracks.empty()) out += "<path class=\"track\" d=\"" + tracks + "\"/>\n";
   return out;
 }
 
+// The sentence's name in its box, the link target of its id, and its
+// words.
 std::string sentence_node(const ArcSentence& s, int y, size_t systems,
                           std::string_view id_prefix) {
   const std::string label = sentence_label(s);
   const int x = text_x(systems);
-  // The box is the page's one (arcs_markers), placed on the row.
-  return "<g class=\"node\" id=\"" + std::string(id_prefix) + label + "\"><use href=\"#arc-box\" y=\"" +
-         std::to_string(y - kBoxHeight / 2) + "\"/><text x=\"" +
-         std::to_string(kAnchor + kBox / 2) + "\" y=\"" + std::to_string(y + 4) + "\">" + label +
-         "</text><text x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y + 4) + "\">" +
+  const std::string baseline = std::to_string(y + 4);
+  return "<text class=\"node\" id=\"" + std::string(id_prefix) + label + "\" x=\"" +
+         std::to_string(kAnchor + kBox / 2) + "\" y=\"" + baseline + "\">" + label +
+         "</text><text x=\"" + std::to_string(x) + "\" y=\"" + baseline + "\">" +
          escaped(fitted_words(cp1252_to_utf8(printable(s.text)), kArcsWidth - x - 6)) +
-         "</text></g>\n";
+         "</text>\n";
 }
 
 // One path per system and mark, for every sentence at once.
@@ -178,31 +188,55 @@ std::vector<Arc> arcs_of(const ArcGraph& graph, const std::vector<Band>& bands) 
   return arcs;
 }
 
-std::string arc_path(const Arc& arc, int longest, const ArcGraph& graph) {
-  const ArcRelation& r = *arc.relation;
+// The curve of an arc, and the arrowhead at its target when it has one.
+void add_arc(const Arc& arc, int longest, std::string& curves, std::string& heads) {
   const int span = std::abs(arc.y2 - arc.y1);
   // A cubic curve reaches three quarters of the way to its control points.
   const int room = (kAnchor - 12) * 3 / 4 - kSmallestBulge - kParallelStep * 2;
   // Out to the left as far as the arc is long, the longest to the edge.
   const int bulge = kSmallestBulge + arc.extra +
                     (longest > 0 ? static_cast<int>(static_cast<int64_t>(room) * span / longest) : 0);
-  const int control = std::max(0, kAnchor - bulge * 4 / 3);
-  const int end = r.directed ? kAnchor - 1 : kAnchor;
+  const int out_x = std::max(0, kAnchor - bulge * 4 / 3) - kAnchor;
   int y1 = arc.y1, y2 = arc.y2;
   if (span == 0) {  // a sentence related to itself: a small loop
     y1 -= 4;
     y2 += 4;
   }
-  const std::string from = sentence_label(graph.sentences[r.source]);
-  const std::string to = sentence_label(graph.sentences[r.target]);
+  const bool directed = arc.relation->directed;
   // Relative steps after the first point: shorter, as there are many.
-  const int out_x = control - kAnchor;
-  return "<path class=\"rel " + relation_class(r.type) + (r.directed ? "" : " undirected") +
-         "\" d=\"M" + std::to_string(kAnchor) + " " + std::to_string(y1) + "c" +
-         std::to_string(out_x) + " 0 " + std::to_string(out_x) + " " + std::to_string(y2 - y1) +
-         " " + std::to_string(end - kAnchor) + " " + std::to_string(y2 - y1) + "\"><title>" + from +
-         (r.directed ? " \xE2\x86\x92 " : " \xE2\x80\x94 ") + to + ": " +
-         corpus_text(r.type) + "</title></path>\n";
+  curves += "M" + std::to_string(kAnchor) + " " + std::to_string(y1) + "c" +
+            std::to_string(out_x) + " 0 " + std::to_string(out_x) + " " +
+            std::to_string(y2 - y1) + " " + (directed ? "-8" : "0") + " " +
+            std::to_string(y2 - y1);
+  if (directed) heads += "M" + std::to_string(kAnchor) + " " + std::to_string(y2) + "l-9-4v8z";
+}
+
+// The arcs of each type together, in the order of the types' first
+// relations: one group each, which the pointer lights up whole and names.
+std::string relations(const ArcGraph& graph, const std::vector<Arc>& arcs) {
+  const int longest = arcs.empty() ? 0 : std::abs(arcs.front().y2 - arcs.front().y1);
+  std::vector<std::string> types;
+  std::map<std::string, std::pair<std::string, std::string>> drawn;  // curves, heads
+  std::map<std::string, size_t> counts;
+  for (const Arc& arc : arcs) {
+    const std::string& type = arc.relation->type;
+    if (!drawn.count(type)) types.push_back(type);
+    auto& [curves, heads] = drawn[type];
+    add_arc(arc, longest, curves, heads);
+    ++counts[type];
+  }
+  std::string out;
+  for (const ArcRelation& r : graph.relations) {
+    auto found = drawn.find(r.type);
+    if (found == drawn.end() || found->second.first.empty()) continue;
+    const auto& [curves, heads] = found->second;
+    out += "<g class=\"rel " + relation_class(r.type) + "\"><title>" + corpus_text(r.type) + ": " +
+           std::to_string(counts[r.type]) + (counts[r.type] == 1 ? " relation" : " relations") +
+           "</title><path d=\"" + curves + "\"/>" +
+           (heads.empty() ? "" : "<path class=\"head\" d=\"" + heads + "\"/>") + "</g>\n";
+    found->second.first.clear();  // drawn once
+  }
+  return out;
 }
 
 }  // namespace
@@ -232,9 +266,7 @@ std::string arcs_drawing(const ArcGraph& graph, size_t systems, std::string_view
     out += "</g>\n";
   }
   out += marks(graph, bands, systems);
-  const std::vector<Arc> arcs = arcs_of(graph, bands);
-  const int longest = arcs.empty() ? 0 : std::abs(arcs.front().y2 - arcs.front().y1);
-  for (const Arc& arc : arcs) out += arc_path(arc, longest, graph);
+  out += relations(graph, arcs_of(graph, bands));
   return out + "</svg>";
 }
 
@@ -245,22 +277,23 @@ std::string arcs_style() {
       ".arcs .band { fill: #f7f8fa; }\n"
       ".arcs .document:nth-of-type(even) .band { fill: #eef1f6; }\n"
       ".arcs .doc { font-weight: 600; fill: #444; }\n"
-      ".arcs .node use { fill: #fff; stroke: #8a919c; }\n"
-      ".arcs .node text:first-of-type { font: 600 11px ui-monospace, \"DejaVu Sans Mono\", "
-      "monospace; text-anchor: middle; }\n"
-      ".arcs .node:target use { fill: #fff3c4; stroke: #1d1d1f; }\n"
+      ".arcs .boxes { fill: #fff; stroke: #8a919c; }\n"
+      ".arcs text.node { font: 600 11px ui-monospace, \"DejaVu Sans Mono\", monospace; "
+      "text-anchor: middle; }\n"
+      ".arcs text.node:target { fill: #b3261e; text-decoration: underline; }\n"
       ".arcs .track { fill: #e3e6eb; }\n"
       ".arcs .removed { fill: none; stroke-width: 2; }\n"
-      ".arcs .rel { fill: none; stroke-width: 1.4; stroke-opacity: 0.85; }\n"
-      ".arcs .rel:hover { stroke-width: 3.5; stroke-opacity: 1; }\n"
-      ".arcs .undirected { marker-end: none; }\n";
+      ".arcs .rel path { fill: none; stroke-width: 1.4; stroke-opacity: 0.85; }\n"
+      ".arcs .rel path.head { stroke: none; }\n"
+      ".arcs .rel:hover path { stroke-width: 3; stroke-opacity: 1; }\n";
   for (size_t i = 0; i <= kCountedRelationTypes.size(); ++i) {
     const bool other = i == kCountedRelationTypes.size();
     const std::string cls = other ? "tx" : "t" + std::to_string(i);
     const std::string colour =
         relation_colour(other ? std::string_view("") : kCountedRelationTypes[i]);
-    out += ".arcs ." + cls + " { stroke: " + colour + "; marker-end: url(#arrow-" + cls +
-           "); }\n.key." + cls + " { background: " + colour + "; }\n";
+    out += ".arcs ." + cls + " path { stroke: " + colour + "; }\n.arcs ." + cls +
+           " path.head { fill: " + colour + "; }\n.key." + cls + " { background: " + colour +
+           "; }\n";
   }
   for (size_t k = 0; k < kMarkedSystems; ++k) {
     const std::string s = "s" + std::to_string(k);
@@ -269,24 +302,6 @@ std::string arcs_style() {
            system_colour(k) + "; }\n";
   }
   return out;
-}
-
-std::string arcs_markers() {
-  std::string out =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"arc-markers\" width=\"0\" height=\"0\" "
-      "aria-hidden=\"true\" focusable=\"false\">\n<defs>\n";
-  for (size_t i = 0; i <= kCountedRelationTypes.size(); ++i) {
-    const bool other = i == kCountedRelationTypes.size();
-    const std::string cls = other ? "tx" : "t" + std::to_string(i);
-    out += "<marker id=\"arrow-" + cls +
-           "\" viewBox=\"0 0 10 10\" refX=\"10\" refY=\"5\" markerWidth=\"8\" markerHeight=\"8\" "
-           "markerUnits=\"userSpaceOnUse\" orient=\"auto\"><path d=\"M0 1L10 5L0 9z\" fill=\"" +
-           relation_colour(other ? std::string_view("") : kCountedRelationTypes[i]) +
-           "\"/></marker>\n";
-  }
-  out += "<rect id=\"arc-box\" x=\"" + std::to_string(kAnchor) + "\" width=\"" +
-         std::to_string(kBox) + "\" height=\"" + std::to_string(kBoxHeight) + "\" rx=\"3\"/>\n";
-  return out + "</defs>\n</svg>\n";
 }
 
 }  // namespace tessela

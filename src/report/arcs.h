@@ -13,8 +13,10 @@
 // and its width never changes (kArcsWidth), so that it fits the page; a
 // larger graph only grows taller.
 //
-// The drawing uses the classes of arcs_style(), which the page holds once,
-// and the arrowheads of arcs_markers(), also once per page.
+// The drawing uses the classes of arcs_style(), which the page holds once.
+// It is made of few elements (the boxes of a document in one path, the
+// arcs of a relation type in another), as a page holds thousands of
+// sentences and relations and a browser builds each element it reads.
 //
 // Threads: functions of their arguments only; safe from any thread.
 #ifndef TESSELA_REPORT_ARCS_H_
@@ -54,10 +56,11 @@ struct ArcGraph {
 };
 
 // The <svg> element of graph, with every id prefixed by id_prefix: the
-// sentence D<d>_S<s> is the group "<prefix>D<d>_S<s>" of class "node",
-// inside the group of class "document" and data-document "<d>" of its
-// document; each relation is a path of class "rel" with a <title>
-// naming its sentences and type. systems is the number of squares per
+// name of sentence D<d>_S<s> is the text "<prefix>D<d>_S<s>" of class
+// "node", inside the group of class "document" and data-document "<d>" of
+// its document; the relations of each type are one group of class "rel"
+// (and the type's class), titled with the type and their number, whose
+// pointer lights them up together. systems is the number of squares per
 // sentence (at most kMarkedSystems are drawn). title names the drawing
 // for screen readers (UTF-8).
 std::string arcs_drawing(const ArcGraph& graph, size_t systems, std::string_view id_prefix,
@@ -72,11 +75,6 @@ std::string relation_class(std::string_view type);
 // rest of the page: a "key" of class relation_class(type) and a "swatch"
 // of class "s<k>" for system k.
 std::string arcs_style();
-
-// An <svg> of no size that holds what the drawings point to by id: the
-// arrowheads ("arrow-<type class>") and a sentence's box ("arc-box");
-// once per page, before the drawings.
-std::string arcs_markers();
 
 }  // namespace tessela
 

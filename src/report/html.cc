@@ -123,7 +123,6 @@ table.ranks a { font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
 .worse { color: #b3261e; }
 .tools { margin: 6px 0; }
 .tools button { font: inherit; font-size: 13px; margin-right: 6px; }
-.arc-markers { position: absolute; width: 0; height: 0; overflow: hidden; }
 @media print {
   body { background: #fff; font-size: 11pt; }
   header, nav, main { max-width: none; padding: 0; }
@@ -287,26 +286,33 @@ std::string squares_text(const Experiment& e) {
 
 std::string graph_caption(const Experiment& e, const ClusterView& c) {
   std::string out = count_text(c.nodes, "sentence", "sentences") + ", " +
-                    count_text(c.relations, "relation", "relations") + ". ";
-  if (e.graphviz) {
-    out += "Laid out by Graphviz, each document a row. ";
-    const std::string first = name_text(e.systems.front().name);
-    if (c.marks_summary) out += "Bold: in the summary of " + first + ". ";
-    if (c.marks_removals) {
-      out += "Grey and dashed: removed by its preferences. ";
-    } else if (c.marks_summary) {
-      out += "Its removals are not shown: it has no explanation file. ";
-    }
-    return out +
-           "Arrows run from a relation&#39;s source to its target; the undirected types have "
-           "none. A sentence&#39;s opening words show when the pointer rests on it.";
+                    count_text(c.relations, "relation", "relations");
+  if (!e.graphviz) return out + " (<a href=\"#how-to-read\">how to read the drawing</a>).";
+  out += ". ";
+  out += "Laid out by Graphviz, each document a row. ";
+  const std::string first = name_text(e.systems.front().name);
+  if (c.marks_summary) out += "Bold: in the summary of " + first + ". ";
+  if (c.marks_removals) {
+    out += "Grey and dashed: removed by its preferences. ";
+  } else if (c.marks_summary) {
+    out += "Its removals are not shown: it has no explanation file. ";
   }
   return out +
-         "The documents one below the other in numeric order, each one&#39;s sentences in "
-         "text order with their opening words. Each relation is an arc from its source to "
-         "its target, the arrowhead at the target (the undirected types have none); the "
-         "pointer on an arc names it. The squares beside each sentence, one per system (" +
-         squares_text(e) + "): filled, in its summary; a cross, removed by its preferences.";
+         "Arrows run from a relation&#39;s source to its target; the undirected types have "
+         "none. A sentence&#39;s opening words show when the pointer rests on it.";
+}
+
+// How the report's drawing of a graph reads, said once for every cluster.
+std::string drawing_key(const Experiment& e) {
+  if (e.graphviz) return "";
+  return "<p id=\"how-to-read\">Each CST graph: every sentence on a row with its opening words, "
+         "the documents one below the other in numeric order, each one&#39;s sentences in text "
+         "order. Each relation is an arc from its source to its target, the arrowhead at the "
+         "target (the undirected types have none), coloured by its type; the pointer on an arc "
+         "lights up and names every relation of its type. The squares beside each sentence, one "
+         "per system (" +
+         squares_text(e) +
+         "): filled, in its summary; a cross, removed by its preferences.</p>\n";
 }
 
 std::string graph_drawing(const Experiment& e, const ClusterView& c) {
@@ -601,7 +607,8 @@ std::string clusters_part(const Experiment& e) {
   std::string out =
       "<section id=\"clusters\">\n<h2>The clusters</h2>\n<p>Each cluster opens on a click: its "
       "scores, the human summaries beside each system&#39;s, its CST graph and the "
-      "rankings.</p>\n<div class=\"tools\" id=\"cluster-tools\"></div>\n";
+      "rankings.</p>\n";
+  out += drawing_key(e) + "<div class=\"tools\" id=\"cluster-tools\"></div>\n";
   for (const ClusterView& c : e.clusters) out += cluster_view(e, c);
   return out + "</section>\n";
 }
@@ -677,7 +684,6 @@ std::string report_page(const Experiment& e, std::string_view program) {
          "</title>\n<style>" + kStyle + arcs_style() + "</style>\n</head>\n<body>\n";
   out += header(e, program);
   out += "<main>\n";
-  if (!e.graphviz) out += arcs_markers();
   out += experiment_overview(e);
   out += clusters_part(e);
   out += "</main>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";

@@ -21,10 +21,11 @@ ArcSentence sentence(int32_t d, int32_t s, std::string text = "Uma frase.",
   return ArcSentence{d, s, std::move(text), std::move(marks)};
 }
 
-// The ids of the sentences in the order drawn, with the y of each one's row.
+// The ids of the sentences in the order drawn, with the baseline of each
+// one's row.
 std::vector<std::pair<std::string, int>> rows_of(const std::string& svg) {
   std::vector<std::pair<std::string, int>> rows;
-  const std::regex node("<g class=\"node\" id=\"p-(D\\d+_S\\d+)\"><use href=\"#arc-box\" y=\"(\\d+)\"");
+  const std::regex node("<text class=\"node\" id=\"p-(D\\d+_S\\d+)\" x=\"\\d+\" y=\"(\\d+)\"");
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), node); it != std::sregex_iterator();
        ++it) {
     rows.emplace_back((*it)[1], std::stoi((*it)[2]));
@@ -77,32 +78,43 @@ TEST(Arcs, EveryRelationIsAnArcInsideTheDrawing) {
   g.relations.push_back(ArcRelation{0, 999, "Overlap", true});     // names no sentence
   const std::string svg = arcs_drawing(g, 3, "p-", "graph");
   EXPECT_NE(svg.find("width=\"" + std::to_string(kArcsWidth) + "\""), std::string::npos);
-  const std::regex arc("<path class=\"rel (t\\d+|tx)( undirected)?\" d=\"M(\\d+) (\\d+)c(-?\\d+) "
-                       "0 (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)\"><title>(D\\d+_S\\d+) (\\S+) "
-                       "(D\\d+_S\\d+): ([^<]+)</title>");
-  size_t drawn = 0;
-  std::map<std::string, size_t> by_type;
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), arc); it != std::sregex_iterator();
+  // A group per type, its arcs in one path and their arrowheads in another.
+  const std::regex group("<g class=\"rel (t\\d+|tx)\"><title>([^:<]+): (\\d+) relations?</title>"
+                         "<path d=\"([^\"]*)\"/>(<path class=\"head\" d=\"([^\"]*)\"/>)?</g>");
+  const std::regex curve("M(\\d+) (-?\\d+)c(-?\\d+) 0 (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)");
+  std::map<std::string, size_t> drawn;
+  size_t groups = 0;
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), group); it != std::sregex_iterator();
        ++it) {
     const std::smatch& m = *it;
-    ++drawn;
-    ++by_type[m[13]];
-    const int x = std::stoi(m[3]), out = std::stoi(m[5]);
-    // Out to the left, never past the drawing's edge, and back.
-    EXPECT_LE(out, 0);
-    EXPECT_GE(x + out, 0) << m[0];
-    EXPECT_LE(std::abs(std::stoi(m[8])), 1);
-    const bool undirected = m[2].matched;
-    EXPECT_EQ(undirected, m[13] == "Identity") << m[0];
-    EXPECT_EQ(m[11], undirected ? "\xE2\x80\x94" : "\xE2\x86\x92");
-    if (m[13] == "Odd-type") {
+    const std::string type = m[2];
+    ++groups;
+    if (type == "Odd-type") {
       EXPECT_EQ(m[1], "tx");
     }
+    const std::string curves = m[4];
+    size_t arcs = 0;
+    for (auto c = std::sregex_iterator(curves.begin(), curves.end(), curve);
+         c != std::sregex_iterator(); ++c) {
+      ++arcs;
+      // Out to the left, never past the drawing's edge, and back.
+      const int x = std::stoi((*c)[1]), out = std::stoi((*c)[3]);
+      EXPECT_LE(out, 0);
+      EXPECT_GE(x + out, 0) << (*c)[0];
+      EXPECT_EQ(std::stoi((*c)[6]), type == "Identity" ? 0 : -8) << (*c)[0];
+    }
+    EXPECT_EQ(arcs, std::stoul(m[3])) << type;
+    drawn[type] = arcs;
+    // An arrowhead per arc, but for the undirected types.
+    const std::string heads = m[6];
+    size_t tips = 0;
+    for (size_t at = heads.find('M'); at != std::string::npos; at = heads.find('M', at + 1)) ++tips;
+    EXPECT_EQ(tips, type == "Identity" ? 0u : arcs) << type;
   }
-  EXPECT_EQ(drawn, 123u);
-  EXPECT_EQ(by_type["Identity"], 30u);
-  // The longest arc reaches furthest out; the drawing grows downwards only.
-  EXPECT_NE(svg.find("viewBox=\"0 0 " + std::to_string(kArcsWidth) + " "), std::string::npos);
+  EXPECT_EQ(groups, 4u);
+  EXPECT_EQ(drawn["Identity"], 30u);
+  EXPECT_EQ(drawn["Overlap"], 33u);  // with the loop and the pair twice; the one of no sentence left out
+  EXPECT_EQ(drawn["Elaboration"] + drawn["Odd-type"], 60u);
 }
 
 TEST(Arcs, EachSystemsMarksLieOnTheRowsOfItsSentences) {
@@ -114,9 +126,9 @@ TEST(Arcs, EachSystemsMarksLieOnTheRowsOfItsSentences) {
   const std::string svg = arcs_drawing(g, 3, "p-", "graph");
   std::map<std::string, int> y;
   for (const auto& [name, top] : rows_of(svg)) y[name] = top;
-  // A square (9 high) starts two pixels below its box (14 high).
+  // A square (9 high) starts nine pixels above its row's baseline.
   auto at = [&](int column, const std::string& name) {
-    return "M" + std::to_string(430 + 62 + 8 + 12 * column) + " " + std::to_string(y[name] + 2);
+    return "M" + std::to_string(430 + 62 + 8 + 12 * column) + " " + std::to_string(y[name] - 9);
   };
   EXPECT_NE(svg.find("<path class=\"taken s0\" d=\"" + at(0, "D1_S1") + "h9v9h-9z\"/>"),
             std::string::npos)
@@ -140,7 +152,7 @@ TEST(Arcs, WordsAreEscapedUtf8CutToTheirRoom) {
   const std::string svg = arcs_drawing(g, 2, "c7-g-", "Cluster <7>");
   EXPECT_NE(svg.find(">A\xC3\xA7\xC3\xA3o &amp; &lt;b&gt;</text>"), std::string::npos);
   EXPECT_NE(svg.find("aria-label=\"Cluster &lt;7&gt;\""), std::string::npos);
-  EXPECT_NE(svg.find("id=\"c7-g-D1_S1\""), std::string::npos);
+  EXPECT_NE(svg.find("<text class=\"node\" id=\"c7-g-D1_S1\""), std::string::npos);
   // The long one ends at a word, with an ellipsis, within the drawing.
   const size_t at = svg.find(">palavra");
   ASSERT_NE(at, std::string::npos);
@@ -157,21 +169,21 @@ TEST(Arcs, AGraphWithoutSentencesIsAnEmptyDrawing) {
   const std::string svg = arcs_drawing(ArcGraph{}, 2, "p-", "graph");
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"arcs\"", 0), 0u);
   EXPECT_EQ(svg.find("class=\"node\""), std::string::npos);
+  EXPECT_EQ(svg.find("class=\"rel"), std::string::npos);
   EXPECT_EQ(svg.substr(svg.size() - 6), "</svg>");
 }
 
-TEST(Arcs, EveryTypeClassHasItsColourAndArrowhead) {
+TEST(Arcs, EveryTypeClassHasItsColourForArcsHeadsAndKeys) {
   const std::string style = arcs_style();
-  const std::string markers = arcs_markers();
   for (const char* type : {"Elaboration", "Translation", "anything else"}) {
     const std::string cls = relation_class(type);
-    EXPECT_NE(style.find(".arcs ." + cls + " { stroke: #"), std::string::npos) << cls;
-    EXPECT_NE(style.find("url(#arrow-" + cls + ")"), std::string::npos) << cls;
-    EXPECT_NE(markers.find("<marker id=\"arrow-" + cls + "\""), std::string::npos) << cls;
+    EXPECT_NE(style.find(".arcs ." + cls + " path { stroke: #"), std::string::npos) << cls;
+    EXPECT_NE(style.find(".arcs ." + cls + " path.head { fill: #"), std::string::npos) << cls;
+    EXPECT_NE(style.find(".key." + cls + " { background: #"), std::string::npos) << cls;
   }
   EXPECT_EQ(relation_class("Elaboration"), "t0");
   EXPECT_EQ(relation_class("elaboration"), "tx");
-  EXPECT_NE(markers.find("<rect id=\"arc-box\""), std::string::npos);
+  EXPECT_NE(style.find(".swatch.s7 { background: #"), std::string::npos);
 }
 
 }  // namespace

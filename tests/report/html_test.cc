@@ -196,7 +196,7 @@ TEST(Html, EveryIdOnceAndEveryLinkLandsOnOne) {
   // a partner outside the summary (D3_S9) is named without a link.
   for (const char* t : {"c1-r0-D1_S1", "c1-r0-D2_S1", "c1-r1-D1_S1", "c1-r1-D2_S1", "c1", "c2",
                         "c1-g-D1_S1", "c1-g-D2_S1", "overview", "systems", "signature",
-                        "per-cluster-rouge1", "per-cluster-rougeL", "arrow-t3", "arc-box"}) {
+                        "per-cluster-rouge1", "per-cluster-rougeL"}) {
     EXPECT_TRUE(ids.count(t)) << t;
   }
   EXPECT_TRUE(targets.count("c1-r0-D2_S1"));
