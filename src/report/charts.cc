@@ -53,7 +53,7 @@ std::string score_chart(const std::vector<std::string>& systems,
   // Narrower bars for many systems, so that the chart leaves room for the
   // table beside it.
   const double kBar = systems.size() <= 3 ? 40 : 24;
-  constexpr double kBarGap = 6, kGroupGap = 48, kPlotHeight = 220;
+  constexpr double kBarGap = 4, kGroupGap = 36, kPlotHeight = 200;
   constexpr double kLeft = 56, kRight = 16, kBottom = 44;
   const size_t groups = measures.size();
   const double group_width =

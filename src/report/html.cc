@@ -78,7 +78,8 @@ ul.legend li { display: inline-block; margin: 0 14px 2px 0; white-space: nowrap;
   gap: 12px 28px; align-items: start; }
 .runs > * { min-width: 0; }
 .chart-box { overflow-x: auto; }
-.side-by-side { display: flex; flex-wrap: wrap; gap: 12px 40px; align-items: flex-start; }
+.side-by-side { display: flex; flex-wrap: wrap; gap: 12px 28px; align-items: flex-start; }
+.side-by-side table th, .side-by-side table td { padding: 3px 8px; }
 .side-by-side > figure { margin-top: 0; display: table; }
 .side-by-side > figure > figcaption { display: table-caption; caption-side: bottom; }
 ol.summary { padding-left: 0; list-style: none; margin: 0; }
