@@ -77,7 +77,9 @@ class Experiment50 {
     r.last = kClusters;
     r.graphviz = graphviz;
     std::vector<std::string> folders;
-    for (const std::string& op : kOperators) folders.push_back((folder_.path() / run_folder(op)).string());
+    for (const std::string& op : kOperators) {
+      folders.push_back((folder_.path() / run_folder(op)).string());
+    }
     Diagnostics quiet;
     if (!make_systems(folders, std::nullopt, {}, quiet, r.systems).ok()) {
       throw std::runtime_error("a run's record cannot be read");

@@ -244,8 +244,8 @@ Status parse_cluster_list(std::string_view name, std::string_view list,
   size_t start = 0;
   for (;;) {
     const size_t comma = list.find(',', start);
-    const std::string_view item =
-        list.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    const size_t length = comma == std::string_view::npos ? std::string_view::npos : comma - start;
+    const std::string_view item = list.substr(start, length);
     const size_t dash = item.find('-', 1);
     const std::string_view low_text = item.substr(0, dash);
     const std::string_view high_text =

@@ -95,7 +95,8 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
 std::string eval_synopsis() {
   return "usage: tessela-eval [-C DIR] (--first N [--last M] | --all | --clusters LIST) "
          "[--rate TC] [--run DIR]... [--references DIR] [--stem] [--stopwords FILE] "
-         "[--format table|csv|json] [--bootstrap N] [--encoding ENCODING] [--quiet] [--seed N] [--measures LIST] "
+         "[--format table|csv|json] [--bootstrap N] [--encoding ENCODING] [--quiet] [--seed N] "
+         "[--measures LIST] "
          "[--references-combine pooled|mean|max] [--max-words N | --equal-length] "
          "[--baseline lead|random|oracle]...";
 }

@@ -105,7 +105,9 @@ Status parse_length_options(const CommandLine& cli, ScoringSettings& settings) {
 Status parse_baseline_options(const CommandLine& cli, std::vector<Baseline>& baselines) {
   for (const std::string& v : cli.values("--baseline")) {
     std::optional<Baseline> b = parse_baseline(v);
-    if (!b) return Status::Error("--baseline: " + in_quotes(v) + " is none of lead, random, oracle");
+    if (!b) {
+      return Status::Error("--baseline: " + in_quotes(v) + " is none of lead, random, oracle");
+    }
     if (std::find(baselines.begin(), baselines.end(), *b) != baselines.end()) {
       return Status::Error("--baseline " + v + " is given twice");
     }

@@ -194,8 +194,9 @@ void add_arc(const Arc& arc, int longest, std::string& curves, std::string& head
   // A cubic curve reaches three quarters of the way to its control points.
   const int room = (kAnchor - 12) * 3 / 4 - kSmallestBulge - kParallelStep * 2;
   // Out to the left as far as the arc is long, the longest to the edge.
-  const int bulge = kSmallestBulge + arc.extra +
-                    (longest > 0 ? static_cast<int>(static_cast<int64_t>(room) * span / longest) : 0);
+  const int reach =
+      longest > 0 ? static_cast<int>(static_cast<int64_t>(room) * span / longest) : 0;
+  const int bulge = kSmallestBulge + arc.extra + reach;
   const int out_x = std::max(0, kAnchor - bulge * 4 / 3) - kAnchor;
   int y1 = arc.y1, y2 = arc.y2;
   if (span == 0) {  // a sentence related to itself: a small loop

@@ -188,7 +188,8 @@ constexpr char kScript[] = R"js(
   });
   var clusters = document.querySelectorAll('details.cluster');
   function reveal() {
-    var target = location.hash && document.getElementById(decodeURIComponent(location.hash.slice(1)));
+    var id = decodeURIComponent(location.hash.slice(1));
+    var target = id && document.getElementById(id);
     for (var e = target; e; e = e.parentElement) {
       if (e.tagName === 'DETAILS' && !e.open) e.open = true;
     }
@@ -507,7 +508,9 @@ std::string rankings(const Experiment& e, const ClusterView& c) {
   out += "</tr></thead>\n<tbody>\n";
   std::set<std::string> drawn;
   if (!e.graphviz) {
-    for (const ArcSentence& s : c.picture.sentences) drawn.insert(sentence_name({s.document, s.sentence}));
+    for (const ArcSentence& s : c.picture.sentences) {
+      drawn.insert(sentence_name({s.document, s.sentence}));
+    }
   }
   for (const auto& [pos, name] : rows) {
     // A link to the sentence's row in the drawing, when it has one.

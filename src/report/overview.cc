@@ -69,7 +69,8 @@ std::string preferences_text(const RunRecord& record) {
 std::string command_line_text(const std::vector<std::string>& words) {
   std::string out;
   for (const std::string& w : words) {
-    const bool plain = !w.empty() && w.find_first_of(" '\"\\$&;|<>()*?[]#~`!{}") == std::string::npos;
+    const bool plain =
+        !w.empty() && w.find_first_of(" '\"\\$&;|<>()*?[]#~`!{}") == std::string::npos;
     out += (out.empty() ? "" : " ") + (plain ? w : "'" + w + "'");
   }
   return name_text(out);

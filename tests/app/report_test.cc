@@ -463,7 +463,8 @@ TEST_F(ReportDemo, ASelectionOfClustersIsAPageOfThoseAlone) {
   // tessela-eval takes the same selection, and gives the same figures.
   test::RunResult eval = test::run_program(
       "tessela-eval",
-      {"--clusters", "4,1-2,2", "--run", "runs/general", "--run", "runs/contexto", "--format", "csv"},
+      {"--clusters", "4,1-2,2", "--run", "runs/general", "--run", "runs/contexto", "--format",
+       "csv"},
       "", work());
   ASSERT_EQ(eval.status, 0) << eval.err;
   EXPECT_EQ(count_of(eval.out, "general,3,"), 0u);
@@ -677,7 +678,8 @@ TEST_F(ReportDemo, ChromiumShowsEveryGraphWholeAndTheScoresOfTesselaEval) {
   const std::string shot = std::string(TESSELA_BINARY_DIR) + "/report-demo.png";
   std::remove(shot.c_str());
   Browser picture = chromium(find_chromium(),
-                             "--screenshot=" + shell_quoted(shot) + " --window-size=1400,1800", page);
+                             "--screenshot=" + shell_quoted(shot) + " --window-size=1400,1800",
+                             page);
   EXPECT_EQ(picture.status, 0) << last_lines(picture.err, 8);
   EXPECT_TRUE(test::exists(shot));
 }

@@ -113,7 +113,8 @@ TEST(Arcs, EveryRelationIsAnArcInsideTheDrawing) {
   }
   EXPECT_EQ(groups, 4u);
   EXPECT_EQ(drawn["Identity"], 30u);
-  EXPECT_EQ(drawn["Overlap"], 33u);  // with the loop and the pair twice; the one of no sentence left out
+  // With the loop and the pair twice; the one of no sentence left out.
+  EXPECT_EQ(drawn["Overlap"], 33u);
   EXPECT_EQ(drawn["Elaboration"] + drawn["Odd-type"], 60u);
 }
 

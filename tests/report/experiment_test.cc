@@ -168,8 +168,8 @@ TEST_F(SmallExperiment, TheHumanSummariesAreThoseScored) {
   const ClusterView& c = e.clusters[0];
   ASSERT_EQ(c.references.size(), 1u);
   EXPECT_EQ(c.references[0].path, cluster("Sumarios/ref.txt"));
-  EXPECT_EQ(c.references[0].lines,
-            (std::vector<std::string>{"O rio subiu e alagou a cidade.", "A chuva parou na noite."}));
+  EXPECT_EQ(c.references[0].lines, (std::vector<std::string>{"O rio subiu e alagou a cidade.",
+                                                             "A chuva parou na noite."}));
   ASSERT_TRUE(c.scores.has_value());
   EXPECT_EQ(c.scores->references, 1u);
 }

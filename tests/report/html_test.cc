@@ -143,7 +143,8 @@ bool valid_utf8(const std::string& s) {
 
 // A cluster's view: its <details> element.
 std::string section(const std::string& html, int cluster) {
-  const std::string start = "<details class=\"cluster\" data-cluster=\"" + std::to_string(cluster) + "\"";
+  const std::string start =
+      "<details class=\"cluster\" data-cluster=\"" + std::to_string(cluster) + "\"";
   size_t at = html.find(start);
   if (at == std::string::npos) return "";
   return html.substr(at, html.find("</details>", at) - at);
