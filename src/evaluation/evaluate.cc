@@ -381,6 +381,7 @@ Evaluation unscored(const EvaluationRequest& request, const ScoringSettings& set
   evaluation.systems = request.systems;
   evaluation.rate = request.systems.empty() ? 0.3f : request.systems.front().rate;
   evaluation.settings = settings;
+  evaluation.references = request.references;
   return evaluation;
 }
 

@@ -91,6 +91,7 @@ struct Evaluation {
   float rate = 0;                       // the first system's
   std::vector<System> systems;
   ScoringSettings settings;
+  std::string references;               // as requested: empty for each cluster's Sumarios/
   std::vector<ClusterScores> clusters;  // the scored ones, in order
   std::vector<int32_t> left_out;        // clusters with a file missing or unusable
   // Those of left_out that had every file, one reference without words.

@@ -57,6 +57,13 @@ std::string aligned(const std::vector<std::vector<std::string>>& rows) {
 
 const std::vector<Measure>& measures_of(const Evaluation& e) { return e.settings.measures; }
 
+// Only for references read from elsewhere than each cluster's Sumarios/,
+// so that two tables of two reference sets can be told apart.
+std::string references_line(const Evaluation& evaluation) {
+  if (evaluation.references.empty()) return "";
+  return "References from " + lenient_utf8(evaluation.references) + "/C<N>/\n";
+}
+
 std::string left_out_lines(const Evaluation& evaluation) {
   std::vector<int32_t> missing;
   for (int32_t c : evaluation.left_out) {
@@ -131,7 +138,8 @@ std::string table(const Evaluation& evaluation, const Statistics& statistics) {
                           : "clusters " + std::to_string(evaluation.first) + " to " +
                                 std::to_string(evaluation.last);
   std::string out = "ROUGE of the summaries at rate " + number(evaluation.rate, "%0.2f") + ", " +
-                    range + " (R recall, P precision, F F-measure)\n" + left_out_lines(evaluation);
+                    range + " (R recall, P precision, F F-measure)\n" +
+                    references_line(evaluation) + left_out_lines(evaluation);
   const std::string signed_off = "\nSignature: " + signature(evaluation.settings) + "\n";
   if (evaluation.clusters.empty()) return out + "No cluster was scored.\n" + signed_off;
   out += "\n" + cluster_table(evaluation);
@@ -299,6 +307,9 @@ std::string json(const Evaluation& evaluation, const Statistics& statistics) {
                     ",\n  \"resamples\": " + std::to_string(statistics.resamples) +
                     ",\n  \"seed\": " + std::to_string(statistics.seed) +
                     ",\n  \"signature\": " + json_quoted(signature(evaluation.settings)) +
+                    ",\n  \"references\": " +
+                    (evaluation.references.empty() ? std::string("null")
+                                                   : json_name(evaluation.references)) +
                     ",\n  \"left_out\": [";
   for (size_t k = 0; k < evaluation.left_out.size(); ++k) {
     out += (k == 0 ? "" : ", ") + std::to_string(evaluation.left_out[k]);

@@ -194,6 +194,34 @@ TEST_F(EvalDemo, JsonCarriesTheIntervalsAndTheComparison) {
   EXPECT_EQ(std::system(check.c_str()), 0) << r.out;
 }
 
+TEST_F(EvalDemo, ReferencesReadFromElsewhereAreNamedInTheTableAndTheJson) {
+  auto copy = spare_copy();
+  for (int n = 1; n <= 4; ++n) {
+    const std::string c = "/C" + std::to_string(n);
+    std::filesystem::create_directories(copy->path() + "/refs" + c);
+    test::copy_tree(copy->path() + "/corpus/Lumenar 3.0" + c + "/Sumarios",
+                    copy->path() + "/refs" + c);
+  }
+  std::vector<std::string> args = kTwoRuns;
+  args.back() = "table";
+  test::RunResult corpus = test::run_program("tessela-eval", args, "", copy->path());
+  args.insert(args.end(), {"--references", "refs"});
+  test::RunResult elsewhere = test::run_program("tessela-eval", args, "", copy->path());
+  ASSERT_EQ(elsewhere.status, 0) << elsewhere.err;
+  EXPECT_EQ(corpus.out.find("References from"), std::string::npos) << corpus.out;
+  // The same references give the same figures; only the line naming them differs.
+  std::string named = corpus.out;
+  named.insert(named.find('\n') + 1, "References from refs/C<N>/\n");
+  EXPECT_EQ(elsewhere.out, named);
+
+  args[args.size() - 3] = "json";
+  test::RunResult json = test::run_program("tessela-eval", args, "", copy->path());
+  EXPECT_NE(json.out.find("\n  \"references\": \"refs\",\n"), std::string::npos) << json.out;
+  args.resize(args.size() - 2);
+  json = test::run_program("tessela-eval", args, "", copy->path());
+  EXPECT_NE(json.out.find("\n  \"references\": null,\n"), std::string::npos) << json.out;
+}
+
 TEST_F(EvalDemo, RefusesABadCommandLineWithStatus2) {
   struct Case {
     std::vector<std::string> args;
