@@ -180,7 +180,7 @@ Terminals process_terminals();
 ProgressLine* start_progress(const Terminals& terminals, bool quiet, std::ostream& err,
                              Diagnostics& diagnostics, std::optional<ProgressLine>& line);
 
-// "tessela-batch 1.1.0" and the line of what the program is.
+// "tessela-batch 1.2.0" and the line of what the program is.
 std::string version_text(std::string_view program);
 
 // Runs a program's work; memory running out anywhere in it (std::bad_alloc)

@@ -9,7 +9,7 @@
 
 namespace tessela {
 
-// "1.1.0"; valid for the whole run.
+// "1.2.0"; valid for the whole run.
 std::string_view tessela_version();
 
 }  // namespace tessela

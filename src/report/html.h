@@ -30,7 +30,7 @@
 
 namespace tessela {
 
-// The page, UTF-8, made by program ("tessela-report 1.1.0"). The drawings
+// The page, UTF-8, made by program ("tessela-report 1.2.0"). The drawings
 // of the graphs are taken from ClusterView::svg; a cluster without one
 // says why. The page holds nothing of when or how fast it was made: the
 // same experiment gives the same bytes.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/version.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "graph/graph.h"
@@ -376,7 +377,6 @@ TEST_F(ReportDemo, CommandLine) {
     const char* says;  // on stderr, or on stdout for status 0
   } cases[] = {
       {{"--help"}, 0, "Examples:\n  tessela-report -C demo --first 1 --last 4 -o report.html"},
-      {{"--version"}, 0, "tessela-report 1.1.0\n"},
       {{"--first", "1"}, 2, "option -o (--output) is required"},
       {{"-o", "x.html"}, 2, "option --first is required"},
       {{"--first", "4", "--last", "1", "-o", "x.html"}, 2, "--first 4 is greater than --last 1"},
@@ -417,6 +417,8 @@ TEST_F(ReportDemo, CommandLine) {
       EXPECT_NE(r.err.find("usage: tessela-report"), std::string::npos);
     }
   }
+  const std::string version = "tessela-report " + std::string(tessela_version()) + "\n";
+  EXPECT_EQ(report({"--version"}).out.substr(0, version.size()), version);
   EXPECT_FALSE(test::exists(work() + "/x.html"));
 }
 
