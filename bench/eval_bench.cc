@@ -120,6 +120,18 @@ const Corpus& corpus() {
   return generated;
 }
 
+// The benchmark's loop: the whole evaluation of the corpus, each time.
+void score_every_cluster(benchmark::State& state, const EvaluationRequest& r,
+                         const ScoringSettings& settings, Tokenizer& tokenizer) {
+  for (auto _ : state) {
+    Diagnostics diagnostics;
+    Evaluation e = evaluate(r, settings, tokenizer, diagnostics);
+    if (e.clusters.size() != static_cast<size_t>(kClusters)) state.SkipWithError("files missing");
+    benchmark::DoNotOptimize(e);
+  }
+  state.SetItemsProcessed(state.iterations() * kClusters);
+}
+
 void BM_ScoreClusters(benchmark::State& state) {
   EvaluationRequest r = corpus().request();
   ScoringSettings settings;
@@ -129,13 +141,7 @@ void BM_ScoreClusters(benchmark::State& state) {
     state.SkipWithError("no stemmer");
     return;
   }
-  for (auto _ : state) {
-    Diagnostics diagnostics;
-    Evaluation e = evaluate(r, settings, tokenizer, diagnostics);
-    if (e.clusters.size() != static_cast<size_t>(kClusters)) state.SkipWithError("files missing");
-    benchmark::DoNotOptimize(e);
-  }
-  state.SetItemsProcessed(state.iterations() * kClusters);
+  score_every_cluster(state, r, settings, tokenizer);
 }
 BENCHMARK(BM_ScoreClusters)->ArgName("stem")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -149,13 +155,7 @@ void BM_ScoreWithBaselines(benchmark::State& state) {
   EvaluationRequest r = corpus().request(baselines);
   ScoringSettings settings;
   Tokenizer tokenizer;
-  for (auto _ : state) {
-    Diagnostics diagnostics;
-    Evaluation e = evaluate(r, settings, tokenizer, diagnostics);
-    if (e.clusters.size() != static_cast<size_t>(kClusters)) state.SkipWithError("files missing");
-    benchmark::DoNotOptimize(e);
-  }
-  state.SetItemsProcessed(state.iterations() * kClusters);
+  score_every_cluster(state, r, settings, tokenizer);
 }
 BENCHMARK(BM_ScoreWithBaselines)
     ->ArgName("baselines")

@@ -177,6 +177,19 @@ std::string shell_quoted(const std::string& s) {
   return q + "'";
 }
 
+// Runs command (a shell line whose stdout and stderr are left to this) with
+// its stdout and stderr sent to files of io, and reads them back.
+RunResult run_capturing(const std::string& command, const TempDir& io) {
+  const std::string line = command + " >" + shell_quoted(io.path() + "/out") + " 2>" +
+                           shell_quoted(io.path() + "/err");
+  RunResult result;
+  int raw = std::system(line.c_str());
+  if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
+  result.out = read_file(io.path() + "/out");
+  result.err = read_file(io.path() + "/err");
+  return result;
+}
+
 }  // namespace
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
@@ -188,29 +201,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                         (shell_prefix.empty() ? "" : shell_prefix + " && ") +
                         shell_quoted(std::string(TESSELA_BINARY_DIR) + "/" + program);
   for (const std::string& a : args) command += " " + shell_quoted(a);
-  command += " <" + shell_quoted(io.path() + "/in") + " >" + shell_quoted(io.path() + "/out") +
-             " 2>" + shell_quoted(io.path() + "/err");
-  RunResult result;
-  int raw = std::system(command.c_str());
-  if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
-  result.out = read_file(io.path() + "/out");
-  result.err = read_file(io.path() + "/err");
-  return result;
+  command += " <" + shell_quoted(io.path() + "/in");
+  return run_capturing(command, io);
 }
 
 RunResult run_shell(const std::string& command, const std::string& workdir) {
   TempDir io(false);
   const std::string line = "cd " + shell_quoted(workdir) + " && PATH=" +
                            shell_quoted(TESSELA_BINARY_DIR) + ":\"$PATH\" bash -c " +
-                           shell_quoted(command) + " </dev/null >" +
-                           shell_quoted(io.path() + "/out") + " 2>" +
-                           shell_quoted(io.path() + "/err");
-  RunResult result;
-  int raw = std::system(line.c_str());
-  if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
-  result.out = read_file(io.path() + "/out");
-  result.err = read_file(io.path() + "/err");
-  return result;
+                           shell_quoted(command) + " </dev/null";
+  return run_capturing(line, io);
 }
 
 RunResult run_program_on_terminal(const std::string& program, const std::vector<std::string>& args,
