@@ -41,6 +41,10 @@ enum class StatusCode {
   // As kMalformed, but the library that read the file gave no reason: a
   // caller with another account of the same file prefers that one.
   kUnexplained,
+  // The reader met something it leaves to another (the plain XML reader,
+  // anything beyond its form): nothing is known to be wrong with the file,
+  // and the caller reads it again with the other reader.
+  kUnsupported,
   // The machine failed, not the file: no descriptors left (EMFILE,
   // ENFILE), no memory, an I/O error. Nothing is known of the file itself,
   // so the step that needed it fails as a whole rather than go on as if

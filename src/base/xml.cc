@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/plain_xml.h"
 #include "base/strings.h"
 
 namespace tessela {
@@ -420,7 +421,10 @@ Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& han
   int fd = -1;
   if (Status s = open_regular(path, fd); !s.ok()) return s;
   Status result;
-  if (parser == XmlParser::kStreaming) {
+  if (parser == XmlParser::kPlain) {
+    result = read_plain_xml(fd, handler);
+    ::close(fd);
+  } else if (parser == XmlParser::kStreaming) {
     result = Streaming(handler).run(fd);
     ::close(fd);
   } else {

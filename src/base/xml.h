@@ -75,6 +75,11 @@ XmlHandler handler_for(T& target) {
 }
 
 enum class XmlParser {
+  // A reader of the plain form of the corpus's annotation files alone
+  // (base/plain_xml.h), four times as fast as libxml2: it fails with
+  // kUnsupported on anything beyond that form, after giving the events
+  // before it; a handler with a text function is refused at once.
+  kPlain,
   // libxml2's event-driven (SAX2) parser: the fast one.
   kStreaming,
   // libxml2's pull reader (xmlTextReader), whose messages for a damaged
@@ -110,8 +115,11 @@ using XmlPass = std::function<Status(XmlParser parser)>;
 Status read_xml_with_fallback(const XmlPass& pass, XmlParser& kept);
 
 // Where a caller of read_xml_with_fallback keeps the state of each pass in
-// an array of two: 0 for the streaming parser, 1 for the pull reader.
-constexpr size_t pass_index(XmlParser parser) { return parser == XmlParser::kStreaming ? 0 : 1; }
+// an array: 0 for the streaming parser, 1 for the pull reader, 2 for the
+// plain reader (the caller that never reads with it needs two).
+constexpr size_t pass_index(XmlParser parser) {
+  return parser == XmlParser::kStreaming ? 0 : parser == XmlParser::kReader ? 1 : 2;
+}
 
 // Readies libxml2 for use from several threads: call once before starting
 // them.

@@ -507,17 +507,28 @@ Status load_annotations(const std::string& path, const std::string& texts_folder
   TextTable texts;
   // What each parser's pass told and counted; only the pass that holds is
   // given to the caller.
-  Diagnostics told[2];
-  RelationCounts counted[2] = {};
-  AnnotationTally tallied[2];
-  XmlParser kept;
-  Status s = read_xml_with_fallback(
-      [&](XmlParser parser) {
-        const size_t i = pass_index(parser);
-        return run_pass(parser, path, texts_folder, graph, counted[i], texts, told[i], options,
-                        tallied[i]);
-      },
-      kept);
+  Diagnostics told[3];
+  RelationCounts counted[3] = {};
+  AnnotationTally tallied[3];
+  const XmlPass pass = [&](XmlParser parser) {
+    const size_t i = pass_index(parser);
+    return run_pass(parser, path, texts_folder, graph, counted[i], texts, told[i], options,
+                    tallied[i]);
+  };
+  // The plain reader first, into a graph that starts empty; a file it
+  // leaves to libxml2 (or any failure, which libxml2's passes account for)
+  // is read again from the start into an empty graph, without the texts
+  // the graph kept.
+  XmlParser kept = XmlParser::kPlain;
+  const bool fresh = graph.node_count() == 0 && graph.edges().empty() && graph.type_count() == 0;
+  Status s = fresh ? pass(XmlParser::kPlain) : Status::Error(StatusCode::kUnsupported, "");
+  if (!s.ok()) {
+    if (fresh) {
+      texts.clear();
+      graph = GrafoCST(graph.nro_colecao, static_cast<int32_t>(graph.slots()));
+    }
+    s = read_xml_with_fallback(pass, kept);
+  }
   diagnostics.replay(told[pass_index(kept)]);
   if (tally) *tally = tallied[pass_index(kept)];
   if (s.ok()) {

@@ -73,6 +73,9 @@ class GrafoCST {
   GrafoCST(int32_t Nro_coleção, int32_t nmaxdocs);
   GrafoCST(const GrafoCST&) = delete;
   GrafoCST& operator=(const GrafoCST&) = delete;
+  // Moved whole: views into its nodes' texts stay valid in the new owner.
+  GrafoCST(GrafoCST&&) = default;
+  GrafoCST& operator=(GrafoCST&&) = default;
 
   // --- Building ----------------------------------------------------------
 

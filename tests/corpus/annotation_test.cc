@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -354,6 +355,28 @@ TEST(LoadAnnotations, AValueThatWouldPassTheExpansionLimitRefusesItsRelation) {
   EXPECT_EQ(d.text(), refused(4, "attribute \"TYPE\" would pass 10000000 bytes once its "
                                  "entities are expanded"));
   EXPECT_EQ(g.edges().size(), 1u);
+}
+
+// A file the plain reader leaves to libxml2 only at its end (a processing
+// instruction after its relations) is read again from the start into an
+// empty graph: each relation is taken once, its warnings told once.
+TEST(LoadAnnotations, AFileThePlainReaderLeavesLateIsTakenOnce) {
+  test::TempDir dir;
+  test::write_file("texts/D1_a.txt", "um\r\ndois\r\n");
+  const std::string relations = rel("D1_a.txt", "1", "D1_a.txt", "2") + "\n" +
+                                rel("D1_a.txt", "2", "D1_a.txt", "9") + "\n";
+  for (const std::string& tail : {std::string(), std::string("<?pi late?>\n")}) {
+    SCOPED_TRACE(tail);
+    test::write_file("a.xml", "<CST>\n" + relations + tail + "</CST>\n");
+    GrafoCST g(1, 3);
+    RelationCounts counts{};
+    Diagnostics d;
+    EXPECT_TRUE(load_annotations("a.xml", "texts/", g, counts, d).ok());
+    EXPECT_EQ(g.edges().size(), 1u);
+    EXPECT_EQ(g.node_count(), 2u);
+    const std::string told = d.text();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  }
 }
 
 // A damaged file is read again by the pull reader, whose account of it is

@@ -1,0 +1,92 @@
+// The plain reader against libxml2's streaming parser: whatever the bytes,
+// the plain reader either leaves the file to libxml2 (kUnsupported) or
+// gives exactly the events the streaming parser gives for it, lines
+// included, and then the streaming parser must find the file well-formed
+// too. It never gives a different result.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/xml.h"
+#include "fuzz_util.h"
+
+namespace tessela {
+namespace {
+
+// Each event as one string with its line, in order.
+class Recorder {
+ public:
+  void on_start(std::string_view name, std::span<const XmlAttribute> attributes, long line,
+                bool empty) {
+    std::string e = std::to_string(line) + " start " + std::string(name);
+    for (const XmlAttribute& a : attributes) {
+      e += " [" + std::string(a.name) + "=" + std::string(a.value) + "]";
+      if (a.cut) e += " (cut)";
+    }
+    if (empty) e += " (empty)";
+    events.push_back(std::move(e));
+  }
+  void on_end(std::string_view name, long line) {
+    events.push_back(std::to_string(line) + " end " + std::string(name));
+  }
+  void on_text(std::string_view, long) {}
+  void on_problem(long line, std::string_view message) {
+    events.push_back(std::to_string(line) + " problem " + std::string(message));
+  }
+
+  std::vector<std::string> events;
+};
+
+struct Reading {
+  Status status;
+  std::vector<std::string> events;
+};
+
+Reading read_with(const std::string& path, XmlParser parser) {
+  Recorder recorder;
+  XmlHandler handler = handler_for(recorder);
+  handler.text = nullptr;  // the plain reader gathers no text
+  Status s = read_xml(path, parser, handler);
+  return {s, std::move(recorder.events)};
+}
+
+void print_difference(const Reading& plain, const Reading& streaming) {
+  const size_t n = std::max(plain.events.size(), streaming.events.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char* p = i < plain.events.size() ? plain.events[i].c_str() : "(none)";
+    const char* s = i < streaming.events.size() ? streaming.events[i].c_str() : "(none)";
+    if (std::string_view(p) != s) {
+      std::fprintf(stderr, "event %zu: plain %s, streaming %s\n", i, p, s);
+      return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tessela
+
+using namespace tessela;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz::enter_private_folder();
+  init_xml();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = fuzz::private_path("input.xml");
+  fuzz::put_file(path, data, size);
+  const Reading plain = read_with(path, XmlParser::kPlain);
+  if (plain.status.code() == StatusCode::kUnsupported) return 0;
+  fuzz::check(plain.status.ok(), "the plain reader succeeds or leaves the file to libxml2");
+  const Reading streaming = read_with(path, XmlParser::kStreaming);
+  if (!streaming.status.ok()) {
+    std::fprintf(stderr, "streaming: %s\n", streaming.status.message().c_str());
+  }
+  fuzz::check(streaming.status.ok(), "a file the plain reader reads is well-formed");
+  if (plain.events != streaming.events) print_difference(plain, streaming);
+  fuzz::check(plain.events == streaming.events, "the same events, lines included");
+  return 0;
+}

@@ -1,0 +1,591 @@
+#include "base/plain_xml.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessela {
+
+namespace {
+
+// What reading a construct came to: it was read whole, the bytes so far
+// end inside it, or it is outside the plain form.
+enum class Read { kWhole, kMore, kOutside };
+
+// Limits far below libxml2's own (10,000,000 bytes of a value, 50,000 of a
+// name, 256 levels), so that a file near them is left to libxml2, whose
+// messages name them.
+constexpr size_t kMaxName = 1000;
+constexpr size_t kMaxValue = 1000000;
+constexpr size_t kMaxDepth = 200;
+// A tag of more attributes is left to libxml2, whose look-up of repeated
+// names does not grow with their square.
+constexpr size_t kMaxAttributes = 64;
+// The largest construct held at once: a start tag of many long values.
+constexpr size_t kMaxConstruct = size_t{64} << 20;
+constexpr size_t kChunk = size_t{1} << 16;
+
+bool name_start(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool name_char(unsigned char c) {
+  return name_start(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The bytes of one character of a text, a comment or a value at p, if it
+// is one XML allows there: 0 when the bytes end before it could be told,
+// -1 when it is outside the plain form (a control character, a CR that no
+// LF follows, bytes that are not UTF-8 or not an XML character).
+int character_at(const char* p, const char* end) {
+  const auto c = static_cast<unsigned char>(*p);
+  if (c >= 0x20 && c < 0x80) return 1;
+  if (c == '\t' || c == '\n') return 1;
+  if (c == '\r') {
+    if (p + 1 == end) return 0;
+    return p[1] == '\n' ? 1 : -1;
+  }
+  if (c < 0x80) return -1;
+  int length;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) low = 0xA0;
+    if (c == 0xED) high = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;
+  } else {
+    return -1;
+  }
+  for (int i = 1; i < length; ++i) {
+    if (p + i == end) return 0;
+    const auto b = static_cast<unsigned char>(p[i]);
+    if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return -1;
+  }
+  // U+FFFE and U+FFFF are not characters.
+  if (c == 0xEF && static_cast<unsigned char>(p[1]) == 0xBF &&
+      static_cast<unsigned char>(p[2]) >= 0xBE) {
+    return -1;
+  }
+  return length;
+}
+
+// A position in the bytes held, and the line ends passed on the way.
+struct Cursor {
+  const char* p;
+  const char* end;
+  long newlines = 0;
+
+  bool at_end() const { return p == end; }
+  bool starts(std::string_view s) const {
+    return static_cast<size_t>(end - p) >= s.size() && std::memcmp(p, s.data(), s.size()) == 0;
+  }
+  // Whether the bytes held could still begin with s (they end first).
+  bool could_start(std::string_view s) const {
+    const size_t n = std::min(s.size(), static_cast<size_t>(end - p));
+    return std::memcmp(p, s.data(), n) == 0;
+  }
+  // Passes over white space; false when the bytes end in it (more may
+  // follow).
+  size_t blanks() {
+    const char* start = p;
+    while (p < end && blank(*p)) {
+      if (*p == '\n') ++newlines;
+      if (*p == '\r' && (p + 1 == end || p[1] != '\n')) break;  // told by the caller
+      ++p;
+    }
+    return static_cast<size_t>(p - start);
+  }
+  Read name(std::string_view& out) {
+    const char* start = p;
+    if (p == end) return Read::kMore;
+    if (!name_start(static_cast<unsigned char>(*p))) return Read::kOutside;
+    while (p < end && name_char(static_cast<unsigned char>(*p))) ++p;
+    if (p == end) return Read::kMore;  // the name may go on
+    // A name of other characters (a prefix, a letter beyond ASCII).
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == ':' || c >= 0x80) return Read::kOutside;
+    if (static_cast<size_t>(p - start) > kMaxName) return Read::kOutside;
+    out = std::string_view(start, static_cast<size_t>(p - start));
+    return Read::kWhole;
+  }
+  // Passes over the keyword s (which must follow).
+  Read keyword(std::string_view s) {
+    if (starts(s)) {
+      p += s.size();
+      return Read::kWhole;
+    }
+    return could_start(s) ? Read::kMore : Read::kOutside;
+  }
+  // White space that must be there, and passes over it.
+  Read required_blanks() {
+    if (p == end) return Read::kMore;
+    if (blanks() == 0) return Read::kOutside;
+    return p == end ? Read::kMore : Read::kWhole;
+  }
+  // Characters up to the end mark (a comment's "--"), passed over; the
+  // cursor stops at the mark.
+  Read characters_until(char mark, std::string_view also_refused) {
+    while (p < end) {
+      if (*p == mark) return Read::kWhole;
+      if (also_refused.find(*p) != std::string_view::npos) return Read::kOutside;
+      const int n = character_at(p, end);
+      if (n < 0) return Read::kOutside;
+      if (n == 0) return Read::kMore;
+      if (*p == '\n') ++newlines;
+      p += n;
+    }
+    return Read::kMore;
+  }
+};
+
+#define TAKE(expression)                                 \
+  do {                                                   \
+    if (Read taken_ = (expression); taken_ != Read::kWhole) return taken_; \
+  } while (0)
+
+class PlainReader {
+ public:
+  PlainReader(int fd, const XmlHandler& handler) : fd_(fd), handler_(handler) {}
+
+  Status run() {
+    if (handler_.text != nullptr) return outside();
+    bytes_.resize(kChunk);
+    for (;;) {
+      Cursor at{bytes_.data() + begin_, bytes_.data() + visible_end()};
+      const Read r = at.at_end() ? Read::kMore : next(at);
+      if (r == Read::kOutside) return outside();
+      if (r == Read::kWhole) {
+        begin_ = static_cast<size_t>(at.p - bytes_.data());
+        line_ += at.newlines;
+        continue;
+      }
+      // The bytes end inside a construct (where the cursor stopped says
+      // nothing then), or after the last.
+      if (eof_) return begin_ == end_ && where_ == Where::kAfterRoot ? Status() : outside();
+      if (Status s = fill(); !s.ok()) return s;
+    }
+  }
+
+ private:
+  enum class Where { kStart, kBeforeRoot, kInRoot, kAfterRoot };
+
+  // The bytes read but a CR at their end, unless the file ends there: what
+  // follows it (an LF or not) tells what it is.
+  size_t visible_end() const {
+    return !eof_ && end_ > begin_ && bytes_[end_ - 1] == '\r' ? end_ - 1 : end_;
+  }
+
+  static Status outside() {
+    return Status::Error(StatusCode::kUnsupported, "not in the plain form");
+  }
+
+  // Keeps the bytes not yet read whole, and reads more after them.
+  Status fill() {
+    if (begin_ > 0) {
+      std::memmove(bytes_.data(), bytes_.data() + begin_, end_ - begin_);
+      end_ -= begin_;
+      begin_ = 0;
+    }
+    if (end_ == bytes_.size()) {
+      if (bytes_.size() >= kMaxConstruct) return outside();
+      bytes_.resize(bytes_.size() * 2);
+    }
+    for (;;) {
+      const ssize_t n = ::read(fd_, bytes_.data() + end_, bytes_.size() - end_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        return Status::Error(StatusCode::kCannotRead,
+                             "cannot read: " + std::string(std::strerror(errno)));
+      }
+      if (n == 0) eof_ = true;
+      end_ += static_cast<size_t>(n);
+      return Status();
+    }
+  }
+
+  // Reads the next construct: white space, text, a tag, a comment, the
+  // declaration, the document type.
+  Read next(Cursor& at) {
+    if (where_ == Where::kStart) {
+      const bool short_of_six = at.end - at.p < 6;
+      if (at.could_start("<?xml") && !eof_ && short_of_six) return Read::kMore;
+      where_ = Where::kBeforeRoot;
+      if (!short_of_six && at.starts("<?xml") && blank(at.p[5])) return declaration(at);
+    }
+    if (*at.p != '<') return where_ == Where::kInRoot ? text(at) : blanks_outside_root(at);
+    if (at.end - at.p < 2) return Read::kMore;
+    const char second = at.p[1];
+    if (second == '/') return end_tag(at);
+    if (second == '!') {
+      if (at.could_start("<!--")) return at.end - at.p < 4 ? Read::kMore : comment(at);
+      if (where_ == Where::kBeforeRoot && !seen_doctype_ && at.could_start("<!DOCTYPE")) {
+        return document_type(at);
+      }
+      return Read::kOutside;
+    }
+    if (name_start(static_cast<unsigned char>(second)) && where_ != Where::kAfterRoot) {
+      return start_tag(at);
+    }
+    return Read::kOutside;
+  }
+
+  static Read blanks_outside_root(Cursor& at) {
+    return at.blanks() == 0 ? Read::kOutside : Read::kWhole;
+  }
+
+  // The text up to the next tag, or as much of it as the bytes hold (a
+  // text read in part is taken so far, the rest read when more bytes come).
+  static Read text(Cursor& at) {
+    const char* start = at.p;
+    while (at.p < at.end && *at.p != '<') {
+      const char c = *at.p;
+      if (c == '&') return Read::kOutside;
+      int n;
+      if (c == ']' && at.could_start("]]>")) {
+        if (at.end - at.p >= 3) return Read::kOutside;
+        n = 0;  // it may be the end of a CDATA section, which a text cannot hold
+      } else {
+        n = character_at(at.p, at.end);
+      }
+      if (n < 0) return Read::kOutside;
+      if (n == 0) return at.p > start ? Read::kWhole : Read::kMore;
+      if (c == '\n') ++at.newlines;
+      at.p += n;
+    }
+    return Read::kWhole;
+  }
+
+  Read comment(Cursor& at) {
+    at.p += 4;
+    for (;;) {
+      TAKE(at.characters_until('-', ""));
+      if (at.end - at.p < 3) return Read::kMore;
+      if (at.p[1] != '-') {
+        ++at.p;
+        continue;
+      }
+      if (at.p[2] != '>') return Read::kOutside;  // "--" within a comment
+      at.p += 3;
+      return Read::kWhole;
+    }
+  }
+
+  Read declaration(Cursor& at) {
+    at.p += 5;
+    TAKE(pseudo_attribute(at, "version", [](std::string_view v) { return v == "1.0"; }));
+    const char* before = at.p;
+    TAKE(optional_blanks(at));
+    if (at.could_start("encoding")) {
+      if (at.p == before) return Read::kOutside;
+      TAKE(pseudo_attribute_here(at, "encoding", [](std::string_view v) {
+        return v.size() == 5 && (v[0] | 0x20) == 'u' && (v[1] | 0x20) == 't' &&
+               (v[2] | 0x20) == 'f' && v[3] == '-' && v[4] == '8';
+      }));
+      before = at.p;
+      TAKE(optional_blanks(at));
+    }
+    if (at.could_start("standalone")) {
+      if (at.p == before) return Read::kOutside;
+      TAKE(pseudo_attribute_here(at, "standalone",
+                                 [](std::string_view v) { return v == "yes" || v == "no"; }));
+      TAKE(optional_blanks(at));
+    }
+    return at.keyword("?>");
+  }
+
+  static Read optional_blanks(Cursor& at) {
+    at.blanks();
+    return at.at_end() ? Read::kMore : Read::kWhole;
+  }
+
+  template <class Accept>
+  static Read pseudo_attribute(Cursor& at, std::string_view name, Accept accept) {
+    TAKE(at.required_blanks());
+    return pseudo_attribute_here(at, name, accept);
+  }
+
+  template <class Accept>
+  static Read pseudo_attribute_here(Cursor& at, std::string_view name, Accept accept) {
+    TAKE(at.keyword(name));
+    TAKE(optional_blanks(at));
+    TAKE(at.keyword("="));
+    TAKE(optional_blanks(at));
+    const char quote = *at.p;
+    if (quote != '"' && quote != '\'') return Read::kOutside;
+    const char* start = ++at.p;
+    while (at.p < at.end && *at.p != quote) {
+      if (at.p - start > 32) return Read::kOutside;
+      ++at.p;
+    }
+    if (at.p == at.end) return Read::kMore;
+    if (!accept(std::string_view(start, static_cast<size_t>(at.p - start)))) {
+      return Read::kOutside;
+    }
+    ++at.p;
+    return Read::kWhole;
+  }
+
+  // <!DOCTYPE name [ declarations that change nothing ]>
+  Read document_type(Cursor& at) {
+    TAKE(at.keyword("<!DOCTYPE"));
+    TAKE(at.required_blanks());
+    std::string_view name;
+    TAKE(at.name(name));
+    TAKE(optional_blanks(at));
+    if (*at.p == '[') {
+      ++at.p;
+      TAKE(internal_subset(at));
+      TAKE(optional_blanks(at));
+    }
+    TAKE(at.keyword(">"));
+    seen_doctype_ = true;
+    return Read::kWhole;
+  }
+
+  Read internal_subset(Cursor& at) {
+    for (;;) {
+      TAKE(optional_blanks(at));
+      if (*at.p == ']') {
+        ++at.p;
+        return Read::kWhole;
+      }
+      if (at.could_start("<!--")) {
+        if (at.end - at.p < 4) return Read::kMore;
+        TAKE(comment(at));
+      } else if (at.could_start("<!ELEMENT")) {
+        TAKE(element_declaration(at));
+      } else if (at.could_start("<!ATTLIST")) {
+        TAKE(attribute_list(at));
+      } else {
+        return Read::kOutside;
+      }
+    }
+  }
+
+  // <!ELEMENT name EMPTY|ANY|(content)>, a content of names without
+  // groups inside.
+  static Read element_declaration(Cursor& at) {
+    TAKE(at.keyword("<!ELEMENT"));
+    TAKE(at.required_blanks());
+    std::string_view name;
+    TAKE(at.name(name));
+    TAKE(at.required_blanks());
+    if (*at.p == '(') {
+      ++at.p;
+      TAKE(content_model(at));
+    } else if (at.could_start("EMPTY") || at.could_start("ANY")) {
+      TAKE(at.keyword(*at.p == 'E' ? "EMPTY" : "ANY"));
+    } else {
+      return Read::kOutside;
+    }
+    TAKE(optional_blanks(at));
+    return at.keyword(">");
+  }
+
+  // After "(": "#PCDATA)", "#PCDATA)*", "#PCDATA | a | b)*", or names
+  // with occurrence marks joined by one of ',' and '|', then ")" and a mark.
+  static Read content_model(Cursor& at) {
+    TAKE(optional_blanks(at));
+    const bool mixed = at.could_start("#PCDATA");
+    if (mixed) {
+      TAKE(at.keyword("#PCDATA"));
+    } else {
+      TAKE(content_name(at));
+    }
+    char separator = 0;
+    size_t names = 0;
+    for (;;) {
+      TAKE(optional_blanks(at));
+      const char c = *at.p;
+      if (c == ')') break;
+      if ((c != '|' && c != ',') || (separator != 0 && c != separator) || (mixed && c != '|')) {
+        return Read::kOutside;
+      }
+      separator = c;
+      ++at.p;
+      TAKE(optional_blanks(at));
+      if (mixed) {
+        std::string_view name;
+        TAKE(at.name(name));
+      } else {
+        TAKE(content_name(at));
+      }
+      ++names;
+    }
+    ++at.p;
+    if (at.at_end()) return Read::kMore;
+    if (mixed) {
+      if (*at.p == '*') {
+        ++at.p;
+      } else if (names > 0) {
+        return Read::kOutside;
+      }
+      return Read::kWhole;
+    }
+    if (*at.p == '?' || *at.p == '*' || *at.p == '+') ++at.p;
+    return Read::kWhole;
+  }
+
+  static Read content_name(Cursor& at) {
+    std::string_view name;
+    TAKE(at.name(name));
+    if (*at.p == '?' || *at.p == '*' || *at.p == '+') ++at.p;
+    return Read::kWhole;
+  }
+
+  // <!ATTLIST element (name CDATA #REQUIRED|#IMPLIED)*>
+  static Read attribute_list(Cursor& at) {
+    TAKE(at.keyword("<!ATTLIST"));
+    TAKE(at.required_blanks());
+    std::string_view name;
+    TAKE(at.name(name));
+    for (;;) {
+      const size_t spaces = at.blanks();
+      if (at.at_end()) return Read::kMore;
+      if (*at.p == '>') {
+        ++at.p;
+        return Read::kWhole;
+      }
+      if (spaces == 0) return Read::kOutside;
+      TAKE(at.name(name));
+      TAKE(at.required_blanks());
+      TAKE(at.keyword("CDATA"));
+      TAKE(at.required_blanks());
+      if (at.could_start("#REQUIRED")) {
+        TAKE(at.keyword("#REQUIRED"));
+      } else {
+        TAKE(at.keyword("#IMPLIED"));
+      }
+      if (at.at_end()) return Read::kMore;
+      if (!blank(*at.p) && *at.p != '>') return Read::kOutside;
+    }
+  }
+
+  Read start_tag(Cursor& at) {
+    ++at.p;
+    std::string_view name;
+    TAKE(at.name(name));
+    attributes_.clear();
+    bool empty = false;
+    for (;;) {
+      const size_t spaces = at.blanks();
+      if (at.at_end()) return Read::kMore;
+      if (*at.p == '>') {
+        break;
+      }
+      if (*at.p == '/') {
+        if (at.end - at.p < 2) return Read::kMore;
+        if (at.p[1] != '>') return Read::kOutside;
+        empty = true;
+        break;
+      }
+      if (spaces == 0 || attributes_.size() == kMaxAttributes) return Read::kOutside;
+      TAKE(attribute(at));
+    }
+    const long line = line_ + at.newlines;
+    at.p += empty ? 2 : 1;
+    if (where_ == Where::kBeforeRoot) where_ = Where::kInRoot;
+    if (empty) {
+      if (depth_ == 0) where_ = Where::kAfterRoot;
+    } else {
+      if (depth_ == kMaxDepth) return Read::kOutside;
+      // Each level's name is kept in a string of its own, reused from
+      // element to element.
+      if (depth_ == open_.size()) open_.emplace_back();
+      open_[depth_].name.assign(name);
+      open_[depth_].line = line;
+      ++depth_;
+    }
+    if (handler_.start) handler_.start(handler_.self, name, attributes_, line, empty);
+    return Read::kWhole;
+  }
+
+  Read attribute(Cursor& at) {
+    XmlAttribute a;
+    TAKE(at.name(a.name));
+    // A namespace declaration is not an attribute to libxml2.
+    if (a.name == "xmlns") return Read::kOutside;
+    TAKE(optional_blanks(at));
+    TAKE(at.keyword("="));
+    TAKE(optional_blanks(at));
+    const char quote = *at.p;
+    if (quote != '"' && quote != '\'') return Read::kOutside;
+    const char* start = ++at.p;
+    for (;;) {
+      // The usual value: printable ASCII up to the quote.
+      while (at.p < at.end) {
+        const auto c = static_cast<unsigned char>(*at.p);
+        if (c < 0x20 || c >= 0x80 || c == static_cast<unsigned char>(quote) || c == '<' ||
+            c == '&') {
+          break;
+        }
+        ++at.p;
+      }
+      if (at.p == at.end) return Read::kMore;
+      const auto c = static_cast<unsigned char>(*at.p);
+      if (c == static_cast<unsigned char>(quote)) break;
+      if (c < 0x80) return Read::kOutside;  // a reference, '<', a control character
+      const int n = character_at(at.p, at.end);
+      if (n < 0) return Read::kOutside;
+      if (n == 0) return Read::kMore;
+      at.p += n;
+    }
+    if (static_cast<size_t>(at.p - start) > kMaxValue) return Read::kOutside;
+    a.value = std::string_view(start, static_cast<size_t>(at.p - start));
+    ++at.p;
+    for (const XmlAttribute& b : attributes_) {
+      if (b.name == a.name) return Read::kOutside;
+    }
+    attributes_.push_back(a);
+    return Read::kWhole;
+  }
+
+  Read end_tag(Cursor& at) {
+    at.p += 2;
+    std::string_view name;
+    TAKE(at.name(name));
+    TAKE(optional_blanks(at));
+    TAKE(at.keyword(">"));
+    if (depth_ == 0 || open_[depth_ - 1].name != name) return Read::kOutside;
+    const long line = open_[depth_ - 1].line;
+    --depth_;
+    if (depth_ == 0) where_ = Where::kAfterRoot;
+    if (handler_.end) handler_.end(handler_.self, name, line);
+    return Read::kWhole;
+  }
+
+  struct Open {
+    std::string name;
+    long line;
+  };
+
+  const int fd_;
+  const XmlHandler& handler_;
+  std::vector<char> bytes_;
+  size_t begin_ = 0, end_ = 0;
+  bool eof_ = false;
+  long line_ = 1;
+  Where where_ = Where::kStart;
+  bool seen_doctype_ = false;
+  std::vector<Open> open_;  // the first depth_ are the elements open
+  size_t depth_ = 0;
+  std::vector<XmlAttribute> attributes_;
+};
+
+#undef TAKE
+
+}  // namespace
+
+Status read_plain_xml(int fd, const XmlHandler& handler) { return PlainReader(fd, handler).run(); }
+
+}  // namespace tessela

@@ -1,0 +1,42 @@
+// A reader of the plain XML the corpus's annotation files are written in,
+// for the files that need nothing more: a quarter of libxml2's time.
+//
+// The plain form: an optional XML declaration (version 1.0; encoding
+// UTF-8, or none); an optional document type whose internal subset holds
+// only element declarations and attribute lists of CDATA attributes that
+// are #REQUIRED or #IMPLIED (declarations that change nothing a parser
+// reports); comments; and one root element of elements whose names and
+// attribute names are ASCII names without a prefix, whose attribute values
+// hold no reference, no '<' and no control character, and whose texts hold
+// no reference and no CDATA section. Bytes above 127 are well-formed UTF-8
+// of XML's characters. Line ends are LF or CR LF.
+//
+// Anything else (an entity, an external DTD, a default value, a processing
+// instruction, another encoding, a byte order mark, a namespace, a lone
+// CR, and every error of any kind) is left to libxml2: the reader stops
+// and fails with kUnsupported, and the caller reads the file again with
+// the streaming parser, from the start, into a fresh state (the reader may
+// have given events before it stopped). Whenever the reader succeeds, its
+// events are those the streaming parser gives for the same bytes, lines
+// included: fuzz/plain_xml_fuzz.cc holds the two to that.
+//
+// Texts are not gathered: a handler with a text function is refused with
+// kUnsupported before anything is read.
+//
+// Threads: a function of its arguments; safe from any thread.
+#ifndef TESSELA_BASE_PLAIN_XML_H_
+#define TESSELA_BASE_PLAIN_XML_H_
+
+#include "base/status.h"
+#include "base/xml.h"
+
+namespace tessela {
+
+// Reads the open file fd from its start; see above. Fails with kCannotRead
+// ("cannot read: reason") when reading fails, kUnsupported when the file
+// is not in the plain form.
+Status read_plain_xml(int fd, const XmlHandler& handler);
+
+}  // namespace tessela
+
+#endif  // TESSELA_BASE_PLAIN_XML_H_

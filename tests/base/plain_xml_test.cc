@@ -1,0 +1,170 @@
+#include "base/plain_xml.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+using namespace tessela;
+
+// The events of a file as one line each, with their lines.
+class Recorder {
+ public:
+  void on_start(std::string_view name, std::span<const XmlAttribute> attributes, long line,
+                bool empty) {
+    std::string e = "<" + std::string(name);
+    for (const XmlAttribute& a : attributes) {
+      e += " " + std::string(a.name) + "=" + std::string(a.value);
+    }
+    events.push_back(e + (empty ? "/>" : ">") + "@" + std::to_string(line));
+  }
+  void on_end(std::string_view name, long line) {
+    events.push_back("</" + std::string(name) + ">@" + std::to_string(line));
+  }
+  void on_text(std::string_view, long) {}
+  void on_problem(long line, std::string_view message) {
+    events.push_back("!" + std::string(message) + "@" + std::to_string(line));
+  }
+  std::vector<std::string> events;
+};
+
+struct Read {
+  Status status;
+  std::vector<std::string> events;
+};
+
+Read read(const std::string& path, XmlParser parser) {
+  Recorder r;
+  XmlHandler handler = handler_for(r);
+  handler.text = nullptr;
+  Status s = read_xml(path, parser, handler);
+  return {s, r.events};
+}
+
+// Reads bytes with the plain reader and, when it reads them, expects the
+// streaming parser's events, lines included.
+void expect_read(const std::string& bytes, bool plain, const std::string& name) {
+  SCOPED_TRACE(name);
+  test::TempDir dir;
+  test::write_file("f.xml", bytes);
+  const Read p = read("f.xml", XmlParser::kPlain);
+  if (!plain) {
+    EXPECT_EQ(p.status.code(), StatusCode::kUnsupported) << p.status.message();
+    return;
+  }
+  ASSERT_TRUE(p.status.ok()) << p.status.message();
+  const Read s = read("f.xml", XmlParser::kStreaming);
+  ASSERT_TRUE(s.status.ok()) << s.status.message();
+  EXPECT_EQ(p.events, s.events);
+  EXPECT_FALSE(p.events.empty());
+}
+
+const char kCorpusType[] =
+    "<!DOCTYPE relations [\n"
+    "<!ELEMENT annotation (R*)>\n"
+    "<!ATTLIST annotation CLUSTER CDATA #IMPLIED>\n"
+    "<!ELEMENT R (RELATION)>\n"
+    "<!ATTLIST R\n  SDID CDATA #REQUIRED\n  SSENT CDATA #REQUIRED>\n"
+    "<!ELEMENT RELATION EMPTY>\n"
+    "]>\n";
+
+TEST(PlainXml, ReadsThePlainFormAsLibxml2DoesAndLeavesTheRest) {
+  struct Case {
+    const char* name;
+    std::string xml;
+    bool plain;
+  };
+  const std::string relation =
+      "<R SDID=\"D1_C1_A.txt.seg\" SSENT=\"1\">\n<RELATION TYPE=\"Overlap\" JUDGE=\"ana\"/>\n"
+      "</R>\n";
+  const Case cases[] = {
+      {"the corpus's own form",
+       std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + kCorpusType +
+           "<annotation CLUSTER=\"C1\">\n<!-- C1 -->\n" + relation + relation + "</annotation>\n",
+       true},
+      {"no declaration, white space before the root", "\n  <a b='1'  c = \"2\" />", true},
+      {"the declaration in small letters, standalone",
+       "<?xml version='1.0' encoding='utf-8' standalone='yes' ?><a/>", true},
+      {"CR LF line ends, a start tag over three lines, comments everywhere",
+       "<!-- before -->\r\n<a\r\n  b=\"1\"\r\n  >\r\n<!-- in\r\n it -->\r\n<c/>\r\n</a>\r\n"
+       "<!-- after -->\r\n",
+       true},
+      {"UTF-8 of two, three and four bytes in values and texts",
+       "<a v=\"Elabora\xc3\xa7\xc3\xa3o \xe2\x82\xac \xf0\x9f\x98\x80\">"
+       "S\xc3\xa3o Paulo > Rio</a>",
+       true},
+      {"texts and white space between the tags",
+       "<a>\n one <b>two</b> three\n</a>", true},
+      {"declarations of content that change nothing",
+       "<!DOCTYPE a [<!ELEMENT a (#PCDATA|b)*><!ELEMENT b (c,d?)+><!ELEMENT c (#PCDATA)>"
+       "<!ELEMENT d ANY><!-- c --><!ATTLIST b x CDATA #IMPLIED y CDATA #REQUIRED>]><a/>",
+       true},
+      {"a document type without a subset", "<!DOCTYPE a><a/>", true},
+
+      {"an entity reference in a value", "<a b=\"x &amp; y\"/>", false},
+      {"a character reference in a text", "<a>&#60;</a>", false},
+      {"a CDATA section", "<a><![CDATA[x]]></a>", false},
+      {"]]> in a text", "<a>x]]>y</a>", false},
+      {"a processing instruction", "<a><?pi x?></a>", false},
+      {"a declared entity", "<!DOCTYPE a [<!ENTITY e \"x\">]><a/>", false},
+      {"a default value", "<!DOCTYPE a [<!ATTLIST a b CDATA \"d\">]><a/>", false},
+      {"an attribute type other than CDATA", "<!DOCTYPE a [<!ATTLIST a b ID #IMPLIED>]><a/>",
+       false},
+      {"a nested content group", "<!DOCTYPE a [<!ELEMENT a ((b|c),d)>]><a/>", false},
+      {"an external DTD", "<!DOCTYPE a SYSTEM \"a.dtd\"><a/>", false},
+      {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", false},
+      {"version 1.1", "<?xml version=\"1.1\"?><a/>", false},
+      {"a byte order mark", "\xef\xbb\xbf<a/>", false},
+      {"a namespace prefix", "<x:a xmlns:x=\"u\"/>", false},
+      {"a default namespace", "<a xmlns=\"u\"/>", false},
+      {"a name beyond ASCII", "<a\xc3\xa7/>", false},
+      {"a lone CR", "<a>\r</a>", false},
+      {"a tab in a value, which libxml2 turns into a space", "<a b=\"x\ty\"/>", false},
+      {"bytes that are not UTF-8", "<a b=\"\xc3\x28\"/>", false},
+      {"U+FFFE", "<a>\xef\xbf\xbe</a>", false},
+      {"a surrogate", "<a>\xed\xa0\x80</a>", false},
+      {"a control character", "<a>\x01</a>", false},
+      {"a repeated attribute", "<a b=\"1\" b=\"2\"/>", false},
+      {"attributes without a space between", "<a b=\"1\"c=\"2\"/>", false},
+      {"an end tag that does not match", "<a><b></a></b>", false},
+      {"a file cut inside its root", "<a><b/>", false},
+      {"a comment never closed after the root", "<a/><!-- x", false},
+      {"-- within a comment", "<a><!-- x -- y --></a>", false},
+      {"text after the root", "<a/>x", false},
+      {"a second root", "<a/><b/>", false},
+      {"an empty file", "", false},
+  };
+  for (const Case& c : cases) expect_read(c.xml, c.plain, c.name);
+}
+
+TEST(PlainXml, AHandlerThatWantsTextsIsLeftToLibxml2) {
+  test::TempDir dir;
+  test::write_file("f.xml", "<a>x</a>");
+  Recorder r;
+  EXPECT_EQ(read_xml("f.xml", XmlParser::kPlain, handler_for(r)).code(),
+            StatusCode::kUnsupported);
+  EXPECT_TRUE(r.events.empty());
+}
+
+// Constructs cut by the reads of 64 KiB at every offset, a tag larger than
+// a read, and CR LF pairs split between two reads.
+TEST(PlainXml, ConstructsAcrossReadsGiveTheSameEvents) {
+  std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") + kCorpusType +
+                    "<annotation>\r\n";
+  for (int i = 0; xml.size() < 400000; ++i) {
+    xml += "<R SDID=\"D" + std::to_string(i % 7) + "_\xc3\xa1.txt\" SSENT=\"" +
+           std::to_string(i) + "\"" + std::string(static_cast<size_t>(i % 5), ' ') +
+           (i % 3 == 0 ? "\r\n   " : " ") + "TSENT=\"" + std::to_string(i * 7) + "\">\r\n" +
+           "<!-- " + std::string(static_cast<size_t>(i % 13), '-' + 1) + " -->" +
+           "<RELATION TYPE=\"Elabora\xc3\xa7\xc3\xa3o\"/>\r\n</R>\r\n";
+    if (i == 700) xml += "<R SDID=\"" + std::string(200000, 'x') + "\"/>\r\n";
+  }
+  xml += "</annotation>\r\n";
+  expect_read(xml, true, "a long file");
+}
+
+}  // namespace
