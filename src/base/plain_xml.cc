@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -30,12 +31,31 @@ constexpr size_t kMaxAttributes = 64;
 constexpr size_t kMaxConstruct = size_t{64} << 20;
 constexpr size_t kChunk = size_t{1} << 16;
 
-bool name_start(unsigned char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool name_char(unsigned char c) {
-  return name_start(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
-}
+// What a byte may be, by table: the reader's inner loops look up one byte
+// at a time.
+enum ByteKind : unsigned char {
+  kNameStart = 1,  // begins a name
+  kNameChar = 2,   // goes on in a name
+  kPlainValue = 4,  // printable ASCII that a value holds as it is (no quote, '<', '&')
+};
+
+constexpr std::array<unsigned char, 256> kByteKinds = [] {
+  std::array<unsigned char, 256> kinds{};
+  for (int c = 0; c < 256; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+    const bool digit = (c >= '0' && c <= '9') || c == '.' || c == '-';
+    unsigned char k = 0;
+    if (letter) k |= kNameStart | kNameChar;
+    if (digit) k |= kNameChar;
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\'' && c != '<' && c != '&') k |= kPlainValue;
+    kinds[static_cast<size_t>(c)] = k;
+  }
+  return kinds;
+}();
+
+bool is(unsigned char c, ByteKind kind) { return (kByteKinds[c] & kind) != 0; }
+bool name_start(unsigned char c) { return is(c, kNameStart); }
+bool name_char(unsigned char c) { return is(c, kNameChar); }
 bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The bytes of one character of a text, a comment or a value at p, if it
@@ -523,17 +543,14 @@ class PlainReader {
     const char* start = ++at.p;
     for (;;) {
       // The usual value: printable ASCII up to the quote.
-      while (at.p < at.end) {
-        const auto c = static_cast<unsigned char>(*at.p);
-        if (c < 0x20 || c >= 0x80 || c == static_cast<unsigned char>(quote) || c == '<' ||
-            c == '&') {
-          break;
-        }
-        ++at.p;
-      }
+      while (at.p < at.end && is(static_cast<unsigned char>(*at.p), kPlainValue)) ++at.p;
       if (at.p == at.end) return Read::kMore;
       const auto c = static_cast<unsigned char>(*at.p);
       if (c == static_cast<unsigned char>(quote)) break;
+      if (c == '"' || c == '\'') {  // the other quote
+        ++at.p;
+        continue;
+      }
       if (c < 0x80) return Read::kOutside;  // a reference, '<', a control character
       const int n = character_at(at.p, at.end);
       if (n < 0) return Read::kOutside;
