@@ -3,8 +3,10 @@
 // ranking), and the relation counts of the range in "xrel.txt".
 //
 // Threads: GraphLoader runs the clusters of its range on up to
-// PipelineOptions::jobs threads of its own and writes what they made in
-// cluster order from the calling thread; call it from one thread.
+// PipelineOptions::jobs threads of its own; each writes the files of the
+// cluster it ran (each cluster's folder is its own), and the calling
+// thread prints what the clusters printed, and writes "xrel.txt", in
+// cluster order; call it from one thread.
 #ifndef TESSELA_PIPELINE_DRIVER_H_
 #define TESSELA_PIPELINE_DRIVER_H_
 
