@@ -52,12 +52,11 @@ void BM_LoadCluster(benchmark::State& state) {
     GrafoCST graph(1, kDocuments);
     RelationCounts counts{};
     Diagnostics diagnostics;
-    Status s = load_annotations(cluster.annotation(), cluster.texts(), graph, counts,
-                                diagnostics);
+    Status s = load_annotations(cluster.annotation(), cluster.texts(), graph, counts, diagnostics);
     if (!s.ok() || !diagnostics.messages().empty()) {
-      state.SkipWithError(("the generated cluster did not load cleanly: " + s.message() +
-                           diagnostics.text())
-                              .c_str());
+      state.SkipWithError(
+          ("the generated cluster did not load cleanly: " + s.message() + diagnostics.text())
+              .c_str());
       break;
     }
     nodes = graph.node_count();

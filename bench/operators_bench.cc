@@ -47,10 +47,9 @@ using namespace tessela;
 
 // Relation types weighted roughly as they occur in annotated news clusters.
 const std::pair<const char*, int> kTypes[] = {
-    {"Overlap", 30},       {"Elaboration", 25},  {"Subsumption", 10},
-    {"Follow-up", 10},     {"Identity", 5},      {"Equivalence", 5},
-    {"Historical-background", 5}, {"Attribution", 4}, {"Contradiction", 2},
-    {"Citation", 2},       {"Indirect-speech", 2}};
+    {"Overlap", 30},      {"Elaboration", 25}, {"Subsumption", 10},          {"Follow-up", 10},
+    {"Identity", 5},      {"Equivalence", 5},  {"Historical-background", 5}, {"Attribution", 4},
+    {"Contradiction", 2}, {"Citation", 2},     {"Indirect-speech", 2}};
 
 std::unique_ptr<GrafoCST> random_cluster(int n) {
   auto graph = std::make_unique<GrafoCST>(1, 5);
@@ -147,7 +146,7 @@ struct GeneratedSize {
   bool hub;
   int32_t relations;
 };
-constexpr GeneratedSize kSizes[] = {{false, 20000}, {false, 50000}, {false, 100000},
+constexpr GeneratedSize kSizes[] = {{false, 20000},  {false, 50000},  {false, 100000},
                                     {false, 200000}, {false, 400000}, {true, 4000},
                                     {true, 10000},   {true, 20000},   {true, 40000}};
 const char* const kStepOperators[] = {"General", "Contexto", "Contradicao", "Autoria",

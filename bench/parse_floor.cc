@@ -11,8 +11,8 @@
 // Exit status 0 when every file parsed and read, 1 otherwise, with the
 // file named on stderr.
 #include <fcntl.h>
-#include <libxml/parser.h>
 #include <libxml/SAX2.h>
+#include <libxml/parser.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +30,8 @@ using XmlErrorArg = const xmlError*;
 using XmlErrorArg = xmlErrorPtr;
 #endif
 
-void on_start(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int,
-              int, const xmlChar**) {}
+void on_start(void*, const xmlChar*, const xmlChar*, const xmlChar*, int, const xmlChar**, int, int,
+              const xmlChar**) {}
 void on_end(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 void on_characters(void*, const xmlChar*, int) {}
 void on_comment(void*, const xmlChar*) {}

@@ -116,10 +116,17 @@ void BM_LargeClusterEndToEnd(benchmark::State& state) {
 
 BENCHMARK(BM_BatchOfClusters)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ClustersOnThreads)
-    ->ArgName("jobs")->Arg(1)->Arg(4)->Arg(16)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_LargeClusterEndToEnd)
-    ->ArgName("explain")->Arg(0)->Arg(1)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ArgName("explain")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

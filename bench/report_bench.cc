@@ -52,8 +52,9 @@ class Experiment50 {
                      " --docs 5 --sentences 14 --relations 50 --varied --references 2 --seed 3");
     folder_.add_demo_operators();
     for (const std::string& op : kOperators) {
-      std::vector<std::string> args = {"-C",       folder_.path().string(), "--all", "--explain",
-                                       "--quiet",  "--output", run_folder(op), "--label", op};
+      std::vector<std::string> args = {
+          "-C",       folder_.path().string(), "--all",   "--explain", "--quiet",
+          "--output", run_folder(op),          "--label", op};
       if (op != "General") args.insert(args.end(), {"--operator", op});
       std::ostringstream out, err;
       if (batch_main(args, out, err) != 0) {
@@ -111,8 +112,8 @@ Experiment read(bool graphviz) {
 // Arg 0: the report's own drawing; otherwise Graphviz on that many workers
 // (-1: every core).
 void BM_WholeReport(benchmark::State& state) {
-  std::vector<std::string> args = {"-C", experiment().path().string(), "--all", "--quiet",
-                                   "-o", "report.html"};
+  std::vector<std::string> args = {
+      "-C", experiment().path().string(), "--all", "--quiet", "-o", "report.html"};
   const std::vector<std::string> runs = experiment().runs();
   args.insert(args.end(), runs.begin(), runs.end());
   if (state.range(0) != 0) {

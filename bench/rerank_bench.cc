@@ -53,8 +53,8 @@ class Fixture {
     std::vector<NodeId> nodes;
     for (int32_t i = 0; i < kSentences; ++i) {
       const int32_t document = i % kDocuments + 1, number = i / kDocuments + 1;
-      nodes.push_back(graph_->adicionar_no(number, document,
-                                           sentence(rng, document, number, true)));
+      nodes.push_back(
+          graph_->adicionar_no(number, document, sentence(rng, document, number, true)));
     }
     for (int32_t i = 0; i < 3 * kSentences; ++i) {
       graph_->adicionar_aresta(nodes[rng() % kSentences], nodes[rng() % kSentences],
@@ -129,9 +129,8 @@ void BM_RerankExternalRanking(benchmark::State& state) {
     state.SkipWithError("the entries of the cluster were not all found");
   }
   state.SetItemsProcessed(state.iterations() * kEntries);
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(fs::file_size(fixture.folder() /
-                                                             pelorama_file(kCluster))));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(
+                                                   fixture.folder() / pelorama_file(kCluster))));
   state.SetLabel("items = entries");
 }
 BENCHMARK(BM_RerankExternalRanking)->Unit(benchmark::kMillisecond);

@@ -27,9 +27,10 @@ constexpr float kRate = 0.3f;
 // relations from every sentence to random others, of the fourteen types.
 std::unique_ptr<GrafoCST> graph(int n) {
   static const char* const kTypes[] = {
-      "Elaboration", "Attribution",  "Subsumption", "Overlap",  "Identity",
-      "Equivalence", "Contradiction", "Historical-background", "Follow-up",
-      "Citation",    "Indirect-speech", "Summary",  "Modality", "Translation"};
+      "Elaboration", "Attribution", "Subsumption",     "Overlap",
+      "Identity",    "Equivalence", "Contradiction",   "Historical-background",
+      "Follow-up",   "Citation",    "Indirect-speech", "Summary",
+      "Modality",    "Translation"};
   std::mt19937 rng(42);
   auto g = std::make_unique<GrafoCST>(kCluster, kDocuments);
   std::vector<NodeId> nodes;
@@ -87,11 +88,20 @@ void BM_RankingAndSummary(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK(BM_GeneralRanking)->RangeMultiplier(10)->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_SelectSummary)->RangeMultiplier(10)->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_RankingAndSummary)->RangeMultiplier(10)->Range(1000, 100000)
-    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_GeneralRanking)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SelectSummary)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_RankingAndSummary)
+    ->RangeMultiplier(10)
+    ->Range(1000, 100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 
 }  // namespace

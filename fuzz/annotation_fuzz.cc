@@ -17,8 +17,8 @@
 #include "base/xml.h"
 #include "corpus/annotation.h"
 #include "fuzz_util.h"
-#include "graph/graph.h"
 #include "graph/general_ranking.h"
+#include "graph/graph.h"
 #include "ranking/preferences.h"
 #include "summary/summary.h"
 
@@ -84,14 +84,22 @@ Setup make_cluster() {
   fuzz::make_folder(s.texts + "D4_pasta.txt");
   fuzz::put_file(s.texts + "D1_C1_Folha.txt",
                  "Um terremoto atingiu o Chile.\r\nPelo menos 40 mortos.\r\n\r\n"
-                 "O presidente falou.\r\nEscolas fechadas.\r\nO \xed" "ndice <maior>.\r\n");
+                 "O presidente falou.\r\nEscolas fechadas.\r\nO \xed"
+                 "ndice <maior>.\r\n");
   fuzz::put_file(s.texts + "D2_C1_Estadao.txt",
                  "Um tremor sacudiu o Chile.\nMortos chegam a 40.\n"
-                 "\"A ajuda chega\", disse.\nCasas destru\xed" "das.\nAeroporto fechado.\n");
+                 "\"A ajuda chega\", disse.\nCasas destru\xed"
+                 "das.\nAeroporto fechado.\n");
   fuzz::put_file(s.texts + "D3_C1_Jornal.txt.seg",
-                 "Terremoto deixa 40 mortos.\nEstado de emerg\xea" "ncia.\n"
-                 "Magnitude 7,2.\nR\xe9" "plicas \xe0" " noite.");
-  fuzz::put_file(s.texts + "D3_C2_Globo.txt", "Chuvas em S\xe3" "o Paulo.\nTr\xe2" "nsito\r parado.\n");
+                 "Terremoto deixa 40 mortos.\nEstado de emerg\xea"
+                 "ncia.\n"
+                 "Magnitude 7,2.\nR\xe9"
+                 "plicas \xe0"
+                 " noite.");
+  fuzz::put_file(s.texts + "D3_C2_Globo.txt",
+                 "Chuvas em S\xe3"
+                 "o Paulo.\nTr\xe2"
+                 "nsito\r parado.\n");
   fuzz::put_file(s.texts + "D4_C2_Folha.txt", "A cidade alagou.\nCongestionamento.\n");
   fuzz::put_file(s.texts + "D5_C2_Estadao.txt", "Alerta da Defesa Civil.\n");
   // The run reads its operators from the working folder.

@@ -19,8 +19,7 @@ namespace {
 }
 
 std::string make_and_enter_folder() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "tessela-fuzz-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "tessela-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) fail("cannot make a private folder", pattern);
   if (chdir(pattern.c_str()) != 0) fail("cannot enter the private folder", pattern);
   return std::filesystem::absolute(pattern).string() + "/";

@@ -45,15 +45,20 @@ std::vector<std::string> relation_types() {
 // joined by several types at once, and relations of a sentence to itself.
 struct Fixture {
   Fixture() : graph(1, kDocuments) {
-    static const char* const kTexts[] = {
-        "Um.", "Dois ditos.", "Tres palavras aqui.", "Quatro palavras bem ditas.",
-        "Cinco  com espaco duplo.", "Seis palavras numa frase curta.", " Sete com espaco no inicio.",
-        "Oito palavras nesta frase um pouco maior.",
-        "Nove palavras nesta frase que e a mais longa.", ""};
+    static const char* const kTexts[] = {"Um.",
+                                         "Dois ditos.",
+                                         "Tres palavras aqui.",
+                                         "Quatro palavras bem ditas.",
+                                         "Cinco  com espaco duplo.",
+                                         "Seis palavras numa frase curta.",
+                                         " Sete com espaco no inicio.",
+                                         "Oito palavras nesta frase um pouco maior.",
+                                         "Nove palavras nesta frase que e a mais longa.",
+                                         ""};
     std::vector<NodeId> ids;
     for (int32_t i = 0; i < kNodes; ++i) {
-      ids.push_back(graph.adicionar_no(i / kDocuments + 1, i % kDocuments + 1,
-                                       kTexts[(i * 7) % 10]));
+      ids.push_back(
+          graph.adicionar_no(i / kDocuments + 1, i % kDocuments + 1, kTexts[(i * 7) % 10]));
     }
     const std::vector<std::string> types = relation_types();
     uint32_t state = 12345;
@@ -97,9 +102,8 @@ bool same_actions(const std::vector<ActionDone>& a, const std::vector<ActionDone
 
 bool same_firing(const Firing& a, const Firing& b) {
   return a.rule == b.rule && a.anchor == b.anchor && a.partner == b.partner &&
-         a.s1_before == b.s1_before && a.s2_before == b.s2_before &&
-         a.px_before == b.px_before && a.s1_after == b.s1_after &&
-         a.s2_after == b.s2_after && a.px_after == b.px_after &&
+         a.s1_before == b.s1_before && a.s2_before == b.s2_before && a.px_before == b.px_before &&
+         a.s1_after == b.s1_after && a.s2_after == b.s2_after && a.px_after == b.px_after &&
          a.anchor_after == b.anchor_after && a.actions == b.actions &&
          same_actions(a.done, b.done) && a.marked == b.marked;
 }

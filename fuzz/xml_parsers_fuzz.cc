@@ -28,8 +28,7 @@ namespace {
 // Each event as one string, in order.
 class Recorder {
  public:
-  void on_start(std::string_view name, std::span<const XmlAttribute> attributes, long,
-                bool empty) {
+  void on_start(std::string_view name, std::span<const XmlAttribute> attributes, long, bool empty) {
     std::string e = "start " + quoted_bytes(name);
     for (const XmlAttribute& a : attributes) {
       e += ' ' + quoted_bytes(a.name) + '=' + quoted_bytes(a.value);
@@ -89,9 +88,9 @@ bool has_cdata_or_reference(const xmlNode* node) {
 // section; true as well when libxml2 cannot build its tree, so that such
 // a document is never compared.
 bool outside_the_comparison(const uint8_t* data, size_t size) {
-  xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size),
-                                nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR |
-                                                      XML_PARSE_NOWARNING);
+  xmlDocPtr doc =
+      xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   if (doc == nullptr) return true;
   const xmlDtd* dtd = doc->intSubset;
   const bool declares = dtd != nullptr && (dtd->entities != nullptr || dtd->pentities != nullptr);

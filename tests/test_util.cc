@@ -85,8 +85,7 @@ bool command_output(const std::string& command, std::string& out) {
 // (or git is missing).
 bool tracked_demo_files(std::vector<std::string>& files) {
   std::string listed;
-  if (!command_output("git -c safe.directory='*' -C '" + kDemo +
-                          "' ls-files -z -- . 2>/dev/null",
+  if (!command_output("git -c safe.directory='*' -C '" + kDemo + "' ls-files -z -- . 2>/dev/null",
                       listed) ||
       listed.empty()) {
     return false;
@@ -172,7 +171,10 @@ namespace {
 std::string shell_quoted(const std::string& s) {
   std::string q = "'";
   for (char c : s) {
-    if (c == '\'') q += "'\\''"; else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   return q + "'";
 }
@@ -180,8 +182,8 @@ std::string shell_quoted(const std::string& s) {
 // Runs command (a shell line whose stdout and stderr are left to this) with
 // its stdout and stderr sent to files of io, and reads them back.
 RunResult run_capturing(const std::string& command, const TempDir& io) {
-  const std::string line = command + " >" + shell_quoted(io.path() + "/out") + " 2>" +
-                           shell_quoted(io.path() + "/err");
+  const std::string line =
+      command + " >" + shell_quoted(io.path() + "/out") + " 2>" + shell_quoted(io.path() + "/err");
   RunResult result;
   int raw = std::system(line.c_str());
   if (raw != -1 && WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
@@ -207,8 +209,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 
 RunResult run_shell(const std::string& command, const std::string& workdir) {
   TempDir io(false);
-  const std::string line = "cd " + shell_quoted(workdir) + " && PATH=" +
-                           shell_quoted(TESSELA_BINARY_DIR) + ":\"$PATH\" bash -c " +
+  const std::string line = "cd " + shell_quoted(workdir) +
+                           " && PATH=" + shell_quoted(TESSELA_BINARY_DIR) + ":\"$PATH\" bash -c " +
                            shell_quoted(command) + " </dev/null";
   return run_capturing(line, io);
 }

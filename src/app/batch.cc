@@ -9,16 +9,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <filesystem>
+#include <iostream>
 #include <thread>
 
 #include "app/cli.h"
 #include "app/share.h"
 #include "base/codepage.h"
 #include "base/sha256.h"
-#include "base/version.h"
 #include "base/strings.h"
+#include "base/version.h"
 #include "operators/loader.h"
 #include "operators/vocabulary.h"
 #include "ranking/rerank.h"
@@ -30,40 +30,51 @@ namespace {
 std::vector<OptionDefinition> batch_definitions() {
   return range_definitions({
       option("--operator", "NAME",
-       "apply the preference operator NAME of the operator file;\n"
-       "repeat for more, in order (default: none; \"Redundancy\"\n"
-       "always runs last)",
-       true),
-      option("--operator-file", "FILE", "read the operators from FILE (a path from the working\n"
-                                        "folder) instead of operatorsv.xml: a draft tried\n"
-                                        "without touching the file the console reads"),
+             "apply the preference operator NAME of the operator file;\n"
+             "repeat for more, in order (default: none; \"Redundancy\"\n"
+             "always runs last)",
+             true),
+      option("--operator-file", "FILE",
+             "read the operators from FILE (a path from the working\n"
+             "folder) instead of operatorsv.xml: a draft tried\n"
+             "without touching the file the console reads"),
       option("--rate", "TC", "compression rate, above 0 and at most 1 (default: 0.3)"),
-      option("--rerank", "", "re-rank Pelorama's ranking Debug<N>.txt instead of\n"
-                       "writing a summary"),
-      option("--slots", "N", "document slots per cluster, 1 to " + std::to_string(kMaxSlots) +
-                           " (default: 5)"),
-      option("--output", "DIR", "write every file under DIR (cluster N's in DIR/C<N>/,\n"
-                          "xrel.txt in DIR) and only read the corpus; DIR/run.json\n"
-                          "records how the run was made"),
-      option("--label", "NAME", "the run's name in DIR/run.json, which tessela-eval and\n"
-                                "tessela-report show (default: the name of DIR)"),
-      option("--fill-budget", "", "count only the words of the sentences the summary\n"
-                            "takes, so that removed ones leave room for others"),
-      option("--explain", "", "write Explicacao.txt beside each summary: why each\n"
-                        "sentence is where it is"),
-      option("--graph", "", "write Grafo.dot beside each summary: the cluster's CST\n"
-                      "graph for Graphviz"),
-      option("--jobs", "N", "clusters processed at once (default: the number of\n"
-                      "cores); the output is the same for any N"),
-      option("--max-input", "SIZE", "refuse a text or ranking file larger than SIZE\n"
-                              "(bytes, or with K, M or G; default: 256M)"),
-      option("--demo", "DIR", "copy the demo working folder installed with the\n"
-                              "programs to DIR (new or empty), and do nothing else"),
+      option("--rerank", "",
+             "re-rank Pelorama's ranking Debug<N>.txt instead of\n"
+             "writing a summary"),
+      option("--slots", "N",
+             "document slots per cluster, 1 to " + std::to_string(kMaxSlots) + " (default: 5)"),
+      option("--output", "DIR",
+             "write every file under DIR (cluster N's in DIR/C<N>/,\n"
+             "xrel.txt in DIR) and only read the corpus; DIR/run.json\n"
+             "records how the run was made"),
+      option("--label", "NAME",
+             "the run's name in DIR/run.json, which tessela-eval and\n"
+             "tessela-report show (default: the name of DIR)"),
+      option("--fill-budget", "",
+             "count only the words of the sentences the summary\n"
+             "takes, so that removed ones leave room for others"),
+      option("--explain", "",
+             "write Explicacao.txt beside each summary: why each\n"
+             "sentence is where it is"),
+      option("--graph", "",
+             "write Grafo.dot beside each summary: the cluster's CST\n"
+             "graph for Graphviz"),
+      option("--jobs", "N",
+             "clusters processed at once (default: the number of\n"
+             "cores); the output is the same for any N"),
+      option("--max-input", "SIZE",
+             "refuse a text or ranking file larger than SIZE\n"
+             "(bytes, or with K, M or G; default: 256M)"),
+      option("--demo", "DIR",
+             "copy the demo working folder installed with the\n"
+             "programs to DIR (new or empty), and do nothing else"),
       canonical_types_definition(),
       encoding_definition("segmented texts and Debug<N>.txt"),
       output_encoding_definition(),
-      option("--sync", "", "flush each cluster's files to the disk before it counts\n"
-                     "as written, so that a power loss leaves it whole"),
+      option("--sync", "",
+             "flush each cluster's files to the disk before it counts\n"
+             "as written, so that a power loss leaves it whole"),
   });
 }
 
@@ -149,7 +160,8 @@ std::string batch_synopsis() {
 }
 
 std::string batch_usage() {
-  return batch_synopsis() + "\n"
+  return batch_synopsis() +
+         "\n"
          "       tessela-batch [-C DIR] --demo DIR\n"
          "\n"
          "Summarizes the clusters N to M of the corpus named by\n"
@@ -167,7 +179,8 @@ std::string batch_usage() {
          "  tessela-batch -C demo --all --explain --graph --output runs/general\n"
          "      every cluster of the corpus, each file under demo/runs/general, with\n"
          "      Explicacao.txt and Grafo.dot beside each summary\n"
-         "  tessela-batch -C demo --all --operator Contexto --explain --graph --output runs/contexto\n"
+         "  tessela-batch -C demo --all --operator Contexto --explain --graph --output "
+         "runs/contexto\n"
          "      the same with the context preference, under demo/runs/contexto\n"
          "  tessela-batch -C demo --first 1 --rerank\n"
          "      re-ranks Pelorama's ranking demo/Debug1.txt with the CST scores of\n"
@@ -194,8 +207,9 @@ Status check_operators(const std::string& path, const std::vector<std::string>& 
   OperatorList operators;
   if (Status s = load_operator_file(path, operators); !s.ok()) {
     if (s.code() == StatusCode::kCannotOpen) {
-      s = s.followed_by("copy the demo's to begin with (tessela-batch --demo demo && cp "
-                        "demo/operatorsv.xml .), or name another with --operator-file");
+      s = s.followed_by(
+          "copy the demo's to begin with (tessela-batch --demo demo && cp "
+          "demo/operatorsv.xml .), or name another with --operator-file");
     }
     return s.followed_by("no cluster is processed");
   }
@@ -245,9 +259,9 @@ Status check_rerank_inputs(int32_t first, int32_t last) {
   for (int64_t n : present) {
     have += (have.empty() ? "" : ", ") + pelorama_file(static_cast<int32_t>(n));
   }
-  std::string range = first == last ? "cluster " + std::to_string(first)
-                                    : "clusters " + std::to_string(first) + " to " +
-                                          std::to_string(last);
+  std::string range = first == last
+                          ? "cluster " + std::to_string(first)
+                          : "clusters " + std::to_string(first) + " to " + std::to_string(last);
   return Status::Error("--rerank: the working folder holds no Debug<N>.txt for " + range +
                        "; it holds " + (have.empty() ? std::string("none") : have));
 }

@@ -30,9 +30,9 @@ struct BatchOptions {
   std::string demo;    // --demo DIR: copy the demo working folder there, and nothing else
   std::vector<std::string> operators;  // --operator, in the order given
   std::string operator_file;           // --operator-file; "operatorsv.xml" when not given
-  float rate = 0.3f;   // --rate, in (0, 1]
-  int32_t flag = 0;    // 1 with --rerank
-  int32_t slots = 5;   // --slots, 1 to kMaxSlots
+  float rate = 0.3f;                   // --rate, in (0, 1]
+  int32_t flag = 0;                    // 1 with --rerank
+  int32_t slots = 5;                   // --slots, 1 to kMaxSlots
   PipelineOptions pipeline;  // --output, --fill-budget, --explain, --graph, --jobs, --max-input
   std::string label;         // --label; empty: the name of the --output folder
   bool help = false;

@@ -34,6 +34,5 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
   return tessela::batch_main(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
-                             std::cout, std::cerr, &stop_requested,
-                             tessela::process_terminals());
+                             std::cout, std::cerr, &stop_requested, tessela::process_terminals());
 }

@@ -19,14 +19,17 @@ namespace {
 
 std::vector<OptionDefinition> check_definitions() {
   return {
-      option("-C", "DIR", "work in folder DIR (default: the current folder): FILE\n"
-                          "and Corpus_root_folder.txt are read from there"),
-      option("--operator-file", "FILE", "the operator file to check, as tessela-batch names\n"
-                                        "it (the same as giving FILE)"),
-      option("--corpus", "", "also read every annotation file of the corpus, warn of\n"
-                             "each condition whose relation no annotation uses, list\n"
-                             "every TYPE spelt otherwise than a counted type, and\n"
-                             "count for each rule the related pairs it holds for"),
+      option("-C", "DIR",
+             "work in folder DIR (default: the current folder): FILE\n"
+             "and Corpus_root_folder.txt are read from there"),
+      option("--operator-file", "FILE",
+             "the operator file to check, as tessela-batch names\n"
+             "it (the same as giving FILE)"),
+      option("--corpus", "",
+             "also read every annotation file of the corpus, warn of\n"
+             "each condition whose relation no annotation uses, list\n"
+             "every TYPE spelt otherwise than a counted type, and\n"
+             "count for each rule the related pairs it holds for"),
   };
 }
 
@@ -81,7 +84,8 @@ std::string check_synopsis() {
 }
 
 std::string check_usage() {
-  return check_synopsis() + "\n"
+  return check_synopsis() +
+         "\n"
          "\n"
          "Checks the operator file FILE (default: operatorsv.xml) of the working\n"
          "folder before a run uses it, and prints every problem as\n"

@@ -14,8 +14,8 @@
 namespace tessela {
 
 struct CheckCommand {
-  std::string folder;  // -C: the working folder; empty for the current one
-  std::string file;    // the operator file, from the working folder
+  std::string folder;   // -C: the working folder; empty for the current one
+  std::string file;     // the operator file, from the working folder
   bool corpus = false;  // --corpus
   bool help = false;
   bool version = false;

@@ -3,8 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +21,8 @@
 
 namespace tessela {
 
-CommandLine::CommandLine(std::vector<OptionDefinition> definitions) : definitions_(std::move(definitions)) {}
+CommandLine::CommandLine(std::vector<OptionDefinition> definitions)
+    : definitions_(std::move(definitions)) {}
 
 const OptionDefinition* CommandLine::find(std::string_view name) const {
   for (const OptionDefinition& s : definitions_) {
@@ -168,10 +169,11 @@ OptionDefinition canonical_types_definition() {
 
 OptionDefinition encoding_definition(const std::string& texts) {
   return option("--encoding", "ENCODING",
-                "how the " + texts + " are written:\n"
-                "windows-1252 (default: the corpus's code page, read\n"
-                "byte for byte) or utf-8 (converted to it, '?' for a\n"
-                "character it lacks)");
+                "how the " + texts +
+                    " are written:\n"
+                    "windows-1252 (default: the corpus's code page, read\n"
+                    "byte for byte) or utf-8 (converted to it, '?' for a\n"
+                    "character it lacks)");
 }
 
 OptionDefinition output_encoding_definition() {
@@ -449,8 +451,9 @@ int out_of_memory_is_an_error(Diagnostics& diagnostics, const std::function<int(
     return work();
   } catch (const std::bad_alloc&) {
     // What is left of the memory may not hold a long message.
-    diagnostics.error("out of memory; the work is not finished, and the files it writes are "
-                      "left as they were");
+    diagnostics.error(
+        "out of memory; the work is not finished, and the files it writes are "
+        "left as they were");
     return kExitFailed;
   }
 }

@@ -37,11 +37,11 @@ struct OptionDefinition {
   std::string value_name;  // "N"; empty for an option without a value
   std::string help;        // what --help says of it
   bool repeatable = false;
-  std::string alias;       // another name for it ("-h" for "--help")
+  std::string alias;  // another name for it ("-h" for "--help")
 };
 
 inline OptionDefinition option(std::string name, std::string value_name, std::string help,
-                         bool repeatable = false) {
+                               bool repeatable = false) {
   OptionDefinition s;
   s.name = std::move(name);
   s.value_name = std::move(value_name);

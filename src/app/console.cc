@@ -68,8 +68,7 @@ const char kRetryMessage[] =
 enum class Answer { kNumber, kNotNumber, kTooLong, kEnd };
 
 bool is_white(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' ||
-         c == '\r';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
@@ -98,8 +97,7 @@ Answer read_integer(std::istream& in, int32_t& value, std::string& word) {
     }
   }
   int64_t signed_value = negative ? -magnitude : magnitude;
-  if (digits && !too_large &&
-      signed_value <= std::numeric_limits<int32_t>::max()) {
+  if (digits && !too_large && signed_value <= std::numeric_limits<int32_t>::max()) {
     value = static_cast<int32_t>(signed_value);
     return Answer::kNumber;
   }
@@ -118,11 +116,9 @@ bool read_answer(std::istream& in, int32_t& value, const std::function<void()>& 
   std::string word;
   for (;;) {
     switch (read_integer(in, value, word)) {
-      case Answer::kNumber:
-        return true;
+      case Answer::kNumber: return true;
       case Answer::kEnd:
-        diagnostics.error(std::string("the input ended before a ") + what +
-                          " number was given");
+        diagnostics.error(std::string("the input ended before a ") + what + " number was given");
         return false;
       case Answer::kTooLong:
         diagnostics.error(std::string("the answer for the ") + what + " number is longer than " +
@@ -164,7 +160,7 @@ int run_console(std::istream& in, std::ostream& out, const OperatorList& operato
     if (has_control_characters(op.name)) {
       diagnostics.warn({kOperatorFile, op.line},
                        "the name of operator " + shown(op.name) +
-                       " holds control characters; the menu shows them as '?'");
+                           " holds control characters; the menu shows them as '?'");
     }
   }
   for (const char* line : kBanner) out << line << std::endl;
@@ -207,7 +203,8 @@ std::string console_synopsis() {
 }
 
 std::string console_usage() {
-  return console_synopsis() + "\n"
+  return console_synopsis() +
+         "\n"
          "\n"
          "The console summarizer: run it in a working folder (one that holds\n"
          "operatorsv.xml and Corpus_root_folder.txt, such as the one tessela-batch\n"
@@ -273,12 +270,13 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
       diagnostics.error(s);
       return kExitFailed;
     }
-    return run_console(in, out, operators,
-                       [&](int32_t cluster, const std::string& name) {
-                         RunContext run{out, diagnostics, options.pipeline};
-                         return GraphLoader(cluster, cluster, 0.3f, {name}, 0, 5, run);
-                       },
-                       diagnostics);
+    return run_console(
+        in, out, operators,
+        [&](int32_t cluster, const std::string& name) {
+          RunContext run{out, diagnostics, options.pipeline};
+          return GraphLoader(cluster, cluster, 0.3f, {name}, 0, 5, run);
+        },
+        diagnostics);
   });
 }
 

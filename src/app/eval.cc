@@ -13,8 +13,8 @@
 #include "app/cli.h"
 #include "app/scoring_options.h"
 #include "base/diagnostics.h"
-#include "base/version.h"
 #include "base/strings.h"
+#include "base/version.h"
 #include "corpus/corpus.h"
 #include "evaluation/evaluate.h"
 #include "evaluation/formats.h"
@@ -26,8 +26,8 @@ namespace {
 struct EvalOptions {
   std::string folder;  // -C; empty for the current one
   EvaluationRequest request;
-  std::vector<std::string> runs;   // --run, as given
-  std::optional<float> rate;       // --rate, when given
+  std::vector<std::string> runs;  // --run, as given
+  std::optional<float> rate;      // --rate, when given
   ScoringOptions scoring;
   Format format = Format::kTable;
   bool all = false;    // --all
@@ -38,15 +38,18 @@ struct EvalOptions {
 
 std::vector<OptionDefinition> eval_definitions() {
   std::vector<OptionDefinition> definitions = {
-      option("--rate", "TC", "the compression rate the summaries were made with, which\n"
-                             "names their files (default: 0.3)"),
-      option("--run", "DIR", "score the summaries tessela-batch --output DIR wrote\n"
-                             "(cluster N's in DIR/C<N>/); repeat to compare runs,\n"
-                             "each with the first (default: the summaries in the\n"
-                             "corpus's cluster folders)",
+      option("--rate", "TC",
+             "the compression rate the summaries were made with, which\n"
+             "names their files (default: 0.3)"),
+      option("--run", "DIR",
+             "score the summaries tessela-batch --output DIR wrote\n"
+             "(cluster N's in DIR/C<N>/); repeat to compare runs,\n"
+             "each with the first (default: the summaries in the\n"
+             "corpus's cluster folders)",
              true),
-      option("--references", "DIR", "read cluster N's reference summaries from DIR/C<N>/\n"
-                                    "(default: Sumarios/ in the cluster's folder)"),
+      option("--references", "DIR",
+             "read cluster N's reference summaries from DIR/C<N>/\n"
+             "(default: Sumarios/ in the cluster's folder)"),
   };
   std::vector<OptionDefinition> scoring = scoring_definitions();
   // --format and --encoding among them, where --help has always listed them.
@@ -102,7 +105,8 @@ std::string eval_synopsis() {
 }
 
 std::string eval_usage() {
-  return eval_synopsis() + "\n"
+  return eval_synopsis() +
+         "\n"
          "\n"
          "Scores the plain summaries resCluster<N>v1._TC<rate>.txt of clusters N to M\n"
          "against the human summaries of each cluster (every visible file of its\n"
@@ -163,9 +167,8 @@ std::string eval_usage() {
 // references, or its texts for a baseline.
 Status corpus_root(const EvaluationRequest& request, Diagnostics& diagnostics, std::string& root) {
   const bool needed =
-      request.references.empty() ||
-      std::any_of(request.systems.begin(), request.systems.end(),
-                  [](const System& s) { return s.folder.empty(); });
+      request.references.empty() || std::any_of(request.systems.begin(), request.systems.end(),
+                                                [](const System& s) { return s.folder.empty(); });
   if (!needed) return Status();
   CorpusRoot corpus;
   if (Status s = read_corpus_root(corpus, diagnostics); !s.ok()) return s;
@@ -226,8 +229,8 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
                                               texts, diagnostics, out)) {
     return *done;
   }
-  return out_of_memory_is_an_error(
-      diagnostics, [&] { return eval(options, diagnostics, out, err, terminals); });
+  return out_of_memory_is_an_error(diagnostics,
+                                   [&] { return eval(options, diagnostics, out, err, terminals); });
 }
 
 }  // namespace tessela

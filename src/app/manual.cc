@@ -122,8 +122,8 @@ std::string marked_up(const std::string& text) {
   static const std::regex word("(--?[A-Za-z][A-Za-z0-9-]*)|\\b([A-Z][A-Z0-9<>]*)\\b");
   std::string out;
   size_t done = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), word);
-       it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator();
+       ++it) {
     const std::smatch& m = *it;
     const size_t at = static_cast<size_t>(m.position(0));
     // An option name starts a word: "--output", not the "-rate" of "TC-rate".
@@ -193,8 +193,9 @@ std::string value_case(const std::string& synopsis, const HelpOption& option) {
   } else if (named && option.value == "NAME") {
     action = "COMPREPLY=($(_tessela_operators \"$cur\"))";
   } else if (option.names.back() == "--stopwords") {
-    action = "compopt -o filenames 2>/dev/null\n"
-             "      COMPREPLY=($(_tessela_stopword_lists \"$cur\"; compgen -f -- \"$cur\"))";
+    action =
+        "compopt -o filenames 2>/dev/null\n"
+        "      COMPREPLY=($(_tessela_stopword_lists \"$cur\"; compgen -f -- \"$cur\"))";
   } else if (option.value == "DIR") {
     action = "compopt -o filenames 2>/dev/null\n      COMPREPLY=($(compgen -d -- \"$cur\"))";
   } else if (option.value == "FILE") {
@@ -205,7 +206,8 @@ std::string value_case(const std::string& synopsis, const HelpOption& option) {
   return "    " + names + ")\n      " + action + "\n      return ;;\n";
 }
 
-const char kCompletionHelpers[] = R"bash(# The folder of the program being completed, to find its neighbours.
+const char kCompletionHelpers[] =
+    R"bash(# The folder of the program being completed, to find its neighbours.
 _tessela_program_folder() {
   local program=${COMP_WORDS[0]}
   [[ $program == */* ]] || program=$(type -P "$program")
@@ -329,10 +331,11 @@ std::string manual_page(const HelpText& help, const ManualDetails& details) {
   }
   if (!others.empty()) page += others + "\n.PP\n";
   if (!details.docs.empty()) {
-    page += "The method, the programs and the experiments are told in \\fIREADME.md\\fR, "
-            "how to lay out a corpus of one's own in \\fIdocs/corpus.md\\fR, both in \\fI" +
-            roff(details.docs) + "\\fR of the installation (\\fI/usr/" + roff(details.docs) +
-            "\\fR for the Debian package).\n";
+    page +=
+        "The method, the programs and the experiments are told in \\fIREADME.md\\fR, "
+        "how to lay out a corpus of one's own in \\fIdocs/corpus.md\\fR, both in \\fI" +
+        roff(details.docs) + "\\fR of the installation (\\fI/usr/" + roff(details.docs) +
+        "\\fR for the Debian package).\n";
   }
   return page;
 }
@@ -349,7 +352,8 @@ std::string bash_completion(const HelpText& help) {
                        ", made from its --help text by tessela-manual\n"
                        "# when the program was built.\n\n";
   script += kCompletionHelpers;
-  script += "\n" + function + "() {\n"
+  script += "\n" + function +
+            "() {\n"
             "  local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
             "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
             "  local IFS=$'\\n'\n";

@@ -35,15 +35,15 @@ struct HelpExample {
 };
 
 struct HelpText {
-  std::string program;                   // "tessela-batch"
+  std::string program;  // "tessela-batch"
   // The usage line after the program's name, and each other form of the
   // command (a later line that starts with the name, indented under it).
   std::vector<std::string> synopses;
   std::vector<std::string> description;  // paragraphs, each one line
   std::vector<HelpOption> options;
   std::vector<HelpExample> examples;
-  std::string exit_status;               // without "Exit status: "
-  std::vector<std::string> notes;        // the other paragraphs after the options
+  std::string exit_status;         // without "Exit status: "
+  std::vector<std::string> notes;  // the other paragraphs after the options
 };
 
 // Reads a --help text. Fails, naming the line, when the first line is no

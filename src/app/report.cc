@@ -236,8 +236,8 @@ int report(ReportOptions& options, Diagnostics& diagnostics, std::ostream& err,
     diagnostics.error(s);
     return kExitUsage;
   }
-  if (Status s = read_scoring_stopwords(options.scoring, options.request.max_input_bytes,
-                                        diagnostics);
+  if (Status s =
+          read_scoring_stopwords(options.scoring, options.request.max_input_bytes, diagnostics);
       !s.ok()) {
     diagnostics.error(s);
     return kExitUsage;
@@ -300,8 +300,8 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
                                               texts, diagnostics, out)) {
     return *done;
   }
-  return out_of_memory_is_an_error(
-      diagnostics, [&] { return report(options, diagnostics, err, terminals); });
+  return out_of_memory_is_an_error(diagnostics,
+                                   [&] { return report(options, diagnostics, err, terminals); });
 }
 
 }  // namespace tessela

@@ -46,12 +46,12 @@ Status parse_measures_option(const CommandLine& cli, std::vector<Measure>& measu
   size_t start = 0;
   for (;;) {
     size_t comma = v->find(',', start);
-    std::string key = v->substr(start, comma == std::string::npos ? std::string::npos
-                                                                  : comma - start);
+    std::string key =
+        v->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     std::optional<Measure> m = parse_measure(key);
     if (!m) {
-      std::string message = "--measures: " + in_quotes(key) +
-                            " is none of rouge1, rouge2, rougeL, rougeSU4";
+      std::string message =
+          "--measures: " + in_quotes(key) + " is none of rouge1, rouge2, rougeL, rougeSU4";
       // The keys differ in case only where they differ in meaning, so a
       // key in other capitals is the likeliest one meant.
       std::optional<std::string> near;
@@ -121,33 +121,42 @@ Status parse_baseline_options(const CommandLine& cli, std::vector<Baseline>& bas
 std::vector<OptionDefinition> scoring_definitions() {
   return {
       option("--stem", "", "compare Snowball Portuguese stems instead of words"),
-      option("--stopwords", "FILE", "leave out the words of FILE (one a line, written as\n"
-                                    "--encoding says),\n"
-                                    "or of a list installed with the programs: pt, the\n"
-                                    "Portuguese function words (./pt for a file named pt)"),
-      option("--bootstrap", "N", "resamples of the clusters for the 95% intervals,\n1 to " +
-                                     std::to_string(kMaxResamples) + " (default: " +
-                                     std::to_string(kDefaultResamples) + ")"),
-      option("--seed", "N", "seed of the resamples and of the random baseline's\n"
-                            "draws, 0 to 2^64-1 (default: " +
-                                std::to_string(kBootstrapSeed) + ")"),
-      option("--measures", "LIST", "the measures, comma-separated, of rouge1, rouge2,\n"
-                                   "rougeL and rougeSU4 (default: rouge1,rouge2,rougeL)"),
+      option("--stopwords", "FILE",
+             "leave out the words of FILE (one a line, written as\n"
+             "--encoding says),\n"
+             "or of a list installed with the programs: pt, the\n"
+             "Portuguese function words (./pt for a file named pt)"),
+      option("--bootstrap", "N",
+             "resamples of the clusters for the 95% intervals,\n1 to " +
+                 std::to_string(kMaxResamples) + " (default: " + std::to_string(kDefaultResamples) +
+                 ")"),
+      option("--seed", "N",
+             "seed of the resamples and of the random baseline's\n"
+             "draws, 0 to 2^64-1 (default: " +
+                 std::to_string(kBootstrapSeed) + ")"),
+      option("--measures", "LIST",
+             "the measures, comma-separated, of rouge1, rouge2,\n"
+             "rougeL and rougeSU4 (default: rouge1,rouge2,rougeL)"),
       option("--references-combine", "HOW",
              "pooled (default): every reference's hits and sizes\n"
              "added up; mean: each reference scored alone, R, P\n"
              "and F averaged; max: the scores of the reference\n"
              "with the best F"),
-      option("--max-words", "N", "cut every summary and baseline to its first N words\n"
-                                 "(runs between spaces, as the word budget counts them)\n"
-                                 "before scoring, 1 to " + std::to_string(kMaxWords)),
-      option("--equal-length", "", "cut, in each cluster, every system to the words of\n"
-                                   "the first run's summary"),
-      option("--baseline", "KIND", "score a baseline too, made from the cluster's texts at\n"
-                                   "the length in force (--max-words, else the first\n"
-                                   "run's words): lead, random (the mean of " +
-                                       std::to_string(kRandomDraws) + " draws)\n"
-                                   "or oracle (greedy ROUGE-1 recall); repeat for more",
+      option("--max-words", "N",
+             "cut every summary and baseline to its first N words\n"
+             "(runs between spaces, as the word budget counts them)\n"
+             "before scoring, 1 to " +
+                 std::to_string(kMaxWords)),
+      option("--equal-length", "",
+             "cut, in each cluster, every system to the words of\n"
+             "the first run's summary"),
+      option("--baseline", "KIND",
+             "score a baseline too, made from the cluster's texts at\n"
+             "the length in force (--max-words, else the first\n"
+             "run's words): lead, random (the mean of " +
+                 std::to_string(kRandomDraws) +
+                 " draws)\n"
+                 "or oracle (greedy ROUGE-1 recall); repeat for more",
              true),
   };
 }

@@ -38,8 +38,7 @@ std::string shell_quoted(std::string_view text) {
 
 // A Windows-1252 text nearly never has every one of its high bytes in a
 // well-formed multi-byte sequence: one that has was saved as UTF-8.
-void check_code_page_text(std::string_view bytes, std::string_view path,
-                          Diagnostics& diagnostics) {
+void check_code_page_text(std::string_view bytes, std::string_view path, Diagnostics& diagnostics) {
   auto first = std::find_if(bytes.begin(), bytes.end(), is_high);
   if (first == bytes.end()) return;
   const size_t at = static_cast<size_t>(first - bytes.begin());
@@ -47,8 +46,8 @@ void check_code_page_text(std::string_view bytes, std::string_view path,
   diagnostics.warn_once(
       {path, line_at(bytes, at)},
       "the text is UTF-8, not Windows-1252: from this line on each accented letter is read "
-      "as two characters; convert it with " + iconv_command(path) +
-          ", or read the texts as UTF-8 with --encoding utf-8");
+      "as two characters; convert it with " +
+          iconv_command(path) + ", or read the texts as UTF-8 with --encoding utf-8");
 }
 
 // What a UTF-8 text held that the code page cannot: how many, and the line
@@ -91,10 +90,10 @@ void convert_utf8_text(std::string& bytes, std::string_view path, Diagnostics& d
     i += length;
   }
   if (lacking.count > 0) {
-    diagnostics.warn_once({path, lacking.first_line},
-                          count_of(lacking.count, "character") + " that Windows-1252 lacks " +
-                              (lacking.count == 1 ? "is" : "are") +
-                              " read as '?' (the first on this line)");
+    diagnostics.warn_once({path, lacking.first_line}, count_of(lacking.count, "character") +
+                                                          " that Windows-1252 lacks " +
+                                                          (lacking.count == 1 ? "is" : "are") +
+                                                          " read as '?' (the first on this line)");
   }
   if (malformed.count > 0) {
     diagnostics.warn_once({path, malformed.first_line},

@@ -45,8 +45,7 @@ int Fd::close() {
 }
 
 bool is_machine_failure(int error) {
-  return error == EMFILE || error == ENFILE || error == EIO || error == ENOMEM ||
-         error == ENOBUFS;
+  return error == EMFILE || error == ENFILE || error == EIO || error == ENOMEM || error == ENOBUFS;
 }
 
 }  // namespace tessela

@@ -14,9 +14,7 @@
 namespace tessela {
 
 // Two 32-bit numbers as one key.
-inline uint64_t key_of(uint32_t high, uint32_t low) {
-  return uint64_t{high} << 32 | low;
-}
+inline uint64_t key_of(uint32_t high, uint32_t low) { return uint64_t{high} << 32 | low; }
 
 class FlatMap {
  public:

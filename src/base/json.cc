@@ -64,9 +64,7 @@ class Parser {
     switch (peek()) {
       case '{': return object(out, depth);
       case '[': return array(out, depth);
-      case '"':
-        out.type = JsonValue::Type::kString;
-        return string(out.text);
+      case '"': out.type = JsonValue::Type::kString; return string(out.text);
       case 't':
       case 'f':
         out.type = JsonValue::Type::kBool;

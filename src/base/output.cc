@@ -159,8 +159,8 @@ Status read_journal(const OutputFolder& folder, std::string& bytes) {
   if (!S_ISREG(info.st_mode)) return Status::Error("it is not a regular file");
   if (static_cast<uint64_t>(info.st_size) > kMaxJournalBytes) {
     return Status::Error("it has " + std::to_string(info.st_size) +
-                         " bytes, more than any run writes (" +
-                         std::to_string(kMaxJournalBytes) + ")");
+                         " bytes, more than any run writes (" + std::to_string(kMaxJournalBytes) +
+                         ")");
   }
   bytes.resize(static_cast<size_t>(info.st_size) + 1);
   size_t have = 0;
@@ -314,8 +314,8 @@ Status record_moves(const OutputFolder& folder, const std::vector<JournalEntry>&
   const std::string temporary = temporary_name(kJournalName + 1);
   bool created = false;
   Status s = write_new_file(folder, temporary, text, options.sync, created);
-  if (s.ok() && folder.files().rename(folder.fd(), temporary.c_str(), folder.fd(),
-                                      kJournalName) != 0) {
+  if (s.ok() &&
+      folder.files().rename(folder.fd(), temporary.c_str(), folder.fd(), kJournalName) != 0) {
     s = Status::Error(reason());
   }
   if (s.ok() && options.sync) s = sync_folder(folder);
@@ -327,8 +327,7 @@ Status record_moves(const OutputFolder& folder, const std::vector<JournalEntry>&
   return Status();
 }
 
-Status open_folder(int parent, const std::string& name, bool follow, const FileOps& files,
-                   Fd& fd) {
+Status open_folder(int parent, const std::string& name, bool follow, const FileOps& files, Fd& fd) {
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
   fd = Fd(files.open(parent, name.c_str(), flags, 0));
   if (fd.valid()) return Status();
@@ -370,8 +369,8 @@ Status OutputFolder::open_owned(const std::string& path, bool create, const File
   size_t start = 0;
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
-    const std::string part = path.substr(start, slash == std::string::npos ? std::string::npos
-                                                                           : slash - start);
+    const std::string part =
+        path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     start = slash == std::string::npos ? path.size() + 1 : slash + 1;
     if (part.empty() || part == ".") continue;
     walked += (walked.empty() || walked.back() == '/' ? "" : "/") + part;
@@ -419,8 +418,7 @@ Status OutputFolder::open_child(const OutputFolder& parent, const std::string& n
   return adopt(std::move(fd), shown + "/", parent.files(), folder);
 }
 
-Status OutputFolder::adopt(Fd fd, std::string prefix, const FileOps& files,
-                           OutputFolder& folder) {
+Status OutputFolder::adopt(Fd fd, std::string prefix, const FileOps& files, OutputFolder& folder) {
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) {
     return Status::Error("cannot open " + quoted_path(prefix.empty() ? "." : prefix) + ": " +
@@ -623,8 +621,7 @@ PendingFile::~PendingFile() {
   }
 }
 
-Status PendingFile::create(const OutputFolder& folder, const std::string& name,
-                           PendingFile& file) {
+Status PendingFile::create(const OutputFolder& folder, const std::string& name, PendingFile& file) {
   const std::string shown = quoted_path(folder.prefix() + name);
   if (!is_final_name(name)) {
     return Status::Error("cannot create " + shown + ": it is not a file name of " +
@@ -738,8 +735,7 @@ class EntryReader {
 Status parse_entry(std::string_view line, JournalEntry& entry) {
   EntryReader r(line);
   if (!r.literal("move ") || !r.field(entry.temporary) || !r.literal(" ") ||
-      !r.field(entry.final_name) || !r.literal(" ") ||
-      !r.number(uint64_t{1} << 62, entry.size)) {
+      !r.field(entry.final_name) || !r.literal(" ") || !r.number(uint64_t{1} << 62, entry.size)) {
     return Status::Error("it is not an entry of this program");
   }
   const size_t checked = r.at();

@@ -123,7 +123,7 @@ class FileContent {
   FileContent() = default;
   // The whole file as one string.
   FileContent(std::string bytes) : own_(std::move(bytes)) {}  // NOLINT(google-explicit-constructor)
-  FileContent(const char* bytes) : own_(bytes) {}            // NOLINT(google-explicit-constructor)
+  FileContent(const char* bytes) : own_(bytes) {}             // NOLINT(google-explicit-constructor)
 
   // Appends bytes, copied.
   void append(std::string_view bytes) { own_ += bytes; }

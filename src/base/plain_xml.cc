@@ -34,8 +34,8 @@ constexpr size_t kChunk = size_t{1} << 16;
 // What a byte may be, by table: the reader's inner loops look up one byte
 // at a time.
 enum ByteKind : unsigned char {
-  kNameStart = 1,  // begins a name
-  kNameChar = 2,   // goes on in a name
+  kNameStart = 1,   // begins a name
+  kNameChar = 2,    // goes on in a name
   kPlainValue = 4,  // printable ASCII that a value holds as it is (no quote, '<', '&')
 };
 
@@ -168,8 +168,8 @@ struct Cursor {
   }
 };
 
-#define TAKE(expression)                                 \
-  do {                                                   \
+#define TAKE(expression)                                                   \
+  do {                                                                     \
     if (Read taken_ = (expression); taken_ != Read::kWhole) return taken_; \
   } while (0)
 

@@ -124,11 +124,11 @@ Status read_first_line(const std::string& path, uint64_t max_bytes, std::string&
     }
     if (n == 0) break;
     const void* lf = std::memchr(buffer, '\n', static_cast<size_t>(n));
-    size_t take = lf ? static_cast<size_t>(static_cast<const char*>(lf) - buffer)
-                     : static_cast<size_t>(n);
+    size_t take =
+        lf ? static_cast<size_t>(static_cast<const char*>(lf) - buffer) : static_cast<size_t>(n);
     if (line.size() + take > max_bytes) {
-      return Status::Error(StatusCode::kMalformed, "its first line is longer than " +
-                                                       std::to_string(max_bytes) + " bytes");
+      return Status::Error(StatusCode::kMalformed,
+                           "its first line is longer than " + std::to_string(max_bytes) + " bytes");
     }
     line.append(buffer, take);
     ended = lf != nullptr;

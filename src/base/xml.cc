@@ -1,9 +1,9 @@
 #include "base/xml.h"
 
 #include <fcntl.h>
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
-#include <libxml/SAX2.h>
 #include <libxml/threads.h>
 #include <libxml/xmlreader.h>
 #include <sys/stat.h>
@@ -37,8 +37,7 @@ std::string_view view(const xmlChar* s) {
 }
 
 std::string_view view(const xmlChar* begin, const xmlChar* end) {
-  return std::string_view(reinterpret_cast<const char*>(begin),
-                          static_cast<size_t>(end - begin));
+  return std::string_view(reinterpret_cast<const char*>(begin), static_cast<size_t>(end - begin));
 }
 
 bool white_space_only(std::string_view s) {
@@ -102,9 +101,7 @@ struct ErrorState {
 
 class Streaming {
  public:
-  explicit Streaming(const XmlHandler& handler) : handler_(handler) {
-    errors_.handler = &handler;
-  }
+  explicit Streaming(const XmlHandler& handler) : handler_(handler) { errors_.handler = &handler; }
 
   Status run(int fd) {
     xmlSAXHandler sax;
@@ -189,9 +186,9 @@ class Streaming {
     text_.clear();
   }
 
-  static void on_start(void* ctx, const xmlChar* local, const xmlChar* prefix,
-                       const xmlChar*, int, const xmlChar**, int nb_attributes,
-                       int nb_defaulted, const xmlChar** attributes) {
+  static void on_start(void* ctx, const xmlChar* local, const xmlChar* prefix, const xmlChar*, int,
+                       const xmlChar**, int nb_attributes, int nb_defaulted,
+                       const xmlChar** attributes) {
     Streaming& self = of(ctx);
     self.flush_text();
     self.seen_element_ = true;
@@ -282,9 +279,7 @@ class Streaming {
 
   static void on_break(void* ctx, const xmlChar*, int) { of(ctx).flush_text(); }
   static void on_comment(void* ctx, const xmlChar*) { of(ctx).flush_text(); }
-  static void on_instruction(void* ctx, const xmlChar*, const xmlChar*) {
-    of(ctx).flush_text();
-  }
+  static void on_instruction(void* ctx, const xmlChar*, const xmlChar*) { of(ctx).flush_text(); }
 
   static void on_error(void* ctx, XmlErrorArg e) {
     // Memory can run out while the context is still being made, before it
@@ -323,9 +318,7 @@ class Streaming {
 
 class Reader {
  public:
-  explicit Reader(const XmlHandler& handler) : handler_(handler) {
-    errors_.handler = &handler;
-  }
+  explicit Reader(const XmlHandler& handler) : handler_(handler) { errors_.handler = &handler; }
 
   Status run(const std::string& path) {
     xmlTextReaderPtr r = xmlReaderForFile(path.c_str(), nullptr, kParseOptions);
@@ -380,8 +373,7 @@ class Reader {
           }
           break;
         }
-        default:
-          break;
+        default: break;
       }
     }
   }

@@ -45,8 +45,8 @@ struct XmlHandler {
   void* self = nullptr;
   // line: where the start tag ends; empty: written as an empty-element tag
   // (no end event follows).
-  void (*start)(void* self, std::string_view name,
-                std::span<const XmlAttribute> attributes, long line, bool empty) = nullptr;
+  void (*start)(void* self, std::string_view name, std::span<const XmlAttribute> attributes,
+                long line, bool empty) = nullptr;
   // line: that of the element's start tag.
   void (*end)(void* self, std::string_view name, long line) = nullptr;
   // Null: the texts are not wanted, and are not even gathered.
@@ -58,13 +58,9 @@ template <class T>
 XmlHandler handler_for(T& target) {
   XmlHandler h;
   h.self = &target;
-  h.start = [](void* s, std::string_view name, std::span<const XmlAttribute> attributes,
-               long line, bool empty) {
-    static_cast<T*>(s)->on_start(name, attributes, line, empty);
-  };
-  h.end = [](void* s, std::string_view name, long line) {
-    static_cast<T*>(s)->on_end(name, line);
-  };
+  h.start = [](void* s, std::string_view name, std::span<const XmlAttribute> attributes, long line,
+               bool empty) { static_cast<T*>(s)->on_start(name, attributes, line, empty); };
+  h.end = [](void* s, std::string_view name, long line) { static_cast<T*>(s)->on_end(name, line); };
   h.text = [](void* s, std::string_view text, long line) {
     static_cast<T*>(s)->on_text(text, line);
   };

@@ -170,9 +170,9 @@ class Pass {
     std::sort(order.begin(), order.end());
     for (const auto& [line, type] : order) {
       const OtherSpelling& o = other_spellings_.at(*type);
-      const std::string counted =
-          in_quotes(kCountedRelationTypes[*resembled_counted_type(*type)]);
-      const std::string head = "TYPE " + shown(*type) + " (" + count_of(o.relations, "relation") + ")";
+      const std::string counted = in_quotes(kCountedRelationTypes[*resembled_counted_type(*type)]);
+      const std::string head =
+          "TYPE " + shown(*type) + " (" + count_of(o.relations, "relation") + ")";
       if (options_.canonical_types) {
         diagnostics_.note({path_, line}, head + " is read as " + counted + " (--canonical-types)");
       } else {
@@ -213,13 +213,12 @@ class Pass {
     });
     for (const auto* entry : unreadable) {
       const SegmentedText& t = entry->second;
-      diagnostics_.warn({path_, t.first_line},
-                        "cannot read " + quoted_path(t.path) + ": " + t.why + "; " +
-                        (t.refused == 1 ? std::string("the relation that names ")
-                                        : "the " + std::to_string(t.refused) +
-                                              " relations that name ") +
-                        shown(entry->first) + (t.refused == 1 ? " is" : " are") +
-                        " refused");
+      diagnostics_.warn(
+          {path_, t.first_line},
+          "cannot read " + quoted_path(t.path) + ": " + t.why + "; " +
+              (t.refused == 1 ? std::string("the relation that names ")
+                              : "the " + std::to_string(t.refused) + " relations that name ") +
+              shown(entry->first) + (t.refused == 1 ? " is" : " are") + " refused");
     }
   }
 
@@ -248,9 +247,10 @@ class Pass {
     }
     // A type with a control character is refused with its relation.
     if (!has_control_characters(type) && unknown_types_.insert(type).second) {
-      diagnostics_.warn({path_, line}, "TYPE " + shown(type) +
-                        " is none of the 14 counted relation types; its relations are "
-                        "taken but not counted");
+      diagnostics_.warn({path_, line},
+                        "TYPE " + shown(type) +
+                            " is none of the 14 counted relation types; its relations are "
+                            "taken but not counted");
     }
     return kNotCounted;
   }
@@ -331,8 +331,8 @@ class Pass {
     }
     if (static_cast<size_t>(end.sentence) > known->text->count()) {
       return refuse(label(sentence_field) + " is past the end of " +
-                    quoted_path(texts_folder_ + id) + " (" +
-                    std::to_string(known->text->count()) + " lines)");
+                    quoted_path(texts_folder_ + id) + " (" + std::to_string(known->text->count()) +
+                    " lines)");
     }
     end.text = known->text;
     return true;
@@ -458,9 +458,8 @@ class Pass {
 };
 
 Status run_pass(XmlParser parser, const std::string& path, const std::string& texts_folder,
-                GrafoCST& graph, RelationCounts& counts, TextTable& texts,
-                Diagnostics& diagnostics, const AnnotationOptions& options,
-                AnnotationTally& tally) {
+                GrafoCST& graph, RelationCounts& counts, TextTable& texts, Diagnostics& diagnostics,
+                const AnnotationOptions& options, AnnotationTally& tally) {
   Pass pass(path, texts_folder, graph, counts, texts, diagnostics, options);
   XmlHandler handler = handler_for(pass);
   // The texts between the tags say nothing: the parser need not gather them.
@@ -501,8 +500,8 @@ std::optional<size_t> resembled_counted_type(std::string_view name) {
   return std::nullopt;
 }
 
-Status load_annotations(const std::string& path, const std::string& texts_folder,
-                        GrafoCST& graph, RelationCounts& counts, Diagnostics& diagnostics,
+Status load_annotations(const std::string& path, const std::string& texts_folder, GrafoCST& graph,
+                        RelationCounts& counts, Diagnostics& diagnostics,
                         const AnnotationOptions& options, AnnotationTally* tally) {
   TextTable texts;
   // What each parser's pass told and counted; only the pass that holds is

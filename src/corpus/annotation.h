@@ -22,10 +22,10 @@ namespace tessela {
 
 // The relation types that are counted, in the order of "xrel.txt".
 inline constexpr std::array<std::string_view, 14> kCountedRelationTypes = {
-    "Elaboration",   "Attribution",           "Subsumption", "Overlap",
-    "Identity",      "Equivalence",           "Contradiction",
-    "Historical-background", "Follow-up",     "Citation",    "Indirect-speech",
-    "Summary",       "Modality",              "Translation"};
+    "Elaboration", "Attribution", "Subsumption",     "Overlap",
+    "Identity",    "Equivalence", "Contradiction",   "Historical-background",
+    "Follow-up",   "Citation",    "Indirect-speech", "Summary",
+    "Modality",    "Translation"};
 
 using RelationCounts = std::array<int32_t, kCountedRelationTypes.size()>;
 
@@ -80,8 +80,8 @@ struct AnnotationOptions {
 // nothing of the text. The graph and the counts then hold what was read
 // before the failure and must not be used. tally, when given, tells how
 // many relations the file held and how many the graph took.
-Status load_annotations(const std::string& path, const std::string& texts_folder,
-                        GrafoCST& graph, RelationCounts& counts, Diagnostics& diagnostics,
+Status load_annotations(const std::string& path, const std::string& texts_folder, GrafoCST& graph,
+                        RelationCounts& counts, Diagnostics& diagnostics,
                         const AnnotationOptions& options = {}, AnnotationTally* tally = nullptr);
 
 }  // namespace tessela

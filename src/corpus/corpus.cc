@@ -155,8 +155,8 @@ Status list_clusters(const std::string& root, std::vector<int32_t>& clusters) {
   const std::string folder = root + kCorpusFolder;
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) {
-    return Status::Error(quoted_path(folder) + ": cannot read the corpus folder: " +
-                         std::strerror(errno));
+    return Status::Error(quoted_path(folder) +
+                         ": cannot read the corpus folder: " + std::strerror(errno));
   }
   std::vector<int32_t> found;
   while (dirent* entry = ::readdir(dir)) {

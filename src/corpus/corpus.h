@@ -27,7 +27,7 @@ inline constexpr char kSummariesFolder[] = "Sumarios";
 
 // The corpus root of a run, read once.
 struct CorpusRoot {
-  std::string root;        // backslashes read as '/'; empty without a file
+  std::string root;         // backslashes read as '/'; empty without a file
   bool file_found = false;  // whether the root file could be read
   std::string unread;       // why not, when it could not ("No such file or directory")
 };

@@ -24,8 +24,8 @@ std::string boolean(bool value) { return value ? "true" : "false"; }
 std::string string_list(const std::vector<std::string>& items, bool cp1252) {
   std::string out = "[";
   for (size_t k = 0; k < items.size(); ++k) {
-    out += (k == 0 ? "" : ", ") +
-           (cp1252 ? json_quoted(cp1252_to_utf8(items[k])) : quoted(items[k]));
+    out +=
+        (k == 0 ? "" : ", ") + (cp1252 ? json_quoted(cp1252_to_utf8(items[k])) : quoted(items[k]));
   }
   return out + "]";
 }
@@ -81,8 +81,8 @@ class Members {
     errno = 0;
     long long value = std::strtoll(t.c_str(), &end, 10);
     if (errno != 0 || end != t.c_str() + t.size() || value < low || value > high) {
-      status_ = wrong(name, "a whole number from " + std::to_string(low) + " to " +
-                                std::to_string(high));
+      status_ =
+          wrong(name, "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
       return;
     }
     out = value;
@@ -125,8 +125,8 @@ bool is_sha256(const std::string& text) {
 void read_members(Members& m, RunRecord& r) {
   m.text("program", r.program);
   if (m.status().ok() && r.program != kRunRecordProgram) {
-    m.fail(Status::Error("it is the record of " + shown(r.program) + ", not of " +
-                         kRunRecordProgram));
+    m.fail(
+        Status::Error("it is the record of " + shown(r.program) + ", not of " + kRunRecordProgram));
   }
   m.text("version", r.version);
   m.strings("command_line", r.command_line);
@@ -154,8 +154,8 @@ void read_members(Members& m, RunRecord& r) {
   m.flag("graph", r.graph);
   m.whole("max_input_bytes", 0, INT64_MAX, max_input);
   if (m.present("canonical_types")) m.flag("canonical_types", r.canonical_types);
-  for (auto [name, out] : {std::pair{"encoding", &r.encoding},
-                           std::pair{"output_encoding", &r.output_encoding}}) {
+  for (auto [name, out] :
+       {std::pair{"encoding", &r.encoding}, std::pair{"output_encoding", &r.output_encoding}}) {
     if (!m.present(name)) continue;
     m.text(name, *out);
     if (m.status().ok() && *out != "windows-1252" && *out != "utf-8") {
@@ -266,10 +266,9 @@ std::vector<std::string> made_otherwise(const RunRecord& a, const RunRecord& b) 
   differ(a.encoding == b.encoding, "encoding", b.encoding, a.encoding);
   differ(a.output_encoding == b.output_encoding, "output-encoding", b.output_encoding,
          a.output_encoding);
-  differ(a.corpus_root == b.corpus_root, "corpus root", shown(b.corpus_root),
-         shown(a.corpus_root));
-  differ(a.operator_file_sha256 == b.operator_file_sha256,
-         "operator file SHA-256", sha(b.operator_file_sha256), sha(a.operator_file_sha256));
+  differ(a.corpus_root == b.corpus_root, "corpus root", shown(b.corpus_root), shown(a.corpus_root));
+  differ(a.operator_file_sha256 == b.operator_file_sha256, "operator file SHA-256",
+         sha(b.operator_file_sha256), sha(a.operator_file_sha256));
   return differences;
 }
 

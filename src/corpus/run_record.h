@@ -51,9 +51,9 @@ struct RunRecord {
   bool canonical_types = false;
   std::string encoding = "windows-1252";
   std::string output_encoding = "windows-1252";
-  std::string corpus_root;            // as the run read it
-  std::string operator_file;          // the path read, from the working folder
-  std::string operator_file_sha256;   // empty when the file could not be read
+  std::string corpus_root;           // as the run read it
+  std::string operator_file;         // the path read, from the working folder
+  std::string operator_file_sha256;  // empty when the file could not be read
 };
 
 // The bytes of run.json: an object, one member per line, LF line ends.

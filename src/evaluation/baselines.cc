@@ -121,8 +121,7 @@ std::optional<Baseline> parse_baseline(std::string_view name) {
   return std::nullopt;
 }
 
-const TokenSentence& ClusterTexts::tokens(size_t i, Tokenizer& tokenizer,
-                                          Vocabulary& vocabulary) {
+const TokenSentence& ClusterTexts::tokens(size_t i, Tokenizer& tokenizer, Vocabulary& vocabulary) {
   if (tokens_.size() < sentences.size()) tokens_.resize(sentences.size());
   if (!tokens_[i]) tokens_[i] = tokenizer.sentence(sentences[i].text, vocabulary);
   return *tokens_[i];
@@ -216,8 +215,7 @@ std::vector<size_t> random_sentences(const ClusterTexts& texts, int64_t length,
 }
 
 std::vector<size_t> oracle_sentences(ClusterTexts& texts, Tokenizer& tokenizer,
-                                     Vocabulary& vocabulary,
-                                     std::span<const TokenText> references,
+                                     Vocabulary& vocabulary, std::span<const TokenText> references,
                                      ReferencesCombine combine, int64_t length) {
   RecallTracker recall(references, combine);
   std::vector<bool> used(texts.sentences.size(), false);

@@ -84,8 +84,7 @@ std::vector<size_t> lead_sentences(const ClusterTexts& texts, int64_t length);
 std::vector<size_t> random_sentences(const ClusterTexts& texts, int64_t length,
                                      std::mt19937_64& rng);
 std::vector<size_t> oracle_sentences(ClusterTexts& texts, Tokenizer& tokenizer,
-                                     Vocabulary& vocabulary,
-                                     std::span<const TokenText> references,
+                                     Vocabulary& vocabulary, std::span<const TokenText> references,
                                      ReferencesCombine combine, int64_t length);
 
 // The random draws of a cluster: the same seed and cluster give the same

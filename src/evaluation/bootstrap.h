@@ -26,9 +26,9 @@ inline constexpr uint64_t kBootstrapSeed = 20240917;
 uint64_t uniform_below(std::mt19937_64& rng, uint64_t n);
 
 struct Estimate {
-  double mean = 0;   // over the clusters
-  double low = 0;    // the 2.5th percentile of the resampled means
-  double high = 0;   // the 97.5th percentile
+  double mean = 0;  // over the clusters
+  double low = 0;   // the 2.5th percentile of the resampled means
+  double high = 0;  // the 97.5th percentile
   // Of the resampled means: the shares above 0, at 0 (within
   // kZeroTolerance, so that the rounding of sums of zeros counts as 0) and
   // below; they add up to 1.

@@ -134,8 +134,8 @@ Scored scored_lines(std::span<const std::string_view> lines, std::optional<int64
 
 // A baseline's sentences cut to length; the whole ones keep the tokens
 // they were read with.
-Scored scored_sentences(ClusterTexts& texts, const std::vector<size_t>& taken,
-                        int64_t length, Tokenizer& tokenizer, Vocabulary& vocabulary) {
+Scored scored_sentences(ClusterTexts& texts, const std::vector<size_t>& taken, int64_t length,
+                        Tokenizer& tokenizer, Vocabulary& vocabulary) {
   std::vector<std::string_view> lines;
   for (size_t i : taken) lines.push_back(texts.sentences[i].text);
   std::vector<std::string_view> cut = cut_to_words(lines, length);
@@ -159,8 +159,7 @@ class ClusterScorer {
  public:
   ClusterScorer(const EvaluationRequest& request, const ScoringSettings& settings,
                 Tokenizer& tokenizer, Diagnostics& diagnostics)
-      : request_(request), settings_(settings), tokenizer_(tokenizer),
-        diagnostics_(diagnostics) {}
+      : request_(request), settings_(settings), tokenizer_(tokenizer), diagnostics_(diagnostics) {}
 
   // The scores of one cluster, or nullopt after reporting each file that
   // is missing or unusable; wordless tells when a reference without words
@@ -190,9 +189,9 @@ class ClusterScorer {
       in.summaries.emplace_back(std::move(bytes));
     }
     if (baselines) {
-      Status s = read_cluster_texts(segmented_texts_folder(request_.root, cluster),
-                                    request_.max_input_bytes, settings_.encoding, diagnostics_,
-                                    in.texts);
+      Status s =
+          read_cluster_texts(segmented_texts_folder(request_.root, cluster),
+                             request_.max_input_bytes, settings_.encoding, diagnostics_, in.texts);
       if (!s.ok()) {
         diagnostics_.error(s);
         missing = true;
@@ -245,11 +244,10 @@ class ClusterScorer {
     if (baseline == Baseline::kRandom) {
       return random_scores(cluster, in, references, length, words);
     }
-    std::vector<size_t> taken =
-        baseline == Baseline::kLead
-            ? lead_sentences(in.texts, length)
-            : oracle_sentences(in.texts, tokenizer_, vocabulary_, in.references,
-                               settings_.combine, length);
+    std::vector<size_t> taken = baseline == Baseline::kLead
+                                    ? lead_sentences(in.texts, length)
+                                    : oracle_sentences(in.texts, tokenizer_, vocabulary_,
+                                                       in.references, settings_.combine, length);
     Scored made = scored_sentences(in.texts, taken, length, tokenizer_, vocabulary_);
     words = made.words;
     return rouge(made.tokens, references);

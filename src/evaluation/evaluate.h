@@ -43,11 +43,11 @@ inline constexpr char kReferenceFolder[] = "Sumarios";
 inline constexpr char kCorpusSystem[] = "corpus";
 
 struct System {
-  std::string name;    // what every output calls it
-  std::string folder;  // the run folder as given; empty for the corpus and a baseline
-  float rate = 0.3f;   // names its summary files
-  std::optional<RunRecord> record;    // how the run was made, when it says
-  std::optional<Baseline> baseline;   // set for a baseline
+  std::string name;                  // what every output calls it
+  std::string folder;                // the run folder as given; empty for the corpus and a baseline
+  float rate = 0.3f;                 // names its summary files
+  std::optional<RunRecord> record;   // how the run was made, when it says
+  std::optional<Baseline> baseline;  // set for a baseline
 };
 
 // The systems to score: each run in order (or the corpus when there is
@@ -88,7 +88,7 @@ struct ClusterScores {
 struct Evaluation {
   int32_t first = 0;
   int32_t last = 0;
-  float rate = 0;                       // the first system's
+  float rate = 0;  // the first system's
   std::vector<System> systems;
   ScoringSettings settings;
   std::string references;               // as requested: empty for each cluster's Sumarios/

@@ -176,8 +176,19 @@ std::string csv_field(const std::string& value) {
 // The columns after the first six, in order; a row leaves empty those
 // that are not its.
 enum CsvColumn {
-  kWords, kReferences, kRecallLow, kRecallHigh, kPrecisionLow, kPrecisionHigh, kFLow, kFHigh,
-  kComparedWith, kShareAbove, kShareEqual, kShareBelow, kColumns
+  kWords,
+  kReferences,
+  kRecallLow,
+  kRecallHigh,
+  kPrecisionLow,
+  kPrecisionHigh,
+  kFLow,
+  kFHigh,
+  kComparedWith,
+  kShareAbove,
+  kShareEqual,
+  kShareBelow,
+  kColumns
 };
 
 std::string csv_row(const std::string& system, const std::string& cluster, Measure m,
@@ -301,16 +312,16 @@ std::string json_comparison(const Evaluation& evaluation, const Statistics& stat
 }
 
 std::string json(const Evaluation& evaluation, const Statistics& statistics) {
-  std::string out = "{\n  \"first\": " + std::to_string(evaluation.first) +
-                    ",\n  \"last\": " + std::to_string(evaluation.last) +
-                    ",\n  \"rate\": " + number(evaluation.rate) +
-                    ",\n  \"resamples\": " + std::to_string(statistics.resamples) +
-                    ",\n  \"seed\": " + std::to_string(statistics.seed) +
-                    ",\n  \"signature\": " + json_quoted(signature(evaluation.settings)) +
-                    ",\n  \"references\": " +
-                    (evaluation.references.empty() ? std::string("null")
-                                                   : json_name(evaluation.references)) +
-                    ",\n  \"left_out\": [";
+  std::string out =
+      "{\n  \"first\": " + std::to_string(evaluation.first) +
+      ",\n  \"last\": " + std::to_string(evaluation.last) +
+      ",\n  \"rate\": " + number(evaluation.rate) +
+      ",\n  \"resamples\": " + std::to_string(statistics.resamples) +
+      ",\n  \"seed\": " + std::to_string(statistics.seed) +
+      ",\n  \"signature\": " + json_quoted(signature(evaluation.settings)) +
+      ",\n  \"references\": " +
+      (evaluation.references.empty() ? std::string("null") : json_name(evaluation.references)) +
+      ",\n  \"left_out\": [";
   for (size_t k = 0; k < evaluation.left_out.size(); ++k) {
     out += (k == 0 ? "" : ", ") + std::to_string(evaluation.left_out[k]);
   }

@@ -130,9 +130,9 @@ class SummaryMasks {
 // space, kept by the caller across pairs.
 // r_slots holds the summary slot of each token of r; c is sentence
 // sentence of the summary.
-void mark_lcs(const TokenSentence& r, const std::vector<int32_t>& r_slots,
-              const TokenSentence& c, const SummaryMasks& masks, size_t sentence,
-              std::vector<uint64_t>& rows, std::vector<char>& on_lcs) {
+void mark_lcs(const TokenSentence& r, const std::vector<int32_t>& r_slots, const TokenSentence& c,
+              const SummaryMasks& masks, size_t sentence, std::vector<uint64_t>& rows,
+              std::vector<char>& on_lcs) {
   const size_t m = r.size(), n = c.size(), words = masks.words(sentence);
   if (m == 0 || n == 0) return;
   const uint64_t last_word = n % 64 == 0 ? ~uint64_t{0} : (uint64_t{1} << (n % 64)) - 1;

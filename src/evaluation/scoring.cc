@@ -31,8 +31,8 @@ std::string signature(const ScoringSettings& settings) {
   } else if (settings.length == LengthRule::kEqualLength) {
     cut = "first-system";
   }
-  return "measures:" + measures + "|tok:alnum-lc|stem:" +
-         (settings.tokens.stem ? "snowball-pt" : "none") +
+  return "measures:" + measures +
+         "|tok:alnum-lc|stem:" + (settings.tokens.stem ? "snowball-pt" : "none") +
          "|stop:" + (stop.empty() ? "none" : "sha256-" + stop) +
          "|refs:" + std::string(combine_name(settings.combine)) + "|cut:" + cut +
          "|boot:" + std::to_string(settings.resamples) + "|seed:" + std::to_string(settings.seed) +

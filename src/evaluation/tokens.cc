@@ -23,8 +23,14 @@ char32_t word_character(char32_t c) {
   if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
   if (c >= 0xDF && c <= 0xFF && c != 0xF7) return c;
   switch (c) {
-    case 0x160: case 0x152: case 0x17D: return c + 1;  // Š Œ Ž
-    case 0x161: case 0x153: case 0x17E: case 0x192: case 0x2C6: return c;
+    case 0x160:
+    case 0x152:
+    case 0x17D: return c + 1;  // Š Œ Ž
+    case 0x161:
+    case 0x153:
+    case 0x17E:
+    case 0x192:
+    case 0x2C6: return c;
     case 0x178: return 0xFF;  // Ÿ
     default: return 0;
   }

@@ -62,7 +62,7 @@ Status read_stopword_list(const std::string& path, uint64_t max_bytes,
 
 struct TokenizerOptions {
   std::unordered_set<std::string> stopwords;  // lower-cased UTF-8
-  bool stem = false;  // Snowball Portuguese stems, after the stop words go
+  bool stem = false;                          // Snowball Portuguese stems, after the stop words go
 };
 
 // Turns text into tokens. Stemming keeps state in the stemmer, so a

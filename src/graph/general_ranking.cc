@@ -49,9 +49,7 @@ void GrafoCST::operador_geral() {
 
 namespace {
 
-size_t decimal_digits(int32_t n) {
-  return std::to_string(n).size();
-}
+size_t decimal_digits(int32_t n) { return std::to_string(n).size(); }
 
 // "D<document>_S<sentence> "
 void append_entry_head(FileContent& content, const NoSENCST& no) {

@@ -85,8 +85,7 @@ class GrafoCST {
   NodeId adicionar_no(int32_t NSEN, int32_t NDOC, std::string_view SEN);
   // The same without a copy, the text being line `line` (from 0) of text,
   // which was given to keep_text(); the line is only read for a new node.
-  NodeId add_node_with_kept_text(int32_t NSEN, int32_t NDOC, const TextLines& text,
-                                 size_t line);
+  NodeId add_node_with_kept_text(int32_t NSEN, int32_t NDOC, const TextLines& text, size_t line);
   // Keeps a text for as long as the graph lives; views into it stay valid.
   const TextLines& keep_text(std::unique_ptr<TextLines> text);
 
@@ -141,8 +140,7 @@ class GrafoCST {
   void operador_geral();
   // Adds the ranking file Nfile of ranque, in folder, to out
   // (general_ranking.cc).
-  void imprimirRanke(const std::string& Nfile, const std::string& folder,
-                     OutputSet& out) const;
+  void imprimirRanke(const std::string& Nfile, const std::string& folder, OutputSet& out) const;
   // The word budget: the word count of the longest document times TC
   // (length.cc, with how it is reached in length.h). The summary itself is
   // resumir, in summary/summary.h.

@@ -23,8 +23,8 @@ Budget word_budget(const GrafoCST& G, float TC) {
       b.longest_document = static_cast<int32_t>(slot + 1);
     }
   }
-  double product = static_cast<double>(static_cast<float>(b.longest_document_words)) *
-                   static_cast<double>(TC);
+  double product =
+      static_cast<double>(static_cast<float>(b.longest_document_words)) * static_cast<double>(TC);
   // Only a rate far outside 0..1 reaches these; converting such a product
   // to int32_t would be undefined.
   if (std::isnan(product)) {

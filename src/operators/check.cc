@@ -11,7 +11,6 @@
 #include "base/strings.h"
 #include "base/xml.h"
 #include "corpus/annotation.h"
-#include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "operators/executor.h"
 #include "operators/loader.h"
@@ -48,8 +47,8 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
       const std::string rules = op.rules.size() == 1
                                     ? std::string("its rule never runs")
                                     : "its " + count_of(op.rules.size(), "rule") + " never run";
-      warn(op.line, "operator " + name +
-                        " stands for the general summary, which no rule changes: " + rules);
+      warn(op.line,
+           "operator " + name + " stands for the general summary, which no rule changes: " + rules);
     } else if (op.rules.empty() && op.name != kGeneralOperator) {
       warn(op.line, "operator " + name + " has no rule to run, so it changes nothing");
     }
@@ -57,9 +56,8 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
       if (list[j]->name != op.name) continue;
       if (list[j] == list[k]) {
         warn(op.line, "operator " + name + " is listed twice, by two OperatorID end tags: " +
-                          (op.name == kRedundancyOperator
-                               ? "it runs twice after every preference"
-                               : "the menu shows it twice"));
+                          (op.name == kRedundancyOperator ? "it runs twice after every preference"
+                                                          : "the menu shows it twice"));
         break;
       }
       warn(op.line, "operator " + name + " is defined again (first at line " +
@@ -100,8 +98,9 @@ class TypeCollector {
  private:
   void count_other_spelling(const std::string& type, size_t counted, long line) {
     std::vector<OtherSpelling>& all = corpus_.other_spellings;
-    auto it = std::lower_bound(all.begin(), all.end(), type,
-                               [](const OtherSpelling& o, const std::string& t) { return o.type < t; });
+    auto it =
+        std::lower_bound(all.begin(), all.end(), type,
+                         [](const OtherSpelling& o, const std::string& t) { return o.type < t; });
     if (it == all.end() || it->type != type) it = all.insert(it, {type, counted, path_, line, {}});
     // Clusters are read in order: a cluster's count is the last one.
     if (it->clusters.empty() || it->clusters.back().first != cluster_) {
@@ -160,12 +159,12 @@ std::string where_used(const OtherSpelling& o) {
 void list_other_spellings(const CorpusRelationTypes& corpus, std::vector<CheckProblem>& problems) {
   for (const OtherSpelling& o : corpus.other_spellings) {
     const std::string counted = in_quotes(kCountedRelationTypes[o.counted]);
-    problems.push_back(
-        {o.file, o.line, Severity::kWarning,
-         "TYPE " + shown(o.type) + " is spelt otherwise than the counted type " + counted +
-             " in " + where_used(o) + ": rules naming " + counted +
-             " do not match it and xrel.txt does not count it; tessela-batch "
-             "--canonical-types reads it as " + counted});
+    problems.push_back({o.file, o.line, Severity::kWarning,
+                        "TYPE " + shown(o.type) + " is spelt otherwise than the counted type " +
+                            counted + " in " + where_used(o) + ": rules naming " + counted +
+                            " do not match it and xrel.txt does not count it; tessela-batch "
+                            "--canonical-types reads it as " +
+                            counted});
   }
 }
 

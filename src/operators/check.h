@@ -35,7 +35,7 @@ struct CheckProblem {
 
 // How often one rule's tests hold over the related pairs of a corpus.
 struct RuleCount {
-  std::string id;  // its RUID, in the code page
+  std::string id;     // its RUID, in the code page
   size_t number = 0;  // from 1, in its operator
   long line = 0;
   bool has_condition = true;
@@ -75,7 +75,7 @@ struct CheckReport {
 // spaces, hyphens, underscores): where it is first met, and how many
 // relations of each cluster it names.
 struct OtherSpelling {
-  std::string type;  // as the files write it, in the code page
+  std::string type;    // as the files write it, in the code page
   size_t counted = 0;  // the type it resembles: an index of kCountedRelationTypes
   std::string file;    // the annotation file it is first met in
   long line = 0;       // and the line there
@@ -89,8 +89,8 @@ struct OtherSpelling {
 struct CorpusRelationTypes {
   std::string root;               // the corpus root, as given
   std::vector<int32_t> clusters;  // the numbers of its cluster folders, in order
-  std::set<std::string> types;  // in the code page
-  size_t files_read = 0;        // wholly or in part
+  std::set<std::string> types;    // in the code page
+  size_t files_read = 0;          // wholly or in part
   std::vector<CheckProblem> problems;
   std::vector<OtherSpelling> other_spellings;  // by the order of their spellings
 };

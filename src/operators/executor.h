@@ -18,8 +18,8 @@
 
 #include <cstdint>
 #include <span>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graph/graph.h"
@@ -47,7 +47,7 @@ struct Firing {
   NodeId partner = kNoNode;
   int32_t s1_before = 0, s2_before = 0, px_before = 0;
   int32_t s1_after = 0, s2_after = 0, px_after = 0;
-  NodeId anchor_after = kNoNode;  // at pos_s1 afterwards; kNoNode past the end
+  NodeId anchor_after = kNoNode;     // at pos_s1 afterwards; kNoNode past the end
   std::vector<std::string> actions;  // the actions performed, "SOBE", "TROCA", "SOME 2"
   std::vector<ActionDone> done;      // the same, with what each moved or removed
   std::vector<NodeId> marked;        // the sentences its SOME actions removed

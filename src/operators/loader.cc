@@ -152,8 +152,9 @@ class Builder {
     const bool lost_rule = empty && name == "Rule";
     if (lost_operator) {
       note(line, Severity::kWarning, false,
-           std::string(name) + " is written as an empty-element tag, so its operator is "
-                               "never listed; give it an end tag");
+           std::string(name) +
+               " is written as an empty-element tag, so its operator is "
+               "never listed; give it an end tag");
     } else if (lost_rule) {
       note(line, Severity::kWarning, false,
            "Rule is written as an empty-element tag, so its rule is lost; give it an end tag");
@@ -174,15 +175,9 @@ class Builder {
           begin_rule(name, a.value, line, lost_rule);
           element.structural = true;
           break;
-        case Attribute::kCondition:
-          open_group(Mode::kCondition, line, element);
-          break;
-        case Attribute::kComparison:
-          open_group(Mode::kComparison, line, element);
-          break;
-        case Attribute::kAction:
-          open_group(Mode::kAction, line, element);
-          break;
+        case Attribute::kCondition: open_group(Mode::kCondition, line, element); break;
+        case Attribute::kComparison: open_group(Mode::kComparison, line, element); break;
+        case Attribute::kAction: open_group(Mode::kAction, line, element); break;
       }
     }
     if (empty) {
@@ -241,8 +236,7 @@ class Builder {
           skipped(word, line);
         }
         break;
-      case Mode::kNone:
-        break;
+      case Mode::kNone: break;
     }
   }
 
@@ -298,9 +292,10 @@ class Builder {
     operator_told_lost_ = lost;
     if (!lost && same_but_case(element, "OperatorID")) {
       note(line, Severity::kError, true,
-           "<" + std::string(element) + "> is not <OperatorID>: end tags are compared with "
-           "their letter case, so none lists the operator begun here; write "
-           "<OperatorID OID=\"...\"> ... </OperatorID>");
+           "<" + std::string(element) +
+               "> is not <OperatorID>: end tags are compared with "
+               "their letter case, so none lists the operator begun here; write "
+               "<OperatorID OID=\"...\"> ... </OperatorID>");
       operator_told_lost_ = true;
     }
   }
@@ -320,8 +315,8 @@ class Builder {
     rule_opened_condition_ = false;
     if (!operator_open()) {
       std::string where =
-          operator_ ? "its end tag adds it to operator " + in_quotes(operator_->name) +
-                          " (line " + std::to_string(operator_->line) +
+          operator_ ? "its end tag adds it to operator " + in_quotes(operator_->name) + " (line " +
+                          std::to_string(operator_->line) +
                           "), which has ended; put it inside the OperatorID element it belongs to"
                     : std::string("it is lost; put it inside an <OperatorID OID=\"...\"> element");
       note(line, Severity::kError, true, "a rule (RUID) outside any operator: " + where);
@@ -329,9 +324,10 @@ class Builder {
     }
     if (!lost && same_but_case(element, "Rule")) {
       note(line, Severity::kError, true,
-           "<" + std::string(element) + "> is not <Rule>: end tags are compared with their "
-           "letter case, so none closes the rule begun here and it is lost; write "
-           "<Rule RUID=\"...\"> ... </Rule>");
+           "<" + std::string(element) +
+               "> is not <Rule>: end tags are compared with their "
+               "letter case, so none closes the rule begun here and it is lost; write "
+               "<Rule RUID=\"...\"> ... </Rule>");
       rule_told_lost_ = true;
     }
   }
@@ -433,19 +429,20 @@ class Builder {
     }
     if (actions.empty()) return;  // it does nothing at all: told as having no action
     const bool compared = !rule_->comparisons.empty();
-    const std::string pairs = compared ? "every pair whose word counts compare so"
-                                       : "every pair the scan reaches";
+    const std::string pairs =
+        compared ? "every pair whose word counts compare so" : "every pair the scan reaches";
     if (compared && !rule_opened_condition_) {
       // Written so: a test of length alone. Only the checker mentions it.
       note(at, Severity::kWarning, false,
-           rule + " has no condition, only a comparison, so its actions (" + actions +
-               ") run on " + pairs + ", related or not");
+           rule + " has no condition, only a comparison, so its actions (" + actions + ") run on " +
+               pairs + ", related or not");
       return;
     }
     note(at, Severity::kError, true,
-         rule + (rule_opened_condition_ ? " is left with no condition (no word of its "
-                                          "conditions was taken)"
-                                        : " has no condition") +
+         rule +
+             (rule_opened_condition_ ? " is left with no condition (no word of its "
+                                       "conditions was taken)"
+                                     : " has no condition") +
              ", so its actions (" + actions + ") run on " + pairs + ", related or not");
   }
 
@@ -466,13 +463,14 @@ class Builder {
 
   void unknown_attribute(std::string_view name, long line) {
     const std::vector<std::string_view> known = words_of(kAttributeWords);
-    std::string text = "attribute " + in_quotes(abridged(name)) + " is none of " +
-                       either(known) + ", so it is ignored";
+    std::string text = "attribute " + in_quotes(abridged(name)) + " is none of " + either(known) +
+                       ", so it is ignored";
     if (std::optional<std::string> near = meant(name, known)) {
       text += "; did you mean " + in_quotes(*near) + "?";
     } else {
-      text += "; the loader reads no other attribute, and no element name but Rule's and "
-              "OperatorID's end tags";
+      text +=
+          "; the loader reads no other attribute, and no element name but Rule's and "
+          "OperatorID's end tags";
     }
     note(line, Severity::kError, true, text);
   }
@@ -489,16 +487,17 @@ class Builder {
       return;
     }
     note(line, Severity::kError, true,
-         shown_word + " (in <" + holder.name + ">) is in no condition, comparison or action, "
-         "so it is dropped; a rule reads words only after a CID, RID or AID attribute, and "
-         "tests only the relations of the two sentences and their word counts");
+         shown_word + " (in <" + holder.name +
+             ">) is in no condition, comparison or action, "
+             "so it is dropped; a rule reads words only after a CID, RID or AID attribute, and "
+             "tests only the relations of the two sentences and their word counts");
   }
 
   // A word after the one that completed the group of the element it is in.
   std::string second_word(const std::string& word) const {
     const std::string after = " follows " + in_quotes(group_.last_word) + " in the " +
-                              group_name(group_.kind) + " of line " +
-                              std::to_string(group_.line) + " and is dropped; ";
+                              group_name(group_.kind) + " of line " + std::to_string(group_.line) +
+                              " and is dropped; ";
     switch (group_.kind) {
       case Mode::kCondition:
         return "a condition names one relation: " + word + after +
@@ -551,8 +550,7 @@ class Builder {
         valid = "an action is " + either(listed_words_of(kActionWords)) + ", then a target (" +
                 either(listed_words_of(kTargetWords)) + ")";
         break;
-      case Mode::kNone:
-        return;
+      case Mode::kNone: return;
     }
     const std::string inner = trimmed(word);
     if (inner != word && one_of(inner, all)) {
@@ -596,8 +594,7 @@ Status run_pass(XmlParser parser, const std::string& path, OperatorList& list,
 
 }  // namespace
 
-Status load_operator_file(const std::string& path, OperatorList& list,
-                          OperatorFileReport& report) {
+Status load_operator_file(const std::string& path, OperatorList& list, OperatorFileReport& report) {
   // What each parser's pass built; only the pass that holds is kept.
   OperatorList built[2];
   OperatorFileReport noticed[2];
@@ -666,12 +663,10 @@ namespace {
 std::optional<std::array<int64_t, 6>> stamp_of(const std::string& path) {
   struct stat info;
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return std::array<int64_t, 6>{static_cast<int64_t>(info.st_dev),
-                                static_cast<int64_t>(info.st_ino),
-                                static_cast<int64_t>(info.st_size),
-                                static_cast<int64_t>(info.st_mtim.tv_sec),
-                                static_cast<int64_t>(info.st_mtim.tv_nsec),
-                                static_cast<int64_t>(info.st_ctim.tv_nsec)};
+  return std::array<int64_t, 6>{
+      static_cast<int64_t>(info.st_dev),          static_cast<int64_t>(info.st_ino),
+      static_cast<int64_t>(info.st_size),         static_cast<int64_t>(info.st_mtim.tv_sec),
+      static_cast<int64_t>(info.st_mtim.tv_nsec), static_cast<int64_t>(info.st_ctim.tv_nsec)};
 }
 
 }  // namespace

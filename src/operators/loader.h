@@ -75,8 +75,7 @@ struct OperatorFileReport {
 Status load_operator_file(const std::string& path, OperatorList& list,
                           std::vector<OperatorFinding>* findings = nullptr);
 // The same, filling report (appended to, as the list is).
-Status load_operator_file(const std::string& path, OperatorList& list,
-                          OperatorFileReport& report);
+Status load_operator_file(const std::string& path, OperatorList& list, OperatorFileReport& report);
 
 // The loader a run uses: reads "operatorsv.xml" from the working folder
 // and tells diagnostics, once each, of the findings meant for runs

@@ -44,7 +44,7 @@ class OperatorRule {
   std::vector<std::string> comparisons;
   std::vector<std::string> actions;
   std::vector<std::string> targets;
-  long line = 0;  // where the rule's RUID stands in its file; 0 if made in code
+  long line = 0;   // where the rule's RUID stands in its file; 0 if made in code
   std::string id;  // the value of its RUID, in the code page: its name in explanations
 };
 

@@ -219,7 +219,8 @@ class ChunkedOrder {
   void mark(int32_t pos);
   // Where node id stands; id must be in the ranking.
   int32_t position(NodeId id) const {
-    return static_cast<int32_t>(chunk_start(place_[id] >> kOffsetBits) + (place_[id] & kOffsetMask));
+    return static_cast<int32_t>(chunk_start(place_[id] >> kOffsetBits) +
+                                (place_[id] & kOffsetMask));
   }
 
   void move_up(int32_t w, int32_t px);
@@ -306,10 +307,10 @@ class ChunkedOrder {
   void sum_groups();
 
   Ranking& r_;  // its marks are used as they are; its order is written back at the end
-  std::vector<Chunk> chunks_;  // by chunk number, in the order they were made
-  std::vector<Bits> bits_;     // by chunk number
-  std::vector<Where> where_;   // by chunk number
-  std::vector<Group> groups_;  // by group number, likewise
+  std::vector<Chunk> chunks_;      // by chunk number, in the order they were made
+  std::vector<Bits> bits_;         // by chunk number
+  std::vector<Where> where_;       // by chunk number
+  std::vector<Group> groups_;      // by group number, likewise
   std::vector<uint32_t> order_;    // the group numbers in ranking order
   std::vector<uint32_t> rank_of_;  // group number -> its index in order_
   std::vector<uint32_t> totals_;   // of each group by number
@@ -403,7 +404,6 @@ inline void PrefixSums::assign(const std::vector<uint32_t>& counts) {
 }
 
 // --- ChunkedOrder -----------------------------------------------------------
-
 
 inline ChunkedOrder::ChunkedOrder(Ranking& r, size_t node_count)
     : r_(r), place_(node_count, kNotRanked) {

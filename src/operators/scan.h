@@ -219,8 +219,8 @@ void perform(const Action& action, Order& R, ScanState& at, bool& exchanged, Fir
         return;
       }
       if (firing) {
-        firing->actions.push_back(std::string(word_for(ActionKind::kRemove, kActionWords)) +
-                                  " " + std::string(word_for(target, kTargetWords)));
+        firing->actions.push_back(std::string(word_for(ActionKind::kRemove, kActionWords)) + " " +
+                                  std::string(word_for(target, kTargetWords)));
       }
       return;
     }
@@ -339,8 +339,8 @@ void note_stepped_over(ScanTrace& trace, size_t from, const GrafoCST& G, const O
 // notes the pairs tried and the anchors that took over (a scan without a
 // trace is compiled without a trace of it).
 template <bool kTraced, class Order>
-bool try_rules(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
-               ScanState& at, std::vector<Firing>* log, ScanTrace* trace) {
+bool try_rules(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R, ScanState& at,
+               std::vector<Firing>* log, ScanTrace* trace) {
   const int32_t n = R.size();
   [[maybe_unused]] size_t from = 0;
   if constexpr (kTraced) from = trace->tried.size();
@@ -438,12 +438,11 @@ void scan(const std::vector<CompiledRule>& rules, const GrafoCST& G, Order& R,
 // bit per type of G: the first condition's type of every rule whose
 // conditions can all hold (every rule names a relation).
 [[maybe_unused]] std::vector<bool> wanted_types(const std::vector<CompiledRule>& rules,
-                                               const GrafoCST& G) {
+                                                const GrafoCST& G) {
   std::vector<bool> wanted(G.type_count(), false);
   for (const CompiledRule& rule : rules) {
-    const bool possible =
-        std::all_of(rule.conditions.begin(), rule.conditions.end(),
-                    [](const Condition& c) { return c.possible; });
+    const bool possible = std::all_of(rule.conditions.begin(), rule.conditions.end(),
+                                      [](const Condition& c) { return c.possible; });
     if (possible && !rule.conditions.empty()) wanted[rule.conditions.front().type] = true;
   }
   return wanted;

@@ -125,9 +125,8 @@ enum class Attribute {
   kAction,      // opens an action: an action word, then a target word
 };
 inline constexpr OperatorWord<Attribute> kAttributeWords[] = {
-    {"OID", Attribute::kOperator},   {"RUID", Attribute::kRule},
-    {"CID", Attribute::kCondition},  {"RID", Attribute::kComparison},
-    {"AID", Attribute::kAction},
+    {"OID", Attribute::kOperator},   {"RUID", Attribute::kRule},  {"CID", Attribute::kCondition},
+    {"RID", Attribute::kComparison}, {"AID", Attribute::kAction},
 };
 
 // The words a group lists, older spellings left out.

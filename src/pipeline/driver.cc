@@ -103,9 +103,8 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   r.out = path + "\n";
   GrafoCST grafo(N, setup.nmaxdocs);
   AnnotationTally tally;
-  Status loaded = load_annotations(path, segmented_texts_folder(setup.root, N), grafo,
-                                   r.counts, r.diagnostics,
-                                   annotation_options(*setup.options), &tally);
+  Status loaded = load_annotations(path, segmented_texts_folder(setup.root, N), grafo, r.counts,
+                                   r.diagnostics, annotation_options(*setup.options), &tally);
   if (!loaded.ok()) {
     if (!setup.root_note.empty() && loaded.code() == StatusCode::kCannotOpen) {
       r.diagnostics.error(loaded.message() + setup.root_note);
@@ -117,12 +116,12 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   r.loaded = true;
   if (tally.relations > 0 && tally.taken == 0) {
     // Its files would be empty, as if the cluster had no relation at all.
-    r.diagnostics.error("cluster " + std::to_string(N) + ": " +
-                        (tally.relations == 1
-                             ? std::string("its one relation is refused")
-                             : "every one of its " + std::to_string(tally.relations) +
-                                   " relations is refused") +
-                        "; nothing is written for it");
+    r.diagnostics.error(
+        "cluster " + std::to_string(N) + ": " +
+        (tally.relations == 1
+             ? std::string("its one relation is refused")
+             : "every one of its " + std::to_string(tally.relations) + " relations is refused") +
+        "; nothing is written for it");
     return;
   }
   OutputFolder output;
@@ -160,8 +159,8 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
     summary = resumir(grafo, setup.TC, folder, files, SummaryOptions{options.fill_budget});
   }
   if (options.explain) {
-    ExplanationInput in{&grafo, &initial, &runs, summary ? &*summary : nullptr, setup.TC,
-                        options.fill_budget};
+    ExplanationInput in{&grafo,   &initial,           &runs, summary ? &*summary : nullptr,
+                        setup.TC, options.fill_budget};
     files.add(folder + kExplanationFile, explanation(in));
   }
   // Every file so far is text in the code page; the graph is UTF-8 already.
@@ -172,7 +171,8 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
     files.convert_contents(encoded);
     top_files.convert_contents(encoded);
   }
-  if (options.graph) files.add(folder + kGraphFile, graph_dot(grafo, summary ? &*summary : nullptr));
+  if (options.graph)
+    files.add(folder + kGraphFile, graph_dot(grafo, summary ? &*summary : nullptr));
   // The re-ranked file goes to another folder, in a set of its own: it is
   // written only once the cluster's own files are.
   const bool written = files.commit(r.diagnostics, output, setup.commit);
@@ -220,11 +220,10 @@ void start_workers(int64_t wanted, Work& work, std::vector<std::thread>& threads
     }
   }
   if (!why.empty()) {
-    diagnostics.note("only " + std::to_string(threads.size()) + " of the " +
-                     std::to_string(wanted) + " threads asked for could be started (" + why +
-                     "); the run goes on with " +
-                     (threads.empty() ? std::string("this one alone")
-                                      : std::to_string(threads.size())));
+    diagnostics.note(
+        "only " + std::to_string(threads.size()) + " of the " + std::to_string(wanted) +
+        " threads asked for could be started (" + why + "); the run goes on with " +
+        (threads.empty() ? std::string("this one alone") : std::to_string(threads.size())));
   }
 }
 
@@ -232,8 +231,8 @@ void start_workers(int64_t wanted, Work& work, std::vector<std::thread>& threads
 // hands each result to emit in cluster order. False when a stop was
 // requested before the end.
 template <class Emit>
-bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs,
-               Diagnostics& diagnostics, Emit emit) {
+bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs, Diagnostics& diagnostics,
+               Emit emit) {
   const PipelineOptions& options = *setup.options;
   const std::vector<int32_t>& listed = options.clusters;
   const int64_t count = run_cluster_count(first, last, listed);
@@ -254,7 +253,7 @@ bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs,
   std::condition_variable done;
   int64_t next = 0;
   bool stopped = false;
-  int working = 0;  // the threads that may still take a cluster
+  int working = 0;     // the threads that may still take a cluster
   size_t readied = 0;  // the threads that have readied libxml2 for themselves
   bool go = false;     // set once they all have
   auto take_clusters = [&] {
@@ -407,8 +406,8 @@ Status open_folders(const Setup& setup, Diagnostics& diagnostics, OutputFolder& 
 
 }  // namespace
 
-bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OPUSL,
-                 int32_t flag, int32_t nmaxdocs, const RunContext& run) {
+bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OPUSL, int32_t flag,
+                 int32_t nmaxdocs, const RunContext& run) {
   Diagnostics& diagnostics = run.diagnostics;
   CorpusRoot root;
   if (Status s = read_corpus_root(root, diagnostics); !s.ok()) {
@@ -427,7 +426,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   setup.clusters = run.options.output.empty() ? &clusters : &top;
   setup.commit.sync = run.options.sync;
   OperatorFileCache operators(run.options.operator_file.empty() ? std::string(kOperatorFile)
-                                                               : run.options.operator_file);
+                                                                : run.options.operator_file);
   setup.operators = &operators;
   if (run.options.jobs > 1) init_xml();
 

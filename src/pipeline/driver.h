@@ -19,8 +19,8 @@
 
 #include "base/diagnostics.h"
 #include "base/encoding.h"
-#include "base/progress.h"
 #include "base/files.h"
+#include "base/progress.h"
 #include "base/text_file.h"
 #include "corpus/run_record.h"
 
@@ -83,8 +83,8 @@ struct RunContext {
 // (flag other than 1) or re-ranks the external ranking (flag 1). Writes
 // "xrel.txt" at the end. True when every cluster loaded and every file was
 // written; what failed has been reported.
-bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OPUSL,
-                 int32_t flag, int32_t nmaxdocs, const RunContext& run);
+bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OPUSL, int32_t flag,
+                 int32_t nmaxdocs, const RunContext& run);
 
 }  // namespace tessela
 

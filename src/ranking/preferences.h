@@ -37,8 +37,8 @@ std::vector<std::string> run_list(const std::vector<std::string>& OPUSL);
 // diagnostics), runs the operators named in OPUSL (never "General") and
 // then "Redundancy", once and last, and adds "Ranque_Final.txt"; both files
 // go into folder. When runs is given, each operator run is appended to it
-// with its firings, its trace and the ranking before and after it. Fails when the operator file could not be read whole;
-// the ranking is complete all the same, with the operators that were read.
+// with its firings, its trace and the ranking before and after it. Fails when the operator file
+// could not be read whole; the ranking is complete all the same, with the operators that were read.
 // initial, when given, receives the general ranking; operators, when
 // given, is where the operator file is read from (a run's cache of it).
 Status ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL, const std::string& folder,

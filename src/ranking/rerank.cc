@@ -84,7 +84,11 @@ class RankingFileReader {
  public:
   RankingFileReader(const std::string& path, const GrafoCST& G, const Ranking& ranque,
                     std::string_view text, Diagnostics& diagnostics)
-      : path_(path), G_(G), ranque_(ranque), index_(G, ranque), words_(text),
+      : path_(path),
+        G_(G),
+        ranque_(ranque),
+        index_(G, ranque),
+        words_(text),
         diagnostics_(diagnostics) {}
 
   std::vector<RerankedSentence> read() {
@@ -117,10 +121,11 @@ class RankingFileReader {
     if (negative) value = -value;
     if (overflow || value > std::numeric_limits<int32_t>::max() ||
         value < std::numeric_limits<int32_t>::min()) {
-      int32_t held = negative ? std::numeric_limits<int32_t>::min()
-                              : std::numeric_limits<int32_t>::max();
-      diagnostics_.warn({path_, static_cast<long>(line)}, std::string(what) + " \"" +
-                        std::string(s) + "\" is out of range; taken as " + std::to_string(held));
+      int32_t held =
+          negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+      diagnostics_.warn({path_, static_cast<long>(line)},
+                        std::string(what) + " \"" + std::string(s) +
+                            "\" is out of range; taken as " + std::to_string(held));
       return held;
     }
     return static_cast<int32_t>(value);
@@ -144,8 +149,9 @@ class RankingFileReader {
       }
     }
     if (!closed) {
-      diagnostics_.warn({path_, static_cast<long>(opening_line)}, "entry \"" +
-                        std::string(opening) + "\" is cut off by the end of the file; dropped");
+      diagnostics_.warn(
+          {path_, static_cast<long>(opening_line)},
+          "entry \"" + std::string(opening) + "\" is cut off by the end of the file; dropped");
       return;
     }
     // The score word is never a marker or an opening word.
@@ -156,7 +162,8 @@ class RankingFileReader {
 
   void add(std::string text, int32_t score) {
     int32_t pos = index_.find(document_, text);
-    if (pos >= 0) score = saturated_sum(score, G_.node(ranque_[static_cast<size_t>(pos)]).pontuacao);
+    if (pos >= 0)
+      score = saturated_sum(score, G_.node(ranque_[static_cast<size_t>(pos)]).pontuacao);
     result_.push_back({document_, std::move(text), score});
   }
 

@@ -128,16 +128,14 @@ std::string document_band(const Band& band, size_t systems) {
 
 // The sentence's name in its box, the link target of its id, and its
 // words.
-std::string sentence_node(const ArcSentence& s, int y, size_t systems,
-                          std::string_view id_prefix) {
+std::string sentence_node(const ArcSentence& s, int y, size_t systems, std::string_view id_prefix) {
   const std::string label = sentence_label(s);
   const int x = text_x(systems);
   const std::string baseline = std::to_string(y + 4);
   return "<text class=\"node\" id=\"" + std::string(id_prefix) + label + "\" x=\"" +
          std::to_string(kAnchor + kBox / 2) + "\" y=\"" + baseline + "\">" + label +
          "</text><text x=\"" + std::to_string(x) + "\" y=\"" + baseline + "\">" +
-         escaped(fitted_words(cp1252_to_utf8(printable(s.text)), kArcsWidth - x - 6)) +
-         "</text>\n";
+         escaped(fitted_words(cp1252_to_utf8(printable(s.text)), kArcsWidth - x - 6)) + "</text>\n";
 }
 
 // One path per system and mark, for every sentence at once.
@@ -194,8 +192,7 @@ void add_arc(const Arc& arc, int longest, std::string& curves, std::string& head
   // A cubic curve reaches three quarters of the way to its control points.
   const int room = (kAnchor - 12) * 3 / 4 - kSmallestBulge - kParallelStep * 2;
   // Out to the left as far as the arc is long, the longest to the edge.
-  const int reach =
-      longest > 0 ? static_cast<int>(static_cast<int64_t>(room) * span / longest) : 0;
+  const int reach = longest > 0 ? static_cast<int>(static_cast<int64_t>(room) * span / longest) : 0;
   const int bulge = kSmallestBulge + arc.extra + reach;
   const int out_x = std::max(0, kAnchor - bulge * 4 / 3) - kAnchor;
   int y1 = arc.y1, y2 = arc.y2;
@@ -205,10 +202,9 @@ void add_arc(const Arc& arc, int longest, std::string& curves, std::string& head
   }
   const bool directed = arc.relation->directed;
   // Relative steps after the first point: shorter, as there are many.
-  curves += "M" + std::to_string(kAnchor) + " " + std::to_string(y1) + "c" +
-            std::to_string(out_x) + " 0 " + std::to_string(out_x) + " " +
-            std::to_string(y2 - y1) + " " + (directed ? "-8" : "0") + " " +
-            std::to_string(y2 - y1);
+  curves += "M" + std::to_string(kAnchor) + " " + std::to_string(y1) + "c" + std::to_string(out_x) +
+            " 0 " + std::to_string(out_x) + " " + std::to_string(y2 - y1) + " " +
+            (directed ? "-8" : "0") + " " + std::to_string(y2 - y1);
   if (directed) heads += "M" + std::to_string(kAnchor) + " " + std::to_string(y2) + "l-9-4v8z";
 }
 
@@ -299,8 +295,8 @@ std::string arcs_style() {
   for (size_t k = 0; k < kMarkedSystems; ++k) {
     const std::string s = "s" + std::to_string(k);
     out += ".arcs .taken." + s + " { fill: " + system_colour(k) + "; }\n.arcs .removed." + s +
-           " { stroke: " + system_colour(k) + "; }\n.swatch." + s + " { background: " +
-           system_colour(k) + "; }\n";
+           " { stroke: " + system_colour(k) + "; }\n.swatch." + s +
+           " { background: " + system_colour(k) + "; }\n";
   }
   return out;
 }

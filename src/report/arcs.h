@@ -37,9 +37,9 @@ inline constexpr size_t kMarkedSystems = 8;
 enum class SentenceMark : uint8_t { kNone, kInSummary, kRemoved };
 
 struct ArcSentence {
-  int32_t document = 0;  // from 1
-  int32_t sentence = 0;  // from 1, within its document
-  std::string text;      // Windows-1252
+  int32_t document = 0;             // from 1
+  int32_t sentence = 0;             // from 1, within its document
+  std::string text;                 // Windows-1252
   std::vector<SentenceMark> marks;  // by system; fewer than the systems: kNone
 };
 

@@ -113,9 +113,9 @@ std::string score_chart(const std::vector<std::string>& systems,
       const double cx = bx + kBar / 2;
       out += "<rect x=\"" + num(bx) + "\" y=\"" + num(y_of(f.mean)) + "\" width=\"" + num(kBar) +
              "\" height=\"" + num(y_of(0) - y_of(f.mean)) + "\" fill=\"" + system_colour(k) +
-             "\"><title>" + name_text(systems[k]) + ", " +
-             std::string(measure_title(measures[g])) + ": mean F " + fixed(f.mean, 4) +
-             ", 95% interval " + fixed(f.low, 4) + " to " + fixed(f.high, 4) + "</title></rect>\n";
+             "\"><title>" + name_text(systems[k]) + ", " + std::string(measure_title(measures[g])) +
+             ": mean F " + fixed(f.mean, 4) + ", 95% interval " + fixed(f.low, 4) + " to " +
+             fixed(f.high, 4) + "</title></rect>\n";
       const std::string bar_style = "stroke=\"#222\" stroke-width=\"1.3\"";
       out += line(cx, y_of(f.low), cx, y_of(f.high), bar_style);
       out += line(cx - 6, y_of(f.low), cx + 6, y_of(f.low), bar_style);

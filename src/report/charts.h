@@ -21,8 +21,7 @@ std::string system_colour(size_t k);
 // error bars from the 95% interval; systems as given (UTF-8 names), means
 // in the same order.
 std::string score_chart(const std::vector<std::string>& systems,
-                        const std::vector<Measure>& measures,
-                        const std::vector<MeanScores>& means);
+                        const std::vector<Measure>& measures, const std::vector<MeanScores>& means);
 
 }  // namespace tessela
 

@@ -81,8 +81,9 @@ std::string graph_dot(const GrafoCST& G, const Summary* summary) {
   out += "digraph " + dot_string("C" + std::to_string(G.nro_colecao)) + " {\n";
   out += "  graph [label=" + dot_string("Cluster " + std::to_string(G.nro_colecao)) +
          ", labelloc=t, fontname=\"Helvetica\", rankdir=LR, compound=true];\n";
-  out += "  node [shape=box, style=\"rounded,filled\", fillcolor=white, fontname=\"Helvetica\", "
-         "fontsize=10];\n";
+  out +=
+      "  node [shape=box, style=\"rounded,filled\", fillcolor=white, fontname=\"Helvetica\", "
+      "fontsize=10];\n";
   out += "  edge [arrowsize=0.6];\n";
   for (size_t slot = 0; slot < G.documentos.size(); ++slot) {
     if (G.documentos[slot].empty()) continue;
@@ -93,9 +94,8 @@ std::string graph_dot(const GrafoCST& G, const Summary* summary) {
     // A document reads as a row, its sentences in text order: invisible
     // edges hold them in line; the relations do not move them.
     std::vector<NodeId> ordered = G.documentos[slot];
-    std::sort(ordered.begin(), ordered.end(), [&G](NodeId a, NodeId b) {
-      return G.node(a).nro_sentenca < G.node(b).nro_sentenca;
-    });
+    std::sort(ordered.begin(), ordered.end(),
+              [&G](NodeId a, NodeId b) { return G.node(a).nro_sentenca < G.node(b).nro_sentenca; });
     for (NodeId id : ordered) {
       const NoSENCST& no = G.node(id);
       const bool removed = G.ranque.node_marked(id);
@@ -130,8 +130,9 @@ std::string graph_dot(const GrafoCST& G, const Summary* summary) {
     if (!seen) used.push_back(e.type);
   }
   if (!used.empty()) {
-    out += "  subgraph \"cluster_legend\" {\n    label=\"Relations\"; style=rounded; "
-           "color=\"#cccccc\"; fontsize=10;\n";
+    out +=
+        "  subgraph \"cluster_legend\" {\n    label=\"Relations\"; style=rounded; "
+        "color=\"#cccccc\"; fontsize=10;\n";
     for (RelationType t : used) {
       const std::string_view type = G.type_name(t);
       out += "    " + dot_string("legend " + std::string(type)) + " [label=" + dot_string(type) +

@@ -189,8 +189,8 @@ void read_graph(const ExperimentRequest& request, ClusterView& view, Diagnostics
 // reads them, to be shown beside the systems'. Nothing is said of a file
 // that cannot be read or does not fit the code page: the scoring says it,
 // once.
-std::vector<ReferenceText> read_references(const EvaluationRequest& scoring,
-                                           TextEncoding encoding, int32_t cluster) {
+std::vector<ReferenceText> read_references(const EvaluationRequest& scoring, TextEncoding encoding,
+                                           int32_t cluster) {
   std::vector<ReferenceText> references;
   std::vector<std::string> paths;
   if (!list_visible_files(reference_folder(scoring, cluster), paths).ok()) return references;
@@ -343,12 +343,12 @@ void lay_out_graphs(Experiment& experiment, int workers, const LayoutBounds& bou
     if (view.dot.empty()) continue;
     if (view.nodes > static_cast<size_t>(bounds.max_sentences) ||
         view.relations > static_cast<size_t>(bounds.max_relations)) {
-      const std::string message =
-          "cluster " + std::to_string(view.cluster) + ": the graph of " +
-          count_of(view.nodes, "sentence") + " and " + count_of(view.relations, "relation") +
-          " is not drawn: it is larger than --max-sentences " +
-          std::to_string(bounds.max_sentences) + " or --max-relations " +
-          std::to_string(bounds.max_relations) + " allow";
+      const std::string message = "cluster " + std::to_string(view.cluster) + ": the graph of " +
+                                  count_of(view.nodes, "sentence") + " and " +
+                                  count_of(view.relations, "relation") +
+                                  " is not drawn: it is larger than --max-sentences " +
+                                  std::to_string(bounds.max_sentences) + " or --max-relations " +
+                                  std::to_string(bounds.max_relations) + " allow";
       diagnostics.note(message);
       view.problems.push_back(Diagnostic{Severity::kNote, "", 0, message, false});
       continue;

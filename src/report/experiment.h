@@ -43,13 +43,13 @@ struct ExperimentRequest {
   // The runs (or the corpus), then the baselines, as make_systems() names
   // them and finds their rates; at least one.
   std::vector<System> systems;
-  std::string references;         // DIR holding C<N>/; empty: each cluster's Sumarios/
-  int32_t slots = 5;              // document slots of the graph, as the runs had
+  std::string references;  // DIR holding C<N>/; empty: each cluster's Sumarios/
+  int32_t slots = 5;       // document slots of the graph, as the runs had
   // As tessela-eval takes them; their encoding tells how the texts, the
   // summaries and the references are written, but for a run's summaries
   // when its record says otherwise (summary_encoding).
   ScoringSettings settings;
-  bool graphviz = false;          // make the DOT text of each graph for lay_out_graphs
+  bool graphviz = false;  // make the DOT text of each graph for lay_out_graphs
   uint64_t max_input_bytes = kDefaultMaxInputBytes;
   // Read the relation types as the first run did (AnnotationOptions).
   bool canonical_types = false;
@@ -97,10 +97,10 @@ struct ClusterView {
   std::string dot;
   std::string svg;
   std::vector<ReferenceText> references;  // the human summaries, in name order
-  std::vector<RunCluster> runs;         // in the order of Experiment::systems
-  std::optional<ClusterScores> scores;  // none when a file it needs is missing
-  std::vector<Diagnostic> problems;     // its errors and warnings, in order
-  bool complete() const;                // no error among the problems
+  std::vector<RunCluster> runs;           // in the order of Experiment::systems
+  std::optional<ClusterScores> scores;    // none when a file it needs is missing
+  std::vector<Diagnostic> problems;       // its errors and warnings, in order
+  bool complete() const;                  // no error among the problems
 };
 
 struct Experiment {

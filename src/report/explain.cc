@@ -1,7 +1,7 @@
 #include "report/explain.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 
 #include "base/strings.h"
 #include "base/text_file.h"
@@ -57,7 +57,8 @@ std::vector<size_t> type_ranks(const GrafoCST& g) {
     if (!counted) others.emplace_back(name, t);
   }
   std::sort(others.begin(), others.end());
-  for (size_t k = 0; k < others.size(); ++k) rank[others[k].second] = kCountedRelationTypes.size() + k;
+  for (size_t k = 0; k < others.size(); ++k)
+    rank[others[k].second] = kCountedRelationTypes.size() + k;
   return rank;
 }
 
@@ -118,16 +119,17 @@ class Writer {
       return;
     }
     const Budget& b = in_.summary->budget;
-    std::string longest = b.longest_document == 0 ? "no document"
-                                                  : "D" + std::to_string(b.longest_document);
+    std::string longest =
+        b.longest_document == 0 ? "no document" : "D" + std::to_string(b.longest_document);
     line("Budget: " + std::to_string(b.words) + " words = the " +
          std::to_string(b.longest_document_words) + " words of the longest document (" + longest +
          ") x the rate " + rate_text(in_.rate) + ", cut to a whole number");
-    line("The window runs down the final ranking to the first entry whose words take the total "
-         "past " +
-         std::to_string(in_.summary->threshold) + " (the budget + 10); " +
-         (in_.fill_budget ? "removed entries do not count toward it (--fill-budget)"
-                          : "removed entries count toward it"));
+    line(
+        "The window runs down the final ranking to the first entry whose words take the total "
+        "past " +
+        std::to_string(in_.summary->threshold) + " (the budget + 10); " +
+        (in_.fill_budget ? "removed entries do not count toward it (--fill-budget)"
+                         : "removed entries count toward it"));
   }
 
   void initial_ranking() {
@@ -161,8 +163,8 @@ class Writer {
   // when the RUID is empty.
   static std::string rule_name(const Operator_CST& op, size_t index) {
     const OperatorRule& rule = *op.rules[index];
-    const std::string id = rule.id.empty() ? "number " + std::to_string(index + 1)
-                                           : in_quotes(printable(rule.id));
+    const std::string id =
+        rule.id.empty() ? "number " + std::to_string(index + 1) : in_quotes(printable(rule.id));
     return "rule " + id + " (line " + std::to_string(rule.line) + ")";
   }
 
@@ -171,8 +173,8 @@ class Writer {
       const OperatorRun& run = (*in_.runs)[k];
       line();
       line("Operator " + in_quotes(printable(run.op->name)) + " (line " +
-           std::to_string(run.op->line) + " of the operator file): " +
-           count_of(run.firings.size(), "firing"));
+           std::to_string(run.op->line) +
+           " of the operator file): " + count_of(run.firings.size(), "firing"));
       if (k == 0) how_an_operator_runs();
       for (const Firing& f : run.firings) line("  " + firing_text(*run.op, f));
       ranking_after(run, k + 1 == in_.runs->size());
@@ -217,8 +219,8 @@ class Writer {
       case ActionKind::kMoveUp:
         return d.from == d.to ? name(d.node) + " stays at " + std::to_string(d.to) +
                                     ", where it stands already"
-                              : name(d.node) + " moves up from " + std::to_string(d.from) +
-                                    " to " + std::to_string(d.to);
+                              : name(d.node) + " moves up from " + std::to_string(d.from) + " to " +
+                                    std::to_string(d.to);
       case ActionKind::kExchange:
         return name(d.node) + " goes to " + std::to_string(d.to) + " and " + name(d.other) +
                " to " + std::to_string(d.from);
@@ -253,8 +255,7 @@ class Writer {
       case NotTried::kSteppedOver:
         return "the scan stepped over the partner after a firing on the pair before it, so the "
                "pair went to the later rules only, or to none";
-      case NotTried::kRemoved:
-        return "one of the two was removed before the scan reached the pair";
+      case NotTried::kRemoved: return "one of the two was removed before the scan reached the pair";
       case NotTried::kAnchorTookOver:
         return "the higher one took the anchor's place in the middle of a scan (after a SOME 1 "
                "or a TROCA), past the sentences the scan had reached";
@@ -267,8 +268,7 @@ class Writer {
       case NotTried::kPassedOver:
         return "the higher one lay among the sentences moved up for an anchor, which the next "
                "anchor is taken past";
-      case NotTried::kOther:
-        break;
+      case NotTried::kOther: break;
     }
     return "the scan did not reach the pair";
   }
@@ -277,12 +277,13 @@ class Writer {
   static constexpr size_t kListed = 10;
 
   void pairs_never_tried(const OperatorRun& run) {
-    const PairAccount account = tessela::pairs_never_tried(*run.op, g_, run.before, run.after,
-                                                           run.firings, run.trace);
+    const PairAccount account =
+        tessela::pairs_never_tried(*run.op, g_, run.before, run.after, run.firings, run.trace);
     std::string which;
     if (account.every_pair) {
-      which = "Pairs linked by any relation (a rule has no condition, and acts on pairs not "
-              "linked as well)";
+      which =
+          "Pairs linked by any relation (a rule has no condition, and acts on pairs not "
+          "linked as well)";
     } else if (account.relations.empty()) {
       line("  Pairs linked by a relation its rules name: none in this cluster");
       return;
@@ -296,13 +297,11 @@ class Writer {
     const size_t untried = account.untried.size();
     line("  " + which + ": " + std::to_string(account.pairs) +
          (account.pairs == 0 ? std::string()
-          : untried == 0     ? (account.pairs == 1 ? ", put to every rule"
-                                                   : ", each put to every rule")
-                             : "; never put to every rule: " + std::to_string(untried)));
-    for (NotTried reason :
-         {NotTried::kSteppedOver, NotTried::kRemoved, NotTried::kAnchorTookOver,
-          NotTried::kAnchorExchanged, NotTried::kMovedUp, NotTried::kPassedOver,
-          NotTried::kOther}) {
+          : untried == 0 ? (account.pairs == 1 ? ", put to every rule" : ", each put to every rule")
+                         : "; never put to every rule: " + std::to_string(untried)));
+    for (NotTried reason : {NotTried::kSteppedOver, NotTried::kRemoved, NotTried::kAnchorTookOver,
+                            NotTried::kAnchorExchanged, NotTried::kMovedUp, NotTried::kPassedOver,
+                            NotTried::kOther}) {
       std::vector<const UntriedPair*> pairs;
       for (const UntriedPair& p : account.untried) {
         if (p.reason == reason) pairs.push_back(&p);
@@ -311,8 +310,8 @@ class Writer {
       std::string text = "    " + std::to_string(pairs.size()) + " because " + why(reason);
       if (pairs.size() <= kListed) {
         for (size_t k = 0; k < pairs.size(); ++k) {
-          text += (k == 0 ? ": " : ", ") + name(pairs[k]->higher) + " with " +
-                  name(pairs[k]->lower);
+          text +=
+              (k == 0 ? ": " : ", ") + name(pairs[k]->higher) + " with " + name(pairs[k]->lower);
         }
       }
       line(text);
@@ -340,8 +339,8 @@ class Writer {
     const Summary* s = in_.summary;
     line();
     line("Final ranking: " + std::to_string(r.size()) + " entries" +
-         (s ? "; the window is positions 0 to " + std::to_string(s->window_end) +
-                  " (exclusive), " + std::to_string(s->sentences.size()) + " of them in the summary"
+         (s ? "; the window is positions 0 to " + std::to_string(s->window_end) + " (exclusive), " +
+                  std::to_string(s->sentences.size()) + " of them in the summary"
             : ""));
     line("  pos  sentence    words   total  summary");
     int64_t total = 0;
@@ -361,8 +360,8 @@ class Writer {
       } else {
         verdict = removed ? "removed" : "-";
       }
-      line(right(std::to_string(pos), 5) + "  " + padded(name(r[pos]), 10) + " " +
-           right(words, 6) + " " + right(running, 7) + "  " + verdict);
+      line(right(std::to_string(pos), 5) + "  " + padded(name(r[pos]), 10) + " " + right(words, 6) +
+           " " + right(running, 7) + "  " + verdict);
     }
   }
 

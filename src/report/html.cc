@@ -233,8 +233,8 @@ std::string count_text(size_t n, const char* one, const char* many) {
 
 std::string header(const Experiment& e, std::string_view program) {
   std::string out = "<header>\n<h1>Tessela report</h1>\n";
-  out += "<p class=\"meta\">" +
-         std::string(e.clusters.size() == 1 ? "Cluster " : "Clusters ") + clusters_text(e) +
+  out += "<p class=\"meta\">" + std::string(e.clusters.size() == 1 ? "Cluster " : "Clusters ") +
+         clusters_text(e) +
          (e.clusters.size() > 1 ? " (" + std::to_string(e.clusters.size()) + ")" : "") +
          ", summaries at rate " + rate_text(e.rate) + "; reference summaries: " +
          (e.references.empty() ? std::string("each cluster&#39;s Sumarios/ folder")
@@ -313,8 +313,7 @@ std::string drawing_key(const Experiment& e) {
          "target (the undirected types have none), coloured by its type; the pointer on an arc "
          "lights up and names every relation of its type. The squares beside each sentence, one "
          "per system (" +
-         squares_text(e) +
-         "): filled, in its summary; a cross, removed by its preferences.</p>\n";
+         squares_text(e) + "): filled, in its summary; a cross, removed by its preferences.</p>\n";
 }
 
 std::string graph_drawing(const Experiment& e, const ClusterView& c) {
@@ -388,17 +387,17 @@ std::string summary_list(const ClusterView& c, size_t k) {
 std::string summary_gist(const Experiment& e, const ClusterView& c, size_t k) {
   if (!c.scores || k >= c.scores->systems.size()) return "";
   const Measure first = e.evaluation.settings.measures.front();
-  return "<span class=\"words\">" + count_text(static_cast<size_t>(c.scores->words[k]), "word",
-                                               "words") +
-         " scored, " + std::string(measure_title(first)) + " F " +
+  return "<span class=\"words\">" +
+         count_text(static_cast<size_t>(c.scores->words[k]), "word", "words") + " scored, " +
+         std::string(measure_title(first)) + " F " +
          fixed(c.scores->systems[k][static_cast<size_t>(first)].f, 4) + "</span>";
 }
 
 std::string human_summaries(const ClusterView& c) {
-  std::string out = "<div class=\"human\">\n<h4>" +
-                    std::string(c.references.size() == 1 ? "The human summary"
-                                                         : "The human summaries") +
-                    "</h4>\n";
+  std::string out =
+      "<div class=\"human\">\n<h4>" +
+      std::string(c.references.size() == 1 ? "The human summary" : "The human summaries") +
+      "</h4>\n";
   if (c.references.empty()) {
     return out + "<p class=\"missing\">None could be read (see the problems above).</p>\n</div>\n";
   }
@@ -417,8 +416,9 @@ std::string human_summaries(const ClusterView& c) {
 std::string system_summary(const Experiment& e, const ClusterView& c, size_t k) {
   std::string out = "<article>\n<h4>" + system_label(e, k) + summary_gist(e, c, k) + "</h4>\n";
   if (!is_run(e, k)) {
-    out += "<p class=\"hint\">Made from the cluster&#39;s texts as it is scored; its sentences "
-           "are not kept.</p>\n";
+    out +=
+        "<p class=\"hint\">Made from the cluster&#39;s texts as it is scored; its sentences "
+        "are not kept.</p>\n";
   } else if (c.runs[k].summary_read) {
     out += summary_list(c, k);
   } else {
@@ -515,10 +515,9 @@ std::string rankings(const Experiment& e, const ClusterView& c) {
   for (const auto& [pos, name] : rows) {
     // A link to the sentence's row in the drawing, when it has one.
     out += "<tr><th scope=\"row\">" +
-           (drawn.count(name) != 0
-                ? "<a href=\"#" + cluster_id(c.cluster) + "-g-" + escaped(name) + "\">" +
-                      escaped(name) + "</a>"
-                : escaped(name)) +
+           (drawn.count(name) != 0 ? "<a href=\"#" + cluster_id(c.cluster) + "-g-" + escaped(name) +
+                                         "\">" + escaped(name) + "</a>"
+                                   : escaped(name)) +
            "</th>";
     for (const std::map<std::string, Place>& p : places) {
       auto found = p.find(name);
@@ -528,8 +527,9 @@ std::string rankings(const Experiment& e, const ClusterView& c) {
   }
   out += "</tbody>\n</table>\n";
   if (explained.size() < run_count(e)) {
-    out += "<p class=\"hint\">The other runs have no explanation file (made without "
-           "--explain).</p>\n";
+    out +=
+        "<p class=\"hint\">The other runs have no explanation file (made without "
+        "--explain).</p>\n";
   }
   return out;
 }
@@ -563,14 +563,13 @@ std::string rouge_table(const Experiment& e, const ClusterView& c) {
     for (Measure m : measures) {
       const Score& s = c.scores->systems[k][static_cast<size_t>(m)];
       // The border before each measure's recall comes from the style.
-      out += "<td>" + six(s.recall) + "</td><td>" + six(s.precision) +
-             "</td><td>" + six(s.f) + "</td>";
+      out += "<td>" + six(s.recall) + "</td><td>" + six(s.precision) + "</td><td>" + six(s.f) +
+             "</td>";
     }
     out += "<td>" + std::to_string(c.scores->words[k]) + "</td></tr>\n";
   }
   return out + "</tbody>\n</table>\n<p>Against " +
-         count_text(c.scores->references, "reference summary.", "reference summaries.") +
-         "</p>\n";
+         count_text(c.scores->references, "reference summary.", "reference summaries.") + "</p>\n";
 }
 
 // The line a closed cluster shows: its size and which system did best.
@@ -683,9 +682,10 @@ std::string report_page(const Experiment& e, std::string_view program) {
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
-  out += "<title>Tessela report: " +
-         std::string(e.clusters.size() == 1 ? "cluster " : "clusters ") + clusters_text(e) +
-         "</title>\n<style>" + kStyle + arcs_style() + "</style>\n</head>\n<body>\n";
+  out +=
+      "<title>Tessela report: " + std::string(e.clusters.size() == 1 ? "cluster " : "clusters ") +
+      clusters_text(e) + "</title>\n<style>" + kStyle + arcs_style() +
+      "</style>\n</head>\n<body>\n";
   out += header(e, program);
   out += "<main>\n";
   out += experiment_overview(e);

@@ -79,13 +79,12 @@ std::string command_line_text(const std::vector<std::string>& words) {
 std::string run_made(const System& s) {
   const std::string folder = "folder <code>" + name_text(s.folder) + "</code>";
   if (!s.record) {
-    return "The run in " + folder +
-           "; it has no run.json, so how it was made is not recorded.";
+    return "The run in " + folder + "; it has no run.json, so how it was made is not recorded.";
   }
   const RunRecord& r = *s.record;
-  std::string out = name_text(r.program) + " " + name_text(r.version) + ": " +
-                    preferences_text(r) + "; rate " + rate_decimal(r.rate) + ", " +
-                    std::to_string(r.slots) + " document slots";
+  std::string out = name_text(r.program) + " " + name_text(r.version) + ": " + preferences_text(r) +
+                    "; rate " + rate_decimal(r.rate) + ", " + std::to_string(r.slots) +
+                    " document slots";
   if (r.fill_budget) out += ", --fill-budget";
   if (r.canonical_types) out += ", --canonical-types";
   if (r.encoding != "windows-1252") out += ", texts read as " + name_text(r.encoding);
@@ -168,9 +167,9 @@ std::string means_table(const Experiment& e) {
     for (Measure measure : measures_of(e)) {
       const MeanScore& s = e.statistics.means[k][static_cast<size_t>(measure)];
       out += "<tr><th scope=\"row\">" + system_label(e, k) + "</th><td class=\"text\">" +
-             std::string(measure_title(measure)) + "</td><td>" + six(s.recall.mean) +
-             "</td><td>" + six(s.precision.mean) + "</td><td>" + six(s.f.mean) + "</td><td>" +
-             interval(s.f) + "</td></tr>\n";
+             std::string(measure_title(measure)) + "</td><td>" + six(s.recall.mean) + "</td><td>" +
+             six(s.precision.mean) + "</td><td>" + six(s.f.mean) + "</td><td>" + interval(s.f) +
+             "</td></tr>\n";
     }
   }
   return out + "</tbody>\n</table>\n";
@@ -268,8 +267,8 @@ std::string means_row(const Experiment& e, Measure measure) {
 std::string cluster_table(const Experiment& e, Measure measure) {
   std::vector<std::string> headings = {"Cluster", "Sentences", "Relations"};
   for (size_t k = 0; k < e.systems.size(); ++k) headings.push_back(system_label(e, k));
-  std::string out = sortable_table("per-cluster-" + std::string(measure_key(measure)), headings,
-                                   0, "per-cluster");
+  std::string out = sortable_table("per-cluster-" + std::string(measure_key(measure)), headings, 0,
+                                   "per-cluster");
   for (const ClusterView& c : e.clusters) out += cluster_row(e, c, measure);
   return out + "</tbody>\n<tfoot>\n" + means_row(e, measure) + "</tfoot>\n</table>\n";
 }

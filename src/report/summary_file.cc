@@ -82,9 +82,8 @@ bool parse_tag_line(std::string_view line, TaggedSentence& out) {
   return true;
 }
 
-Status read_annotated_summary(const std::string& path, uint64_t max_bytes,
-                              TextEncoding encoding, Diagnostics& diagnostics,
-                              std::vector<TaggedSentence>& out) {
+Status read_annotated_summary(const std::string& path, uint64_t max_bytes, TextEncoding encoding,
+                              Diagnostics& diagnostics, std::vector<TaggedSentence>& out) {
   out.clear();
   std::string text;
   if (Status s = read_text(path, max_bytes, encoding, diagnostics, text); !s.ok()) {

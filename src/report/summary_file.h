@@ -48,9 +48,8 @@ bool parse_tag_line(std::string_view line, TaggedSentence& out);
 // does not parse, or the last tag line has no sentence.
 // The file is read in encoding (decode_text tells diagnostics what in it
 // does not fit).
-Status read_annotated_summary(const std::string& path, uint64_t max_bytes,
-                              TextEncoding encoding, Diagnostics& diagnostics,
-                              std::vector<TaggedSentence>& out);
+Status read_annotated_summary(const std::string& path, uint64_t max_bytes, TextEncoding encoding,
+                              Diagnostics& diagnostics, std::vector<TaggedSentence>& out);
 
 }  // namespace tessela
 

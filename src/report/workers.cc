@@ -184,9 +184,9 @@ class Pool {
     const int raw = wait_for(c.pid);
     TaskResult result;
     if (c.stopped) {
-      result.status = Status::Error("it ran past its time limit of " +
-                                    count_of(static_cast<size_t>(c.seconds), "second") +
-                                    " and was stopped");
+      result.status =
+          Status::Error("it ran past its time limit of " +
+                        count_of(static_cast<size_t>(c.seconds), "second") + " and was stopped");
     } else if (WIFEXITED(raw) && WEXITSTATUS(raw) == 0) {
       result.output = std::move(c.bytes);
     } else if (WIFEXITED(raw) && WEXITSTATUS(raw) == kTaskFailed) {

@@ -11,8 +11,8 @@ namespace {
 
 // One past the last window entry, and the words it counted. The total is
 // kept in 64 bits so that no budget, however large, can overflow it.
-std::pair<size_t, int64_t> window_of(const GrafoCST& G, const Ranking& ranking,
-                                     int64_t threshold, bool fill_budget) {
+std::pair<size_t, int64_t> window_of(const GrafoCST& G, const Ranking& ranking, int64_t threshold,
+                                     bool fill_budget) {
   int64_t total = 0;
   for (size_t i = 0; i < ranking.size(); ++i) {
     if (fill_budget && ranking.marcada(i)) continue;
@@ -79,11 +79,11 @@ Summary select_summary(const GrafoCST& G, const Ranking& ranking, const Budget& 
 
 std::string tag_line(const GrafoCST& G, const SummarySentence& s) {
   const NoSENCST& no = G.node(s.node);
-  std::string line = "<S" + std::to_string(no.nro_sentenca) + "_D" +
-                     std::to_string(no.nro_documento);
+  std::string line =
+      "<S" + std::to_string(no.nro_sentenca) + "_D" + std::to_string(no.nro_documento);
   for (const RelationNote& note : s.notes) {
-    line += ":S" + std::to_string(note.nro_sentenca) + "_D" +
-            std::to_string(note.nro_documento) + "(";
+    line +=
+        ":S" + std::to_string(note.nro_sentenca) + "_D" + std::to_string(note.nro_documento) + "(";
     line += note.relacao;
     line += ")";
   }

@@ -39,13 +39,12 @@ void expect_no_cluster_output(const WorkFolder& w, int cluster) {
 
 TEST(BatchProgram, RangeOfTwoClustersSumsTheCounts) {
   WorkFolder w;
-  test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "",
-                                        w.path());
+  test::RunResult r =
+      test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "", w.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kPathLineC1 + kPathLineC2);
   EXPECT_EQ(r.err, kTypesC1 + kTypesC2);
-  expect_cluster_files(w, 1, c1_initial_ranking(), c1_redundancy_ranking(),
-                       kC1RedundancySummary);
+  expect_cluster_files(w, 1, c1_initial_ranking(), c1_redundancy_ranking(), kC1RedundancySummary);
   expect_cluster_files(w, 2, c2_ranking(), c2_ranking(), kC2Summary);
   EXPECT_EQ(w.read("xrel.txt"),
             "Elaboration 2\r\nAttribution 0\r\nSubsumption 1\r\nOverlap 2\r\nIdentity 1\r\n"
@@ -86,8 +85,8 @@ TEST(BatchProgram, AnyNumberOfJobsGivesTheSameOutput) {
 // Highest first, ties in file order.
 TEST(BatchProgram, RerankWritesTheReRankedSentencesAndNoSummary) {
   WorkFolder w;
-  test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--rerank"}, "",
-                                        w.path());
+  test::RunResult r =
+      test::run_program("tessela-batch", {"--first", "1", "--rerank"}, "", w.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kPathLineC1);
   EXPECT_EQ(r.err, kTypesC1 +
@@ -95,8 +94,7 @@ TEST(BatchProgram, RerankWritesTheReRankedSentencesAndNoSummary) {
                        "off by the end of the file; dropped\n");
   EXPECT_EQ(w.read("resPeloramaCST#1.txt"),
             crlf({text({1, 1, 2}), text({1, 1, 1}), "Antes do marcador.", text({1, 3, 1}),
-                  text({1, 1, 4}), text({1, 2, 1}), text({1, 2, 2}), "S\xF3",
-                  text({1, 3, 1})}));
+                  text({1, 1, 4}), text({1, 2, 1}), text({1, 2, 2}), "S\xF3", text({1, 3, 1})}));
   EXPECT_EQ(w.read_cluster(1, "Ranque_Inicial.txt"), c1_initial_ranking());
   EXPECT_EQ(w.read_cluster(1, "Ranque_Final.txt"), c1_redundancy_ranking());
   EXPECT_FALSE(test::exists(w.cluster_file(1, kAnnotatedC1)));
@@ -118,8 +116,8 @@ TEST(BatchProgram, AClusterThatFailsIsLeftOutAndTheRunGoesOn) {
   test::write_file(c2 + "/CST/Cluster2.xml", xml.substr(0, xml.size() - end_tag.size()));
   test::write_file(c2 + "/Ranque_Inicial.txt", "from an earlier run\r\n");
 
-  test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--last", "3"}, "",
-                                        w.path());
+  test::RunResult r =
+      test::run_program("tessela-batch", {"--first", "1", "--last", "3"}, "", w.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kPathLineC1 + kPathLineC2 + "corpus/Lumenar 3.0/C3/CST/Cluster3.xml\n");
   std::string types_c3 = kTypesC2;
@@ -133,8 +131,7 @@ TEST(BatchProgram, AClusterThatFailsIsLeftOutAndTheRunGoesOn) {
                        "tessela-batch: corpus/Lumenar 3.0/C2/CST/Cluster2.xml:21: error: "
                        "the file ends before the end tag of \"CSTRelations\"\n" +
                        types_c3);
-  expect_cluster_files(w, 1, c1_initial_ranking(), c1_redundancy_ranking(),
-                       kC1RedundancySummary);
+  expect_cluster_files(w, 1, c1_initial_ranking(), c1_redundancy_ranking(), kC1RedundancySummary);
   expect_cluster_files(w, 3, c2_ranking(), c2_ranking(), kC2Summary);
   EXPECT_EQ(w.read_cluster(2, "Ranque_Inicial.txt"), "from an earlier run\r\n");
   EXPECT_FALSE(test::exists(w.cluster_file(2, "Ranque_Final.txt")));
@@ -172,30 +169,66 @@ TEST(BatchProgram, OperatorsRunInTheOrderGiven) {
       // D3 S1 comes up below D1 S2, then the two change places.
       {"Contexto then Resumo",
        {"--operator", "Contexto", "--operator", "Resumo"},
-       ranking(1, {{1, 1}, {3, 1}, {1, 2}, {2, 2}, {2, 3}, {2, 5}, {2, 4}, {1, 5}, {1, 6},
-                   {3, 3}, {3, 2}}),
+       ranking(1, {{1, 1},
+                   {3, 1},
+                   {1, 2},
+                   {2, 2},
+                   {2, 3},
+                   {2, 5},
+                   {2, 4},
+                   {1, 5},
+                   {1, 6},
+                   {3, 3},
+                   {3, 2}}),
        {{"<S1_D1>", {1, 1, 1}},
         {"<S1_D3:S2_D1(Summary)>", {1, 3, 1}},
         {"<S2_D1:S1_D3(Summary)>", {1, 1, 2}}}},
       // D3 S1 takes D1 S2's place, which leaves Contexto nothing to lift.
       {"Resumo then Contexto",
        {"--operator", "Resumo", "--operator", "Contexto"},
-       ranking(1, {{1, 1}, {3, 1}, {2, 2}, {2, 3}, {2, 5}, {2, 4}, {1, 2}, {1, 5}, {1, 6},
-                   {3, 3}, {3, 2}}),
+       ranking(1, {{1, 1},
+                   {3, 1},
+                   {2, 2},
+                   {2, 3},
+                   {2, 5},
+                   {2, 4},
+                   {1, 2},
+                   {1, 5},
+                   {1, 6},
+                   {3, 3},
+                   {3, 2}}),
        {{"<S1_D1>", {1, 1, 1}}, {"<S1_D3>", {1, 3, 1}}}},
       // Had Redundancy run first, D1 S4 would be gone before Autoria lifts
       // D2 S3 below it.
       {"Redundancy named first still runs last",
        {"--operator", "Redundancy", "--operator", "Autoria"},
-       ranking(1, {{1, 1}, {1, 2}, {2, 3}, {2, 2}, {2, 5}, {2, 4}, {3, 1}, {1, 5}, {1, 6},
-                   {3, 3}, {3, 2}}),
+       ranking(1, {{1, 1},
+                   {1, 2},
+                   {2, 3},
+                   {2, 2},
+                   {2, 5},
+                   {2, 4},
+                   {3, 1},
+                   {1, 5},
+                   {1, 6},
+                   {3, 3},
+                   {3, 2}}),
        kC1RedundancySummary},
       // A UTF-8 name on the command line finds the operator; General's rule
       // would remove every sentence.
       {"Contradição and General",
        {"--operator", "Contradi\xC3\xA7\xC3\xA3o", "--operator", "General"},
-       ranking(1, {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {2, 5}, {2, 4}, {3, 1}, {1, 5}, {3, 3},
-                   {1, 6}, {3, 2}}),
+       ranking(1, {{1, 1},
+                   {1, 2},
+                   {2, 2},
+                   {2, 3},
+                   {2, 5},
+                   {2, 4},
+                   {3, 1},
+                   {1, 5},
+                   {3, 3},
+                   {1, 6},
+                   {3, 2}}),
        kC1RedundancySummary},
   };
   for (const Case& c : cases) {
@@ -217,10 +250,13 @@ TEST(BatchProgram, BadCommandLineIsExitStatus2AndRunsNothing) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--first", "1", "--bogus"}, "tessela-batch: error: unknown option \"--bogus\"\n" + kSynopsis},
+      {{"--first", "1", "--bogus"},
+       "tessela-batch: error: unknown option \"--bogus\"\n" + kSynopsis},
       {{"--first", "um"},
        "tessela-batch: error: --first: \"um\" is not a whole number of 32 bits\n" + kSynopsis},
-      {{"--last", "2"}, "tessela-batch: error: option --first is required (or --all for every cluster)\n" + kSynopsis},
+      {{"--last", "2"},
+       "tessela-batch: error: option --first is required (or --all for every cluster)\n" +
+           kSynopsis},
       {{"--first", "3", "--last", "1"},
        "tessela-batch: error: --first 3 is greater than --last 1: no cluster would be "
        "processed\n"},
@@ -306,8 +342,9 @@ TEST(BatchProgram, OutputPutsEveryFileUnderItsFolder) {
 // whatever --jobs and wherever the program was started from.
 TEST(BatchProgram, OutputRecordsHowTheRunWasMade) {
   WorkFolder w;
-  const std::vector<std::string> args = {"--first", "1", "--last", "2", "--operator", "Contexto",
-                                         "--rate=0.25", "--fill-budget", "--output", "runs/ctx/"};
+  const std::vector<std::string> args = {"--first",    "1",        "--last",      "2",
+                                         "--operator", "Contexto", "--rate=0.25", "--fill-budget",
+                                         "--output",   "runs/ctx/"};
   std::vector<std::string> with_jobs = args;
   with_jobs.insert(with_jobs.begin(), {"--jobs", "3"});
   test::RunResult r = test::run_program("tessela-batch", with_jobs, "", w.path());
@@ -339,8 +376,7 @@ TEST(BatchProgram, OutputRecordsHowTheRunWasMade) {
                         {"--first", "1", "--output", "runs/x", "--label", "Geral \xC3\xBA"}, "",
                         w.path());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(w.read("runs/x/run.json").find("\"label\": \"Geral \xC3\xBA\",\n"),
-            std::string::npos);
+  EXPECT_NE(w.read("runs/x/run.json").find("\"label\": \"Geral \xC3\xBA\",\n"), std::string::npos);
 }
 
 TEST(BatchProgram, NoRecordWithoutOutputAndNoLabelEither) {

@@ -62,9 +62,8 @@ TEST(ParseBatchOptions, GoodCommandLines) {
          o.first = 3;
          o.last = 3;
        })},
-      {{"-C", "demo", "--first", "-2", "--last", "+40", "--operator",
-        "Contexto", "--operator", "General", "--rate", "0.25", "--rerank",
-        "--slots", "1000"},
+      {{"-C", "demo", "--first", "-2", "--last", "+40", "--operator", "Contexto", "--operator",
+        "General", "--rate", "0.25", "--rerank", "--slots", "1000"},
        options_with([](BatchOptions& o) {
          o.folder = "demo";
          o.first = -2;
@@ -83,11 +82,16 @@ TEST(ParseBatchOptions, GoodCommandLines) {
          o.slots = 1;
        })},
       // Operator names are taken from UTF-8 into the corpus's code page.
-      {{"--first", "1", "--operator", "Conte\xC3\xBA" "do", "--rate", "3e-1"},
+      {{"--first", "1", "--operator",
+        "Conte\xC3\xBA"
+        "do",
+        "--rate", "3e-1"},
        options_with([](BatchOptions& o) {
          o.first = 1;
          o.last = 1;
-         o.operators = {"Conte\xFA" "do"};
+         o.operators = {
+             "Conte\xFA"
+             "do"};
        })},
       {{"--first=7", "--last=9", "--operator=Contexto", "--rate=0.5", "--output=runs/a/",
         "--fill-budget", "--explain", "--graph", "--jobs=3", "--max-input=2K", "--label=Geral"},
@@ -147,17 +151,13 @@ TEST(ParseBatchOptions, BadCommandLines) {
       {{"--first", "1", "--operator"}, "option --operator needs a value"},
       {{"--first", "1", "-C"}, "option -C needs a value"},
       {{"--first", "1", "--first", "2"}, "option --first is given twice"},
-      {{"--first", "1", "--rate", "0.3", "--rate", "0.3"},
-       "option --rate is given twice"},
+      {{"--first", "1", "--rate", "0.3", "--rate", "0.3"}, "option --rate is given twice"},
       {{"--first", "abc"}, "--first: \"abc\" is not a whole number of 32 bits"},
       {{"--first", ""}, "--first: \"\" is not a whole number of 32 bits"},
       {{"--first", "-"}, "--first: \"-\" is not a whole number of 32 bits"},
-      {{"--first", "12abc"},
-       "--first: \"12abc\" is not a whole number of 32 bits"},
-      {{"--first", "2147483648"},
-       "--first: \"2147483648\" is not a whole number of 32 bits"},
-      {{"--first", "1", "--last", "1.5"},
-       "--last: \"1.5\" is not a whole number of 32 bits"},
+      {{"--first", "12abc"}, "--first: \"12abc\" is not a whole number of 32 bits"},
+      {{"--first", "2147483648"}, "--first: \"2147483648\" is not a whole number of 32 bits"},
+      {{"--first", "1", "--last", "1.5"}, "--last: \"1.5\" is not a whole number of 32 bits"},
       {{"--first", "1", "--operator", ""}, "--operator: the name is empty"},
       {{"--first", "1", "-C", ""}, "-C: the folder name is empty"},
       {{"--first", "1", "--rate", "abc"}, "--rate: \"abc\" is not a number"},
@@ -165,23 +165,17 @@ TEST(ParseBatchOptions, BadCommandLines) {
       {{"--first", "1", "--rate", " 0.3"}, "--rate: \" 0.3\" is not a number"},
       {{"--first", "1", "--rate", ""}, "--rate: \"\" is not a number"},
       {{"--first", "1", "--rate", "nan"}, "--rate: \"nan\" is not a number"},
-      {{"--first", "1", "--rate", "0"},
-       "--rate: \"0\" must be greater than 0 and at most 1"},
-      {{"--first", "1", "--rate", "-0.1"},
-       "--rate: \"-0.1\" must be greater than 0 and at most 1"},
-      {{"--first", "1", "--rate", "1.01"},
-       "--rate: \"1.01\" must be greater than 0 and at most 1"},
-      {{"--first", "1", "--rate", "inf"},
-       "--rate: \"inf\" must be greater than 0 and at most 1"},
+      {{"--first", "1", "--rate", "0"}, "--rate: \"0\" must be greater than 0 and at most 1"},
+      {{"--first", "1", "--rate", "-0.1"}, "--rate: \"-0.1\" must be greater than 0 and at most 1"},
+      {{"--first", "1", "--rate", "1.01"}, "--rate: \"1.01\" must be greater than 0 and at most 1"},
+      {{"--first", "1", "--rate", "inf"}, "--rate: \"inf\" must be greater than 0 and at most 1"},
       {{"--first", "1", "--rate", "1e-50"},
        "--rate: \"1e-50\" must be greater than 0 and at most 1"},
       {{"--first", "1", "--slots", "x"}, "--slots: \"x\" must be a whole number from 1 to 1000"},
-      {{"--first", "1", "--slots", "0"},
-       "--slots: \"0\" must be a whole number from 1 to 1000"},
+      {{"--first", "1", "--slots", "0"}, "--slots: \"0\" must be a whole number from 1 to 1000"},
       {{"--first", "1", "--slots", "1001"},
        "--slots: \"1001\" must be a whole number from 1 to 1000"},
-      {{"--first", "1", "--slots", "-5"},
-       "--slots: \"-5\" must be a whole number from 1 to 1000"},
+      {{"--first", "1", "--slots", "-5"}, "--slots: \"-5\" must be a whole number from 1 to 1000"},
   };
   for (const Bad& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -210,9 +204,9 @@ TEST(BatchUsage, EveryOptionItListsIsAccepted) {
     if (name == "--label") args.insert(args.end(), {"--output", "x"});
     args.push_back(name);
     if (!value.empty() && std::isupper(static_cast<unsigned char>(value[0]))) {
-      args.push_back(value == "TC"         ? "0.5"
-                     : value == "SIZE"     ? "1M"
-                     : value == "ENCODING" ? "utf-8"
+      args.push_back(value == "TC"                  ? "0.5"
+                     : value == "SIZE"              ? "1M"
+                     : value == "ENCODING"          ? "utf-8"
                      : value == "N" || value == "M" ? "2"
                                                     : "x");
     }
@@ -234,14 +228,20 @@ TEST(BatchMain, HelpBadCommandLineAndBadFolder) {
   };
   const std::string synopsis = "tessela-batch: note: " + batch_synopsis() + "\n";
   const Run runs[] = {
-      {{"--help", "--bogus"}, 2, "",
+      {{"--help", "--bogus"},
+       2,
+       "",
        "tessela-batch: error: unknown option \"--bogus\"\n" + synopsis},
       {{"--help"}, 0, batch_usage(), ""},
       {{"-h", "--first", "1"}, 0, batch_usage(), ""},
       {{"--version"}, 0, version_text("tessela-batch"), ""},
-      {{"--first", "1", "--slots", "0"}, 2, "",
+      {{"--first", "1", "--slots", "0"},
+       2,
+       "",
        "tessela-batch: error: --slots: \"0\" must be a whole number from 1 to 1000\n" + synopsis},
-      {{"-C", "no such folder", "--first", "1"}, 2, "",
+      {{"-C", "no such folder", "--first", "1"},
+       2,
+       "",
        "tessela-batch: error: cannot enter folder 'no such folder': " + test::reason(ENOENT) +
            "\n"},
   };

@@ -89,20 +89,27 @@ TEST(CheckProgram, ExitsByWhatItFound) {
     std::string err;
   };
   const Case cases[] = {
-      {"a clean file", operators("Overlap"), {"-C", "work"}, 0,
+      {"a clean file",
+       operators("Overlap"),
+       {"-C", "work"},
+       0,
        "A: 1 rule, in the menu\n"
        "Redundancy: 1 rule, not in the menu (runs after every preference)\n",
        ""},
       {"warnings only",
        "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"A\"></OperatorID>\n"
        "</Operators>\n",
-       {"-C", "work"}, 0,
+       {"-C", "work"},
+       0,
        "operatorsv.xml:2: warning: no operator is named \"Redundancy\", so no run removes "
        "redundant sentences\n"
        "operatorsv.xml:3: warning: operator \"A\" has no rule to run, so it changes nothing\n"
        "A: 0 rules, in the menu\n",
        ""},
-      {"a refused rule", operators("Overlapp"), {"-C", "work"}, 1,
+      {"a refused rule",
+       operators("Overlapp"),
+       {"-C", "work"},
+       1,
        "operatorsv.xml:3: error: \"Overlapp\" is not a word of a condition and is skipped; "
        "did you mean \"Overlap\"?\n"
        "operatorsv.xml:3: error: operator \"A\": the rule of line 3 is refused: 1 direction "
@@ -111,22 +118,45 @@ TEST(CheckProgram, ExitsByWhatItFound) {
        "A: 0 rules, in the menu\n"
        "Redundancy: 1 rule, not in the menu (runs after every preference)\n",
        ""},
-      {"malformed XML", "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"A\">\n",
-       {"-C", "work"}, 1,
-       "operatorsv.xml:3: error: the file ends before the end tag of \"OperatorID\"\n", ""},
-      {"no operator file", "", {"-C", "work"}, 1,
-       "operatorsv.xml: error: cannot open: " + test::reason(ENOENT) + "\n", ""},
-      {"an unknown option", operators("Overlap"), {"-C", "work", "--corpse"}, 2, "",
+      {"malformed XML",
+       "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"A\">\n",
+       {"-C", "work"},
+       1,
+       "operatorsv.xml:3: error: the file ends before the end tag of \"OperatorID\"\n",
+       ""},
+      {"no operator file",
+       "",
+       {"-C", "work"},
+       1,
+       "operatorsv.xml: error: cannot open: " + test::reason(ENOENT) + "\n",
+       ""},
+      {"an unknown option",
+       operators("Overlap"),
+       {"-C", "work", "--corpse"},
+       2,
+       "",
        std::string("tessela-check: error: unknown option \"--corpse\"; did you mean "
                    "\"--corpus\"?\n") +
            kSynopsisNote},
-      {"two files", operators("Overlap"), {"a.xml", "b.xml"}, 2, "",
+      {"two files",
+       operators("Overlap"),
+       {"a.xml", "b.xml"},
+       2,
+       "",
        std::string("tessela-check: error: one operator file at a time: \"a.xml\" and "
                    "\"b.xml\" were given\n") +
            kSynopsisNote},
-      {"-C without its folder", operators("Overlap"), {"-C"}, 2, "",
+      {"-C without its folder",
+       operators("Overlap"),
+       {"-C"},
+       2,
+       "",
        std::string("tessela-check: error: option -C needs a value\n") + kSynopsisNote},
-      {"a folder that is not there", operators("Overlap"), {"-C", "nowhere"}, 2, "",
+      {"a folder that is not there",
+       operators("Overlap"),
+       {"-C", "nowhere"},
+       2,
+       "",
        "tessela-check: error: cannot enter folder 'nowhere': " + test::reason(ENOENT) + "\n"},
   };
   for (const Case& c : cases) {
@@ -144,8 +174,8 @@ TEST(CheckProgram, ExitsByWhatItFound) {
 TEST(CheckProgram, NamesTheFileAsItWasGivenAndTakesARelativeOneFromDir) {
   test::TempDir dir;
   test::write_file("work/sub/mine.xml", operators("Overlapp"));
-  test::RunResult r = test::run_program("tessela-check", {"sub/mine.xml", "-C", "work"}, "",
-                                        dir.path());
+  test::RunResult r =
+      test::run_program("tessela-check", {"sub/mine.xml", "-C", "work"}, "", dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("\nsub/mine.xml:3: error: operator \"A\": the rule of line 3 is refused: "
                        "1 direction word for 0 relation names; it never runs\n"),
@@ -167,8 +197,8 @@ TEST(CheckProgram, WithCorpusWarnsOfARelationNoAnnotationUses) {
                    "<R><RELATION TYPE=\"Identity\"/></R>\n</annotation>\n");
   test::write_file("work/corpus/Lumenar 3.0/C2/CST/Cluster2.xml", "<annotation>\n<R>\n");
   test::write_file("work/operatorsv.xml", operators("Indirect_Speech"));
-  test::RunResult r = test::run_program("tessela-check", {"-C", "work", "--corpus"}, "",
-                                        dir.path());
+  test::RunResult r =
+      test::run_program("tessela-check", {"-C", "work", "--corpus"}, "", dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:2: warning: the file ends before the end "
@@ -227,8 +257,8 @@ TEST(CheckProgram, WithCorpusRefusesARootItCannotRead) {
     test::write_file("work/corpus/Lumenar 3.0/C1/CST/Cluster1.xml", "<annotation/>\n");
     test::write_file("work/empty/Lumenar 3.0/notes.txt", "");
     test::write_file("work/operatorsv.xml", operators("Overlap"));
-    test::RunResult r = test::run_program("tessela-check", {"-C", "work", "--corpus"}, "",
-                                          dir.path());
+    test::RunResult r =
+        test::run_program("tessela-check", {"-C", "work", "--corpus"}, "", dir.path());
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);

@@ -6,14 +6,13 @@
 #include <filesystem>
 #include <string>
 
+#include "banner.h"
 #include "e2e_util.h"
 #include "test_util.h"
-#include "banner.h"
 
 namespace {
 
 using namespace e2e;
-
 
 // The operator file lists General, Contexto, Redundancy, Contradição (UTF-8,
 // printed in Latin-1), Autoria and Resumo.
@@ -51,8 +50,7 @@ enum class Files {
 void expect_files(const WorkFolder& w, Files files) {
   switch (files) {
     case Files::kContexto:
-      expect_cluster_files(w, 1, c1_initial_ranking(), c1_contexto_ranking(),
-                           kC1ContextoSummary);
+      expect_cluster_files(w, 1, c1_initial_ranking(), c1_contexto_ranking(), kC1ContextoSummary);
       EXPECT_EQ(w.read("xrel.txt"), xrel(kCountsC1));
       break;
     case Files::kGeneral:
@@ -97,8 +95,7 @@ TEST(ConsoleProgram, DialoguesByteForByte) {
        "or directory\n",
        1, Files::kMissingCluster},
       {"end of input at the cluster prompt", "", kCluster,
-       "tessela: error: the input ended before a cluster number was given\n", 1,
-       Files::kNothing},
+       "tessela: error: the input ended before a cluster number was given\n", 1, Files::kNothing},
       {"end of input at the preference prompt", "1\n", kAsked,
        "tessela: error: the input ended before a preference number was given\n", 1,
        Files::kNothing},
@@ -133,8 +130,7 @@ TEST(ConsoleProgram, UnusableOperatorFileStopsBeforeTheBanner) {
       {"end tag that does not match", "<Operators>\n<OperatorID OID=\"General\">\n</Operators>\n",
        ""},
       {"empty file", "", ""},
-      {"only Redundancy",
-       "<Operators><OperatorID OID=\"Redundancy\"></OperatorID></Operators>\n",
+      {"only Redundancy", "<Operators><OperatorID OID=\"Redundancy\"></OperatorID></Operators>\n",
        "tessela: error: 'operatorsv.xml' offers no preference: it holds no operator other "
        "than \"Redundancy\"\n"},
   };
@@ -190,8 +186,7 @@ TEST(ConsoleProgram, HelpAndVersionAndNothingElse) {
   expect_files(w, Files::kNothing);
   // Now that the console has options, a mistyped one is refused before
   // the dialogue, as every program refuses it, instead of being ignored.
-  test::RunResult other =
-      test::run_program("tessela", {"--canonical-type"}, "1 1\n", w.path());
+  test::RunResult other = test::run_program("tessela", {"--canonical-type"}, "1 1\n", w.path());
   EXPECT_EQ(other.status, 2);
   EXPECT_EQ(other.out, "");
   EXPECT_EQ(other.err.rfind("tessela: error: unknown option \"--canonical-type\"; did you mean "

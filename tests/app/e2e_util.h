@@ -51,16 +51,21 @@ inline std::string text(S x) {
     const char* text;
   };
   static const Entry kTexts[] = {
-      {{1, 1, 1}, "Um terremoto de magnitude 7,2 atingiu a regi\xE3o central do Chile nesta ter\xE7"
-                  "a-feira."},
+      {{1, 1, 1},
+       "Um terremoto de magnitude 7,2 atingiu a regi\xE3o central do Chile nesta ter\xE7"
+       "a-feira."},
       {{1, 1, 2}, "Pelo menos 40 pessoas morreram, segundo o governo."},
       {{1, 1, 4}, "O presidente disse que a ajuda chegar\xE1 em breve."},
       {{1, 1, 5}, "As escolas ficar\xE3o fechadas at\xE9 segunda-feira."},
       {{1, 1, 6}, "Segundo a ag\xEAncia, o \xEDndice foi <maior> que o de 2010."},
-      {{1, 2, 1}, "Um tremor de 7,2 graus sacudiu o centro do Chile na ter\xE7" "a."},
+      {{1, 2, 1},
+       "Um tremor de 7,2 graus sacudiu o centro do Chile na ter\xE7"
+       "a."},
       {{1, 2, 2}, "O n\xFAmero de mortos chegou a 40."},
       {{1, 2, 3}, "\"A ajuda chegar\xE1 logo\", afirmou o presidente."},
-      {{1, 2, 4}, "Milhares de casas foram destru\xED" "das."},
+      {{1, 2, 4},
+       "Milhares de casas foram destru\xED"
+       "das."},
       {{1, 2, 5}, "O aeroporto de Santiago foi fechado."},
       {{1, 3, 1}, "Terremoto no Chile deixa 40 mortos."},
       {{1, 3, 2}, "O governo decretou estado de emerg\xEAncia."},
@@ -121,9 +126,10 @@ inline std::string plain(const std::vector<Tagged>& entries) {
 // "xrel.txt" with the 14 counts in its order.
 inline std::string xrel(const std::array<int, 14>& counts) {
   static const char* const kTypes[] = {
-      "Elaboration",   "Attribution",           "Subsumption", "Overlap",  "Identity",
-      "Equivalence",   "Contradiction",         "Historical-background",   "Follow-up",
-      "Citation",      "Indirect-speech",       "Summary",     "Modality", "Translation"};
+      "Elaboration", "Attribution", "Subsumption",     "Overlap",
+      "Identity",    "Equivalence", "Contradiction",   "Historical-background",
+      "Follow-up",   "Citation",    "Indirect-speech", "Summary",
+      "Modality",    "Translation"};
   std::vector<std::string> lines;
   for (size_t i = 0; i < counts.size(); ++i) {
     lines.push_back(std::string(kTypes[i]) + " " + std::to_string(counts[i]));
@@ -177,37 +183,45 @@ inline const std::string kPathLineC2 = "corpus/Lumenar 3.0/C2/CST/Cluster2.xml\n
 // D1 S4 (Indirect_Speech to the shorter D2 S3). The window, 13 + 8 + 9
 // words, ends with the removed D1 S4.
 inline std::string c1_initial_ranking() {
-  return ranking(1, {{1, 1}, {1, 2}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {2, 5},
-                     {2, 4}, {3, 1}, {1, 5}, {1, 6}, {3, 3}, {3, 4}, {3, 2}});
+  return ranking(1, {{1, 1},
+                     {1, 2},
+                     {1, 4},
+                     {2, 1},
+                     {2, 2},
+                     {2, 3},
+                     {2, 5},
+                     {2, 4},
+                     {3, 1},
+                     {1, 5},
+                     {1, 6},
+                     {3, 3},
+                     {3, 4},
+                     {3, 2}});
 }
 inline std::string c1_redundancy_ranking() {
-  return ranking(1, {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {2, 5}, {2, 4}, {3, 1},
-                     {1, 5}, {1, 6}, {3, 3}, {3, 2}});
+  return ranking(
+      1, {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {2, 5}, {2, 4}, {3, 1}, {1, 5}, {1, 6}, {3, 3}, {3, 2}});
 }
-inline const std::vector<Tagged> kC1RedundancySummary = {
-    {"<S1_D1>", {1, 1, 1}}, {"<S2_D1>", {1, 1, 2}}};
+inline const std::vector<Tagged> kC1RedundancySummary = {{"<S1_D1>", {1, 1, 1}},
+                                                         {"<S2_D1>", {1, 1, 2}}};
 
 // The files of cluster 1 with "Contexto": D3 S1, which summarizes D1 S2, is
 // lifted right below it and into the window, where the two note each other.
 inline std::string c1_contexto_ranking() {
-  return ranking(1, {{1, 1}, {1, 2}, {3, 1}, {2, 2}, {2, 3}, {2, 5}, {2, 4},
-                     {1, 5}, {1, 6}, {3, 3}, {3, 2}});
+  return ranking(
+      1, {{1, 1}, {1, 2}, {3, 1}, {2, 2}, {2, 3}, {2, 5}, {2, 4}, {1, 5}, {1, 6}, {3, 3}, {3, 2}});
 }
-inline const std::vector<Tagged> kC1ContextoSummary = {
-    {"<S1_D1>", {1, 1, 1}},
-    {"<S2_D1:S1_D3(Summary)>", {1, 1, 2}},
-    {"<S1_D3:S2_D1(Summary)>", {1, 3, 1}}};
+inline const std::vector<Tagged> kC1ContextoSummary = {{"<S1_D1>", {1, 1, 1}},
+                                                       {"<S2_D1:S1_D3(Summary)>", {1, 1, 2}},
+                                                       {"<S1_D3:S2_D1(Summary)>", {1, 3, 1}}};
 
 // Cluster 2, where nothing is redundant: budget 3 (longest document 11
 // words), window 5 + 5 + 7; the "follow-up" of D3 S2 goes to D4 S2, outside
 // the window, so only the "overlap" pair is noted.
-inline std::string c2_ranking() {
-  return ranking(2, {{3, 1}, {3, 2}, {4, 1}, {4, 2}, {5, 1}});
-}
-inline const std::vector<Tagged> kC2Summary = {
-    {"<S1_D3:S1_D4(overlap)>", {2, 3, 1}},
-    {"<S2_D3>", {2, 3, 2}},
-    {"<S1_D4:S1_D3(overlap)>", {2, 4, 1}}};
+inline std::string c2_ranking() { return ranking(2, {{3, 1}, {3, 2}, {4, 1}, {4, 2}, {5, 1}}); }
+inline const std::vector<Tagged> kC2Summary = {{"<S1_D3:S1_D4(overlap)>", {2, 3, 1}},
+                                               {"<S2_D3>", {2, 3, 2}},
+                                               {"<S1_D4:S1_D3(overlap)>", {2, 4, 1}}};
 
 inline const char kAnnotatedC1[] = "resCluster1_TC 0.30.txt";
 inline const char kPlainC1[] = "resCluster1v1._TC0.30.txt";

@@ -43,7 +43,9 @@ std::string iconv(const std::string& from, const std::string& to, const std::str
   return out;
 }
 
-void to_utf8(const std::string& path) { test::write_file(path, iconv("WINDOWS-1252", "UTF-8", path)); }
+void to_utf8(const std::string& path) {
+  test::write_file(path, iconv("WINDOWS-1252", "UTF-8", path));
+}
 
 // A copy of the demo's inputs alone (whatever runs of the demo left in the
 // clone), with a stop-word file of its own.
@@ -98,15 +100,27 @@ TEST(Encodings, EachUtf8TextIsWarnedOnceWithTheCommandThatConvertsIt) {
     std::vector<std::string> args;
   };
   const Case cases[] = {
-      {"a segmented text, which many relations name", kText, 1, "tessela-batch",
+      {"a segmented text, which many relations name",
+       kText,
+       1,
+       "tessela-batch",
        {"--first", "1", "--last", "2", "--output", "runs/a"}},
       {"the same text in the console", kText, 1, "tessela", {}},
       {"a reference", kReference, 1, "tessela-eval", {"--first", "1", "--run", "runs/a"}},
-      {"a stop-word file", "stop.txt", 1, "tessela-eval",
+      {"a stop-word file",
+       "stop.txt",
+       1,
+       "tessela-eval",
        {"--first", "1", "--run", "runs/a", "--stopwords", "stop.txt"}},
-      {"another summarizer's ranking", "Debug1.txt", 1, "tessela-batch",
+      {"another summarizer's ranking",
+       "Debug1.txt",
+       1,
+       "tessela-batch",
        {"--first", "1", "--rerank", "--output", "runs/r"}},
-      {"a reference in the report", kReference, 1, "tessela-report",
+      {"a reference in the report",
+       kReference,
+       1,
+       "tessela-report",
        {"--first", "1", "--run", "runs/a", "-o", "r.html", "--jobs", "1"}},
   };
   for (const Case& c : cases) {
@@ -120,7 +134,8 @@ TEST(Encodings, EachUtf8TextIsWarnedOnceWithTheCommandThatConvertsIt) {
     const std::string warning = c.program + ": " + c.file + ":" + std::to_string(c.line) +
                                 ": warning: the text is UTF-8, not Windows-1252: from this line "
                                 "on each accented letter is read as two characters; convert it "
-                                "with f=" + shell_quoted(c.file) +
+                                "with f=" +
+                                shell_quoted(c.file) +
                                 "; iconv -f UTF-8 -t WINDOWS-1252 \"$f\" > \"$f.cp1252\" && mv "
                                 "\"$f.cp1252\" \"$f\", or read the texts as UTF-8 with "
                                 "--encoding utf-8\n";
@@ -148,9 +163,10 @@ TEST(Encodings, TheCommandOfTheWarningConvertsTheFileInPlace) {
 // were written.
 TEST(Encodings, ReadAsUtf8AUtf8CorpusIsTheCorpusIconvConverts) {
   Demo cp1252;
-  ASSERT_EQ(cp1252.run("tessela-batch", {"--first", "1", "--last", "4", "--output", "runs/a"}).status, 0);
-  const std::vector<std::string> score = {"--first", "1", "--last", "4", "--run", "runs/a",
-                                          "--stopwords", "stop.txt", "--format", "csv"};
+  ASSERT_EQ(
+      cp1252.run("tessela-batch", {"--first", "1", "--last", "4", "--output", "runs/a"}).status, 0);
+  const std::vector<std::string> score = {"--first", "1",           "--last",   "4",        "--run",
+                                          "runs/a",  "--stopwords", "stop.txt", "--format", "csv"};
   test::RunResult expected = cp1252.run("tessela-eval", score);
   ASSERT_EQ(expected.status, 0) << expected.err;
 
@@ -185,17 +201,20 @@ TEST(Encodings, ReadAsUtf8AUtf8CorpusIsTheCorpusIconvConverts) {
 // the graph (UTF-8 already) and xrel.txt stay as they are.
 TEST(Encodings, OutputEncodingWritesTheDefaultOutputsConvertedByIconv) {
   Demo demo;
-  const std::vector<std::string> common = {"--first", "1", "--last", "4", "--operator",
-                                           "Contexto", "--explain", "--graph"};
-  for (const auto& [folder, encoding] : {std::pair{"runs/a", "windows-1252"},
-                                         std::pair{"runs/b", "utf-8"}}) {
+  const std::vector<std::string> common = {"--first",    "1",        "--last",    "4",
+                                           "--operator", "Contexto", "--explain", "--graph"};
+  for (const auto& [folder, encoding] :
+       {std::pair{"runs/a", "windows-1252"}, std::pair{"runs/b", "utf-8"}}) {
     std::vector<std::string> args = common;
     args.insert(args.end(), {"--output", folder, "--output-encoding", encoding});
     ASSERT_EQ(demo.run("tessela-batch", args).status, 0);
   }
-  ASSERT_EQ(demo.run("tessela-batch", {"--first", "1", "--rerank", "--output", "runs/c"}).status, 0);
+  ASSERT_EQ(demo.run("tessela-batch", {"--first", "1", "--rerank", "--output", "runs/c"}).status,
+            0);
   ASSERT_EQ(demo.run("tessela-batch", {"--first", "1", "--rerank", "--output", "runs/d",
-                                       "--output-encoding", "utf-8"}).status, 0);
+                                       "--output-encoding", "utf-8"})
+                .status,
+            0);
   size_t converted = 0;
   for (const auto& [a, b] : {std::pair{"runs/a", "runs/b"}, std::pair{"runs/c", "runs/d"}}) {
     for (const auto& entry : fs::recursive_directory_iterator(demo.file(a))) {
@@ -217,8 +236,7 @@ TEST(Encodings, OutputEncodingWritesTheDefaultOutputsConvertedByIconv) {
   // summaries and an explanation; the re-ranking's two rankings and its
   // re-ranked one.
   EXPECT_EQ(converted, 4u * 5 + 3);
-  EXPECT_NE(demo.read("runs/b/run.json").find("\"output_encoding\": \"utf-8\""),
-            std::string::npos);
+  EXPECT_NE(demo.read("runs/b/run.json").find("\"output_encoding\": \"utf-8\""), std::string::npos);
 }
 
 }  // namespace

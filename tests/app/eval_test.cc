@@ -48,10 +48,9 @@ std::vector<std::string> direct_rows(const std::string& work, const std::string&
   Tokenizer tokenizer;
   Vocabulary vocabulary;
   std::string cluster = "/C" + std::to_string(n) + "/";
-  TokenText summary = tokenizer.tokens(
-      test::read_file(work + "/" + run + cluster + "resCluster" + std::to_string(n) +
-                      "v1._TC0.30.txt"),
-      vocabulary);
+  TokenText summary = tokenizer.tokens(test::read_file(work + "/" + run + cluster + "resCluster" +
+                                                       std::to_string(n) + "v1._TC0.30.txt"),
+                                       vocabulary);
   std::vector<std::string> names;
   std::string folder = work + "/corpus/Lumenar 3.0" + cluster + "Sumarios/";
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -66,9 +65,9 @@ std::vector<std::string> direct_rows(const std::string& work, const std::string&
   std::vector<std::string> rows;
   for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
     rows.push_back(system + "," + std::to_string(n) + "," +
-                   std::string(measure_key(kDefaultMeasures[m])) +
-                   "," + six_decimals(scores[m].recall) + "," + six_decimals(scores[m].precision) +
-                   "," + six_decimals(scores[m].f));
+                   std::string(measure_key(kDefaultMeasures[m])) + "," +
+                   six_decimals(scores[m].recall) + "," + six_decimals(scores[m].precision) + "," +
+                   six_decimals(scores[m].f));
   }
   return rows;
 }
@@ -104,8 +103,8 @@ class EvalDemo : public testing::Test {
 };
 
 const std::vector<std::string> EvalDemo::kTwoRuns = {
-    "--first", "1", "--last", "4", "--run", "runs/general", "--run", "runs/contexto",
-    "--format", "csv"};
+    "--first",      "1",     "--last",        "4",        "--run",
+    "runs/general", "--run", "runs/contexto", "--format", "csv"};
 test::TempDir* EvalDemo::work_ = nullptr;
 
 TEST_F(EvalDemo, CsvHasARowPerSystemClusterAndMeasureThenTheMeansThenTheDifferences) {
@@ -171,8 +170,7 @@ TEST_F(EvalDemo, AnEmptyReferenceIsAnErrorForItsClusterAlone) {
                        "the reference summary has no words\n"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.out.find("\nLeft out for a reference without words: cluster 2\n"),
-            std::string::npos)
+  EXPECT_NE(r.out.find("\nLeft out for a reference without words: cluster 2\n"), std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Means over 3 clusters"), std::string::npos) << r.out;
 }
@@ -184,13 +182,14 @@ TEST_F(EvalDemo, JsonCarriesTheIntervalsAndTheComparison) {
   ASSERT_EQ(r.status, 0) << r.err;
   test::TempDir scratch(false);
   test::write_file(scratch.path() + "/out.json", r.out);
-  std::string check = "python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); "
-                      "m = d[\"systems\"][0][\"mean\"][\"rouge1\"][\"f\"]; "
-                      "c = d[\"comparisons\"][0][\"f\"][\"rouge1\"]; "
-                      "sys.exit(0 if len(d[\"systems\"]) == 2 and m[\"low\"] <= m[\"mean\"] <= "
-                      "m[\"high\"] and c[\"low\"] <= c[\"mean_difference\"] <= c[\"high\"] "
-                      "and 0 <= c[\"share_above_zero\"] <= 1 else 1)' " +
-                      scratch.path() + "/out.json";
+  std::string check =
+      "python3 -c 'import json, sys; d = json.load(open(sys.argv[1])); "
+      "m = d[\"systems\"][0][\"mean\"][\"rouge1\"][\"f\"]; "
+      "c = d[\"comparisons\"][0][\"f\"][\"rouge1\"]; "
+      "sys.exit(0 if len(d[\"systems\"]) == 2 and m[\"low\"] <= m[\"mean\"] <= "
+      "m[\"high\"] and c[\"low\"] <= c[\"mean_difference\"] <= c[\"high\"] "
+      "and 0 <= c[\"share_above_zero\"] <= 1 else 1)' " +
+      scratch.path() + "/out.json";
   EXPECT_EQ(std::system(check.c_str()), 0) << r.out;
 }
 
@@ -271,9 +270,13 @@ TEST_F(EvalDemo, HelpShowsExamples) {
 // their intervals and words, the differences with their intervals and
 // shares, and the signature on every row.
 TEST_F(EvalDemo, CsvHoldsEveryFigureOfTheTableAsACsvReaderReadsIt) {
-  std::vector<std::string> args = {"--first", "1", "--last", "4", "--run", "runs/general",
-                                   "--run", "runs/contexto", "--baseline", "lead",
-                                   "--baseline", "random", "--baseline", "oracle",
+  std::vector<std::string> args = {"--first",    "1",
+                                   "--last",     "4",
+                                   "--run",      "runs/general",
+                                   "--run",      "runs/contexto",
+                                   "--baseline", "lead",
+                                   "--baseline", "random",
+                                   "--baseline", "oracle",
                                    "--measures", "rouge1,rouge2,rougeL,rougeSU4"};
   test::RunResult table = test::run_program("tessela-eval", args, "", work_->path());
   ASSERT_EQ(table.status, 0) << table.err;
@@ -380,8 +383,9 @@ TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
     Args a, b;
   };
   const Same same[] = {
-      {{}, {"--references-combine", "pooled", "--bootstrap", "1000", "--seed", "20240917",
-            "--measures", "rougeL,rouge1,rouge2,rouge1", "--format", "table"}},
+      {{},
+       {"--references-combine", "pooled", "--bootstrap", "1000", "--seed", "20240917", "--measures",
+        "rougeL,rouge1,rouge2,rouge1", "--format", "table"}},
       {{"--stem", "--seed", "5", "--max-words", "80"}, {"--max-words=80", "--seed=5", "--stem"}},
       // How the files are stored is no setting of the scoring.
       {{}, {"--encoding", "utf-8"}},
@@ -400,10 +404,11 @@ TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
 // than in their preferences are compared with a warning.
 TEST_F(EvalDemo, ReadsEachRunsRecord) {
   auto copy = spare_copy();
-  test::RunResult made = test::run_program(
-      "tessela-batch", {"--first", "1", "--last", "2", "--rate", "0.25", "--operator", "Contexto",
-                        "--fill-budget", "--output", "runs/short", "--label", "curto"},
-      "", copy->path());
+  test::RunResult made =
+      test::run_program("tessela-batch",
+                        {"--first", "1", "--last", "2", "--rate", "0.25", "--operator", "Contexto",
+                         "--fill-budget", "--output", "runs/short", "--label", "curto"},
+                        "", copy->path());
   ASSERT_EQ(made.status, 0) << made.err;
   test::RunResult r = test::run_program(
       "tessela-eval", {"--first", "1", "--last", "2", "--run", "runs/short"}, "", copy->path());
@@ -419,18 +424,17 @@ TEST_F(EvalDemo, ReadsEachRunsRecord) {
   EXPECT_EQ(r.err,
             "tessela-eval: error: --rate 0.3: 'runs/short/run.json' records the rate 0.25, which "
             "the run's summaries were made with and are named by\n");
-  r = test::run_program("tessela-eval",
-                        {"--first", "1", "--last", "2", "--run", "runs/general", "--run",
-                         "runs/short"},
-                        "", copy->path());
+  r = test::run_program(
+      "tessela-eval",
+      {"--first", "1", "--last", "2", "--run", "runs/general", "--run", "runs/short"}, "",
+      copy->path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err,
             "tessela-eval: warning: 'runs/short' was made otherwise than 'runs/general' in more "
             "than its preferences (rate 0.25 against 0.3, fill-budget on against off): their "
             "comparison is not of the preferences alone\n");
   test::write_file(copy->path() + "/runs/short/run.json", "{\"label\": \"curto\"}");
-  r = test::run_program("tessela-eval", {"--first", "1", "--run", "runs/short"}, "",
-                        copy->path());
+  r = test::run_program("tessela-eval", {"--first", "1", "--run", "runs/short"}, "", copy->path());
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("'runs/short/run.json': not a record of tessela-batch: the member "
                        "\"program\" is missing"),

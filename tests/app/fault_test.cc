@@ -37,8 +37,7 @@ const std::string kC1 = "corpus/Lumenar 3.0/C1/";
 const std::string kC2 = "corpus/Lumenar 3.0/C2/";
 const std::string kAnnotation1 = kC1 + "CST/Cluster1.xml";
 const std::string kTexts1 = kC1 + "Textos-fonte segmentados/";
-const std::string kOutputs[] = {"Ranque_Inicial.txt", "Ranque_Final.txt",
-                                "resCluster1_TC 0.30.txt",
+const std::string kOutputs[] = {"Ranque_Inicial.txt", "Ranque_Final.txt", "resCluster1_TC 0.30.txt",
                                 "resCluster1v1._TC0.30.txt"};
 
 // One operator besides "General": it removes the lower of two sentences
@@ -64,20 +63,15 @@ class Fault : public testing::Test {
     put("operatorsv.xml", kOperators);
   }
 
-  std::string at(const std::string& relative) const {
-    return dir_.path() + "/" + relative;
-  }
+  std::string at(const std::string& relative) const { return dir_.path() + "/" + relative; }
   void put(const std::string& relative, const std::string& bytes) const {
     test::write_file(at(relative), bytes);
   }
-  std::string get(const std::string& relative) const {
-    return test::read_file(at(relative));
-  }
+  std::string get(const std::string& relative) const { return test::read_file(at(relative)); }
 
   // Clusters 1 and 2 in one run, so that what follows a fault shows.
   test::RunResult batch() const {
-    return test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "",
-                             dir_.path());
+    return test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "", dir_.path());
   }
 
   // The fixture's own Cluster1.xml, cut just before the first occurrence of
@@ -105,13 +99,15 @@ std::string annotation(const std::string& rest) {
 // The ranking file of a cluster whose one relation is the good one above.
 const char kGoodRanking[] =
     "D1_S1 Um terremoto de magnitude 7,2 atingiu a regi\xe3o central do Chile "
-    "nesta ter\xe7" "a-feira.\r\n\r\n"
-    "D2_S1 Um tremor de 7,2 graus sacudiu o centro do Chile na ter\xe7" "a.\r\n\r\n";
+    "nesta ter\xe7"
+    "a-feira.\r\n\r\n"
+    "D2_S1 Um tremor de 7,2 graus sacudiu o centro do Chile na ter\xe7"
+    "a.\r\n\r\n";
 
 // The files of cluster 2, which every run below still writes whole.
 void expect_cluster2_written(const std::string& folder) {
-  for (const char* name : {"Ranque_Inicial.txt", "Ranque_Final.txt",
-                           "resCluster2_TC 0.30.txt", "resCluster2v1._TC0.30.txt"}) {
+  for (const char* name : {"Ranque_Inicial.txt", "Ranque_Final.txt", "resCluster2_TC 0.30.txt",
+                           "resCluster2v1._TC0.30.txt"}) {
     EXPECT_TRUE(test::exists(folder + "/" + kC2 + name)) << name;
   }
 }
@@ -125,8 +121,7 @@ TEST_F(Fault, OutputFileThatCannotBeCreatedIsNamedAndTheRunGoesOn) {
   EXPECT_EQ(r.out, kAnnotation1 + "\n" + kC2 + "CST/Cluster2.xml\n");
   std::string expected;
   for (const std::string& name : kOutputs) {
-    expected += "tessela-batch: error: cannot create '" + kC1 + name +
-                "': Is a directory\n";
+    expected += "tessela-batch: error: cannot create '" + kC1 + name + "': Is a directory\n";
   }
   EXPECT_EQ(r.err, kTypesC1 + expected + kTypesC2);
   expect_cluster2_written(dir_.path());
@@ -146,8 +141,8 @@ TEST_F(Fault, TheMachinesRefusalsAreNamedAndTheRunGoesOn) {
                               kTexts1 + "D1_C1_Folha.txt': ";
   std::string denied;
   for (const std::string& name : kOutputs) {
-    denied += "tessela-batch: error: cannot create '" + kC1 + name + "': " + test::reason(EACCES) +
-              "\n";
+    denied +=
+        "tessela-batch: error: cannot create '" + kC1 + name + "': " + test::reason(EACCES) + "\n";
   }
   struct Case {
     const char* what;
@@ -155,19 +150,21 @@ TEST_F(Fault, TheMachinesRefusalsAreNamedAndTheRunGoesOn) {
     std::string err;
   };
   const Case cases[] = {
-      {"a cluster folder that may not be written", {test::Op::kOpen, folder + ".", EACCES},
+      {"a cluster folder that may not be written",
+       {test::Op::kOpen, folder + ".", EACCES},
        kTypesC1 + denied + kTypesC2},
-      {"a full disk", {test::Op::kWrite, folder + ".Ranque_Final.txt", ENOSPC},
-       kTypesC1 + "tessela-batch: error: cannot write '" + kC1 +
-           "Ranque_Final.txt': " + test::reason(ENOSPC) +
-           "\ntessela-batch: note: the other 3 new files of '" + kC1 +
+      {"a full disk",
+       {test::Op::kWrite, folder + ".Ranque_Final.txt", ENOSPC},
+       kTypesC1 + "tessela-batch: error: cannot write '" + kC1 + "Ranque_Final.txt': " +
+           test::reason(ENOSPC) + "\ntessela-batch: note: the other 3 new files of '" + kC1 +
            "' are not written either, so that its files stay those of one run\n" + kTypesC2},
-      {"no descriptor left", {test::Op::kOpen, texts, EMFILE},
+      {"no descriptor left",
+       {test::Op::kOpen, texts, EMFILE},
        kTypesC1 + at_line + test::reason(EMFILE) + "; the cluster cannot be read whole\n" +
            kTypesC2},
-      {"a read error", {test::Op::kRead, texts, EIO},
-       kTypesC1 + at_line + test::reason(EIO) + "; the cluster cannot be read whole\n" +
-           kTypesC2},
+      {"a read error",
+       {test::Op::kRead, texts, EIO},
+       kTypesC1 + at_line + test::reason(EIO) + "; the cluster cannot be read whole\n" + kTypesC2},
   };
   const std::string earlier = "earlier\r\n";
   for (const Case& c : cases) {
@@ -177,8 +174,8 @@ TEST_F(Fault, TheMachinesRefusalsAreNamedAndTheRunGoesOn) {
     for (const std::string& name : kOutputs) test::write_file(kC1 + name, earlier);
     std::ostringstream out, err;
     const tessela::FileOps files = test::faulty_files({c.fault});
-    EXPECT_EQ(
-        tessela::batch_main({"--first", "1", "--last", "2"}, out, err, nullptr, {}, files), 1);
+    EXPECT_EQ(tessela::batch_main({"--first", "1", "--last", "2"}, out, err, nullptr, {}, files),
+              1);
     EXPECT_EQ(err.str(), c.err);
     for (const std::string& name : kOutputs) EXPECT_EQ(test::read_file(kC1 + name), earlier);
     expect_cluster2_written(work.path());
@@ -195,10 +192,12 @@ TEST_F(Fault, MissingCorpusRootMakesEveryPathRelativeToTheWorkingFolder) {
   EXPECT_EQ(r.status, 0);
   std::string types = e2e::type_warnings("tessela", 1);
   for (size_t at; (at = types.find(": corpus/")) != std::string::npos;) types.erase(at + 2, 7);
-  EXPECT_EQ(r.err,
-            "tessela: note: 'Corpus_root_folder.txt' cannot be read (No such file or directory), so "
-            "corpus paths are taken "
-            "relative to the working folder\n" + types);
+  EXPECT_EQ(
+      r.err,
+      "tessela: note: 'Corpus_root_folder.txt' cannot be read (No such file or directory), so "
+      "corpus paths are taken "
+      "relative to the working folder\n" +
+          types);
   const std::string line = "Lumenar 3.0/C1/CST/Cluster1.xml\n";
   ASSERT_GE(r.out.size(), line.size());
   EXPECT_EQ(r.out.substr(r.out.size() - line.size()), line);
@@ -217,8 +216,8 @@ TEST_F(Fault, TruncatedAnnotationFileIsRefusedWithItsLineAndSkipped) {
   // Its other spelling, told at the end of what was read.
   const std::string indirect = kTypesC1.substr(kTypesC1.find('\n') + 1);
   const Case cases[] = {
-      {"inside a start tag", fixture_cut("SSENT=\"6\"", 9),
-       "44: error: attributes construct error", ""},
+      {"inside a start tag", fixture_cut("SSENT=\"6\"", 9), "44: error: attributes construct error",
+       ""},
       {"inside an element", fixture_cut("JUDGE=\"Bruno\"/>", 15),
        "33: error: the file ends before the end tag of \"R\"", ""},
       {"inside an attribute value", fixture_cut("TYPE=\"Identity", 10),
@@ -229,8 +228,8 @@ TEST_F(Fault, TruncatedAnnotationFileIsRefusedWithItsLineAndSkipped) {
     put(kAnnotation1, c.bytes);
     test::RunResult r = batch();
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, c.warnings + "tessela-batch: " + kAnnotation1 + ":" + c.message + "\n" +
-                         kTypesC2);
+    EXPECT_EQ(r.err,
+              c.warnings + "tessela-batch: " + kAnnotation1 + ":" + c.message + "\n" + kTypesC2);
     EXPECT_FALSE(test::exists(at(kC1 + "Ranque_Inicial.txt")));
     expect_cluster2_written(dir_.path());
     // Only cluster 2 counts.
@@ -240,8 +239,7 @@ TEST_F(Fault, TruncatedAnnotationFileIsRefusedWithItsLineAndSkipped) {
 
 // Ten levels of ten references to the level below: a billion "lol"s once
 // expanded.
-std::string billion_laughs(const std::string& use_in_content,
-                           const std::string& use_in_type) {
+std::string billion_laughs(const std::string& use_in_content, const std::string& use_in_type) {
   std::string dtd = "<!DOCTYPE CST [\n<!ENTITY lol0 \"lol\">\n";
   for (int level = 1; level <= 9; ++level) {
     dtd += "<!ENTITY lol" + std::to_string(level) + " \"";
@@ -283,14 +281,14 @@ TEST_F(Fault, BillionLaughsIsRefusedByTheParserLimits) {
 
 TEST_F(Fault, SegmentedTextThatIsAFolderRefusesItsRelation) {
   fs::create_directory(at(kTexts1 + "D3_C1_Pasta.txt"));
-  put(kAnnotation1,
-      annotation("<R SDID=\"D3_C1_Pasta.txt\" SSENT=\"1\" TDID=\"D1_C1_Folha.txt\" "
-                 "TSENT=\"2\" TYPE=\"Elaboration\"></R>\n"));
+  put(kAnnotation1, annotation("<R SDID=\"D3_C1_Pasta.txt\" SSENT=\"1\" TDID=\"D1_C1_Folha.txt\" "
+                               "TSENT=\"2\" TYPE=\"Elaboration\"></R>\n"));
   test::RunResult r = batch();
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.err, "tessela-batch: " + kAnnotation1 + ":4: warning: cannot read '" +
-                       kTexts1 + "D3_C1_Pasta.txt': not a regular file; the relation that "
-                       "names \"D3_C1_Pasta.txt\" is refused\n" + kTypesC2);
+  EXPECT_EQ(r.err, "tessela-batch: " + kAnnotation1 + ":4: warning: cannot read '" + kTexts1 +
+                       "D3_C1_Pasta.txt': not a regular file; the relation that "
+                       "names \"D3_C1_Pasta.txt\" is refused\n" +
+                       kTypesC2);
   EXPECT_EQ(get(kC1 + "Ranque_Inicial.txt"), kGoodRanking);
 }
 
@@ -316,8 +314,7 @@ TEST_F(Fault, IdentifierThatLeavesTheTextsFolderIsRefused) {
     rest += "<R SDID=\"D1_C1_Folha.txt\" SSENT=\"3\" TDID=\"" + id +
             "\" TSENT=\"1\" TYPE=\"Elaboration\"></R>\n";
     expected += "tessela-batch: " + kAnnotation1 + ":" + std::to_string(line++) +
-                ": warning: relation refused: TDID \"" + id +
-                "\" is not a plain file name\n";
+                ": warning: relation refused: TDID \"" + id + "\" is not a plain file name\n";
   }
   put(kAnnotation1, annotation(rest));
   test::RunResult r = batch();
@@ -351,9 +348,12 @@ TEST_F(Fault, ExternalEntitiesAndDtdAreNeverRead) {
 // failure; the other files of its set are not written either (a cluster's
 // files are one set, xrel.txt and a re-ranked file sets of their own).
 TEST_F(Fault, ALinkPlantedAtAnOutputNameIsRefusedAndNothingIsWrittenThroughIt) {
-  const std::string names[] = {kC1 + "Ranque_Inicial.txt", kC1 + "Ranque_Final.txt",
-                               kC1 + "resCluster1_TC 0.30.txt", kC1 + "resCluster1v1._TC0.30.txt",
-                               "xrel.txt", "resPeloramaCST#1.txt"};
+  const std::string names[] = {kC1 + "Ranque_Inicial.txt",
+                               kC1 + "Ranque_Final.txt",
+                               kC1 + "resCluster1_TC 0.30.txt",
+                               kC1 + "resCluster1v1._TC0.30.txt",
+                               "xrel.txt",
+                               "resPeloramaCST#1.txt"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     test::TempDir fresh(false);
@@ -367,9 +367,9 @@ TEST_F(Fault, ALinkPlantedAtAnOutputNameIsRefusedAndNothingIsWrittenThroughIt) {
     if (rerank) args.push_back("--rerank");
     test::RunResult r = test::run_program("tessela-batch", args, "", fresh.path());
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("tessela-batch: error: cannot create '" + name +
-                         "': it is a symbolic link\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find("tessela-batch: error: cannot create '" + name + "': it is a symbolic link\n"),
+        std::string::npos)
         << r.err;
     EXPECT_EQ(test::read_file(victim), "precious");
     const bool in_cluster = name.rfind(kC1, 0) == 0;
@@ -421,7 +421,8 @@ TEST_F(Fault, AFullDiskLeavesEveryEarlierOutputIntact) {
     put(kTexts1 + "D1_C1_Folha.txt",
         get(kTexts1 + "D1_C1_Folha.txt").insert(0, std::string(20000, 'a')));
   }
-  ASSERT_EQ(test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "", work).status, 0);
+  ASSERT_EQ(test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "", work).status,
+            0);
   std::vector<std::string> paths;
   for (const std::string& name : kOutputs) paths.push_back(kC1 + name);
   if (disk.mounted()) paths.push_back("xrel.txt");
@@ -429,12 +430,13 @@ TEST_F(Fault, AFullDiskLeavesEveryEarlierOutputIntact) {
   for (const std::string& path : paths) earlier.push_back(test::read_file(work + "/" + path));
   if (disk.mounted()) {
     // Fill the disk to the last byte.
-    int ignored = std::system(("dd if=/dev/zero of='" + work + "/filler' bs=4k 2>/dev/null").c_str());
+    int ignored =
+        std::system(("dd if=/dev/zero of='" + work + "/filler' bs=4k 2>/dev/null").c_str());
     (void)ignored;
   }
-  test::RunResult r =
-      test::run_program("tessela-batch", {"--first", "1", "--last", "2", "--operator", "Redundancy"},
-                        "", work, prefix);
+  test::RunResult r = test::run_program("tessela-batch",
+                                        {"--first", "1", "--last", "2", "--operator", "Redundancy"},
+                                        "", work, prefix);
   EXPECT_EQ(r.status, 1);
   const std::string why = disk.mounted() ? "No space left on device" : "File too large";
   for (size_t i = 0; i < paths.size(); ++i) {
@@ -464,8 +466,8 @@ TEST_F(Fault, AControlCharacterInTheCorpusRootIsRefused) {
 // Every text is past the limit, so every relation is refused: the cluster
 // would be written empty, as if it had none, and is an error instead.
 TEST_F(Fault, InputsLargerThanTheLimitAreRefusedWithTheirSize) {
-  test::RunResult r = test::run_program("tessela-batch", {"--first", "1", "--max-input", "100"},
-                                        "", dir_.path());
+  test::RunResult r =
+      test::run_program("tessela-batch", {"--first", "1", "--max-input", "100"}, "", dir_.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("cannot read '" + kTexts1 + "D1_C1_Folha.txt': it has "), std::string::npos)
       << r.err;
@@ -508,10 +510,10 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
     return all;
   };
   // The old state (General), and what a whole run with Contexto makes.
-  ASSERT_EQ(test::run_program("tessela-batch", {"--first", "1", "--last", "100", "--jobs", "2"},
-                              "", work)
-                .status,
-            0);
+  ASSERT_EQ(
+      test::run_program("tessela-batch", {"--first", "1", "--last", "100", "--jobs", "2"}, "", work)
+          .status,
+      0);
   std::vector<std::string> old_files, new_files;
   for (int n = 1; n <= 100; ++n) old_files.push_back(files_in(work, n));
   test::TempDir whole(false);
@@ -537,8 +539,8 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
     // A cluster caught among its moves has them in its folder's journal,
     // which the next run finishes first.
     if (!is_old && !is_new) {
-      const std::string journal = work + "/corpus/Lumenar 3.0/C" + std::to_string(n) + "/" +
-                                  tessela::kJournalName;
+      const std::string journal =
+          work + "/corpus/Lumenar 3.0/C" + std::to_string(n) + "/" + tessela::kJournalName;
       std::vector<tessela::JournalEntry> entries;
       EXPECT_TRUE(tessela::parse_journal(test::read_file(journal), entries).ok()) << journal;
     }
@@ -549,11 +551,11 @@ TEST(Interruption, AKilledRunLeavesEachClusterWhollyOldOrWhollyNew) {
   EXPECT_GT(old_count, 0);
   // The next run finishes what is left and leaves nothing of its own.
   ASSERT_EQ(test::run_program("tessela-batch",
-                              {"--first", "1", "--last", "100", "--operator", "Contexto"}, "",
-                              work)
+                              {"--first", "1", "--last", "100", "--operator", "Contexto"}, "", work)
                 .status,
             0);
-  for (int n = 1; n <= 100; ++n) EXPECT_EQ(files_in(work, n), new_files[static_cast<size_t>(n - 1)]);
+  for (int n = 1; n <= 100; ++n)
+    EXPECT_EQ(files_in(work, n), new_files[static_cast<size_t>(n - 1)]);
   for (const auto& e : fs::recursive_directory_iterator(work)) {
     EXPECT_EQ(e.path().filename().string().find(".tessela"), std::string::npos) << e.path();
   }

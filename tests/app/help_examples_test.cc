@@ -60,8 +60,8 @@ TEST(HelpExamples, EachRunsAsWrittenAndWritesWhatItNames) {
         }
       }
       if (value_of(words, "--demo").size() > 0) {
-        EXPECT_TRUE(test::exists(folder.path() + "/" + value_of(words, "--demo") +
-                                 "/operatorsv.xml"));
+        EXPECT_TRUE(
+            test::exists(folder.path() + "/" + value_of(words, "--demo") + "/operatorsv.xml"));
       }
       if (example.command.find("--rerank") != std::string::npos) {
         EXPECT_TRUE(test::exists(work + "resPeloramaCST#" + value_of(words, "--first") + ".txt"));

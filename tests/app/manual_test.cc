@@ -45,8 +45,8 @@ TEST(ParseHelp, ReadsEveryPartOfAHelpText) {
   EXPECT_EQ(help.program, "prog");
   EXPECT_EQ(help.synopses,
             (std::vector<std::string>{"[-C DIR] --first N [--format table|csv]", "--demo DIR"}));
-  EXPECT_EQ(help.description, (std::vector<std::string>{"Does one thing over two lines.",
-                                                        "Then another."}));
+  EXPECT_EQ(help.description,
+            (std::vector<std::string>{"Does one thing over two lines.", "Then another."}));
   ASSERT_EQ(help.options.size(), 3u);
   EXPECT_EQ(help.options[0].names, std::vector<std::string>{"-C"});
   EXPECT_EQ(help.options[0].value, "DIR");
@@ -89,7 +89,8 @@ TEST(ManualPage, EscapesRoffAndMarksNamesUp) {
   EXPECT_EQ(page.find(".TH PROG 1 \"\" \"prog 1.0\" \"Tessela\"\n"), page.find(".TH"));
   EXPECT_NE(page.find(".SH NAME\nprog \\- a program\n"), std::string::npos);
   EXPECT_NE(page.find("[\\fB\\-C\\fR \\fIDIR\\fR] \\fB\\-\\-first\\fR \\fIN\\fR"),
-            std::string::npos) << page;
+            std::string::npos)
+      << page;
   EXPECT_NE(page.find(".TP\n\\fB\\-o\\fR, \\fB\\-\\-output\\fR \\fIFILE\\fR\nwrite FILE\n"),
             std::string::npos);
   // The command keeps its backslash and its line end, shown as written.
@@ -107,8 +108,8 @@ TEST(ManualPage, EachProgramsPageShowsItsHelp) {
     HelpText help;
     ASSERT_TRUE(parse_help(test::run_program(program, {"--help"}, "", ".").out, help).ok());
     const std::string page = std::string(TESSELA_BINARY_DIR) + "/share/man/man1/" + program + ".1";
-    test::RunResult shown = test::run_shell(
-        "MANWIDTH=200 MANPAGER=cat man --warnings -l '" + page + "'", ".");
+    test::RunResult shown =
+        test::run_shell("MANWIDTH=200 MANPAGER=cat man --warnings -l '" + page + "'", ".");
     ASSERT_EQ(shown.status, 0) << shown.err;
     EXPECT_EQ(shown.err, "");
     for (const HelpOption& o : help.options) {

@@ -70,7 +70,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 struct Mistake {
   const char* what;
   Edit edit;
-  std::string run_operator;      // what tessela-batch is asked to apply
+  std::string run_operator;  // what tessela-batch is asked to apply
   int check_status;
   std::vector<std::string> found;  // what tessela-check prints before its summary
   int batch_status;
@@ -92,7 +92,8 @@ const Mistake kMistakes[] = {
       "      <Relation>Follow-up</Relation>\n"
       "    </Condition>\n"
       "    <Rule RUID=\"1\">\n"},
-     "Evolucao_Temporal", 1,
+     "Evolucao_Temporal",
+     1,
      {"operatorsv.xml:111: error: a condition (CID) outside any rule: its words go "
       "to the rule of line 95 of operator \"Autoria\", which has ended; put it inside "
       "the Rule element it belongs to",
@@ -107,10 +108,9 @@ const Mistake kMistakes[] = {
       "115 has no condition, so its actions (SOBE) run on every pair the scan reaches, "
       "related or not"}},
     {"a misspelt attribute leaves the rule with no condition",
-     {"OID=\"Contexto\">",
-      "<Condition CID=\"1\">",
-      "<Condition CDI=\"1\">"},
-     "Contexto", 1,
+     {"OID=\"Contexto\">", "<Condition CID=\"1\">", "<Condition CDI=\"1\">"},
+     "Contexto",
+     1,
      {"operatorsv.xml:32: error: attribute \"CDI\" is none of OID, RUID, CID, RID "
       "or AID, so it is ignored; did you mean \"CID\"?",
       "operatorsv.xml:38: error: operator \"Contexto\": the rule of line 31 has no "
@@ -130,7 +130,8 @@ const Mistake kMistakes[] = {
       "  <Rule RUID=\"extra\"><Condition CID=\"1\"><Direction>None</Direction>"
       "<Relation>Summary</Relation></Condition><Action "
       "AID=\"1\"><Type>SOBE</Type><Target>None</Target></Action></Rule>\n"},
-     "Contexto", 1,
+     "Contexto",
+     1,
      {"operatorsv.xml:52: error: a rule (RUID) outside any operator: its end tag adds "
       "it to operator \"Contexto\" (line 30), which has ended; put it inside the OperatorID "
       "element it belongs to"},
@@ -148,7 +149,8 @@ const Mistake kMistakes[] = {
       "        <Relation>\n"
       "          Follow-up\n"
       "        </Relation>"},
-     "Evolucao_Temporal", 1,
+     "Evolucao_Temporal",
+     1,
      {"operatorsv.xml:115: error: \"\\n          None\\n        \" is not a word of "
       "a condition and is skipped; write \"None\" without the white space around it",
       "operatorsv.xml:118: error: \"\\n          Follow-up\\n        \" is not a word "
@@ -167,10 +169,10 @@ const Mistake kMistakes[] = {
       "111 is left with no condition (no word of its conditions was taken), so its "
       "actions (SOBE) run on every pair the scan reaches, related or not"}},
     {"a second relation in one condition is dropped",
-     {"RUID=\"2\">",
-      "<Relation>Elaboration</Relation>",
+     {"RUID=\"2\">", "<Relation>Elaboration</Relation>",
       "<Relation>Elaboration</Relation><Relation>Follow-up</Relation>"},
-     "Contexto", 1,
+     "Contexto",
+     1,
      {"operatorsv.xml:44: error: a condition names one relation: \"Follow-up\" follows "
       "\"Elaboration\" in the condition (CID) of line 42 and is dropped; for both "
       "relations to hold, give each a condition of its own (a CID each); for either, "
@@ -181,10 +183,10 @@ const Mistake kMistakes[] = {
       "relations to hold, give each a condition of its own (a CID each); for either, "
       "write two rules"}},
     {"an element of no group in a rule, with a word",
-     {"OID=\"Autoria\">",
-      "      <Action AID=\"1\">",
+     {"OID=\"Autoria\">", "      <Action AID=\"1\">",
       "      <Position>1</Position><Action AID=\"1\">"},
-     "Autoria", 1,
+     "Autoria",
+     1,
      {"operatorsv.xml:80: error: \"1\" (in <Position>) is in no condition, comparison "
       "or action, so it is dropped; a rule reads words only after a CID, RID or AID "
       "attribute, and tests only the relations of the two sentences and their word "
@@ -195,10 +197,9 @@ const Mistake kMistakes[] = {
       "attribute, and tests only the relations of the two sentences and their word "
       "counts"}},
     {"a number as a comparison",
-     {"RUID=\"equivalence-lower-longer\">",
-      "MenorIgual",
-      "20"},
-     "General", 1,
+     {"RUID=\"equivalence-lower-longer\">", "MenorIgual", "20"},
+     "General",
+     1,
      {"operatorsv.xml:148: error: \"20\" is not a comparison word and is skipped: "
       "the comparison (RID) of line 148 tests nothing; a comparison is Menor, Maior, "
       "MenorIgual or MaiorIgual: the words of sentence 1 against those of sentence "
@@ -209,30 +210,27 @@ const Mistake kMistakes[] = {
       "MenorIgual or MaiorIgual: the words of sentence 1 against those of sentence "
       "2, never a number"}},
     {"a comparison with a number after it",
-     {"RUID=\"equivalence-lower-longer\">",
-      "MenorIgual",
-      "Menor 20"},
-     "General", 1,
+     {"RUID=\"equivalence-lower-longer\">", "MenorIgual", "Menor 20"},
+     "General",
+     1,
      {"operatorsv.xml:148: error: \"Menor 20\" is not a comparison word and is skipped: "
       "the comparison (RID) of line 148 tests nothing; did you mean \"Menor\"?"},
      0,
      {"operatorsv.xml:148: warning: \"Menor 20\" is not a comparison word and is skipped: "
       "the comparison (RID) of line 148 tests nothing; did you mean \"Menor\"?"}},
     {"a missing end tag: not well formed, no run",
-     {"OID=\"Contradicao\">",
-      "    </Rule>\n",
-      ""},
-     "Contradicao", 1,
+     {"OID=\"Contradicao\">", "    </Rule>\n", ""},
+     "Contradicao",
+     1,
      {"operatorsv.xml:66: error: Opening and ending tag mismatch: Rule line 57 and "
       "OperatorID"},
      2,
      {"operatorsv.xml:66: error: Opening and ending tag mismatch: Rule line 57 and "
       "OperatorID; no cluster is processed"}},
     {"an action word in small letters",
-     {"RUID=\"identity\">",
-      "<Type>SOME</Type>",
-      "<Type>some</Type>"},
-     "General", 1,
+     {"RUID=\"identity\">", "<Type>SOME</Type>", "<Type>some</Type>"},
+     "General",
+     1,
      {"operatorsv.xml:139: error: \"some\" is not a word of an action and is skipped; "
       "did you mean \"SOME\"?",
       "operatorsv.xml:140: error: operator \"Redundancy\": the rule of line 133 is "
@@ -243,10 +241,9 @@ const Mistake kMistakes[] = {
       "operatorsv.xml:140: warning: operator \"Redundancy\": the rule of line 133 "
       "is refused: 0 action words for 1 target word; it never runs"}},
     {"SOBE in small letters",
-     {"OID=\"Contexto\">",
-      "<Type>SOBE</Type>",
-      "<Type>sobe</Type>"},
-     "Contexto", 1,
+     {"OID=\"Contexto\">", "<Type>SOBE</Type>", "<Type>sobe</Type>"},
+     "Contexto",
+     1,
      {"operatorsv.xml:37: error: \"sobe\" is not a word of an action and is skipped; "
       "did you mean \"SOBE\"?",
       "operatorsv.xml:38: error: operator \"Contexto\": the rule of line 31 is refused: "
@@ -257,10 +254,9 @@ const Mistake kMistakes[] = {
       "operatorsv.xml:38: warning: operator \"Contexto\": the rule of line 31 is refused: "
       "0 action words for 1 target word; it never runs"}},
     {"TROCA in mixed letters",
-     {"RUID=\"equivalence-lower-shorter\">",
-      "<Type>TROCA</Type>",
-      "<Type>Troca</Type>"},
-     "General", 1,
+     {"RUID=\"equivalence-lower-shorter\">", "<Type>TROCA</Type>", "<Type>Troca</Type>"},
+     "General",
+     1,
      {"operatorsv.xml:161: error: \"Troca\" is not a word of an action and is skipped; "
       "did you mean \"TROCA\"?",
       "operatorsv.xml:166: error: operator \"Redundancy\": the rule of line 154 is "
@@ -271,10 +267,10 @@ const Mistake kMistakes[] = {
       "operatorsv.xml:166: warning: operator \"Redundancy\": the rule of line 154 "
       "is refused: 1 action word for 2 target words; it never runs"}},
     {"a direction written out in full",
-     {"OID=\"Evolucao_Temporal\">",
-      "<Direction>None</Direction>",
+     {"OID=\"Evolucao_Temporal\">", "<Direction>None</Direction>",
       "<Direction>Esquerda</Direction>"},
-     "Evolucao_Temporal", 1,
+     "Evolucao_Temporal",
+     1,
      {"operatorsv.xml:110: warning: operator \"Evolucao_Temporal\" has no rule to "
       "run, so it changes nothing",
       "operatorsv.xml:113: error: \"Esquerda\" is not a word of a condition and is "
@@ -287,10 +283,9 @@ const Mistake kMistakes[] = {
       "operatorsv.xml:118: warning: operator \"Evolucao_Temporal\": the rule of line "
       "111 is refused: 0 direction words for 1 relation name; it never runs"}},
     {"a direction in small letters",
-     {"OID=\"Evolucao_Temporal\">",
-      "<Direction>None</Direction>",
-      "<Direction>esq</Direction>"},
-     "Evolucao_Temporal", 1,
+     {"OID=\"Evolucao_Temporal\">", "<Direction>None</Direction>", "<Direction>esq</Direction>"},
+     "Evolucao_Temporal",
+     1,
      {"operatorsv.xml:110: warning: operator \"Evolucao_Temporal\" has no rule to "
       "run, so it changes nothing",
       "operatorsv.xml:113: error: \"esq\" is not a word of a condition and is skipped; "
@@ -303,10 +298,9 @@ const Mistake kMistakes[] = {
       "operatorsv.xml:118: warning: operator \"Evolucao_Temporal\": the rule of line "
       "111 is refused: 0 direction words for 1 relation name; it never runs"}},
     {"a relation in small letters",
-     {"OID=\"Autoria\">",
-      "<Relation>Attribution</Relation>",
-      "<Relation>attribution</Relation>"},
-     "Autoria", 1,
+     {"OID=\"Autoria\">", "<Relation>Attribution</Relation>", "<Relation>attribution</Relation>"},
+     "Autoria",
+     1,
      {"operatorsv.xml:78: error: \"attribution\" is not a word of a condition and "
       "is skipped; did you mean \"Attribution\"?",
       "operatorsv.xml:82: error: operator \"Autoria\": the rule of line 75 is refused: "
@@ -338,7 +332,8 @@ const Mistake kMistakes[] = {
       "        <Target>None</Target>\n"
       "      </Action>\n"
       "    </rule>"},
-     "Autoria", 1,
+     "Autoria",
+     1,
      {"operatorsv.xml:85: error: <rule> is not <Rule>: end tags are compared with "
       "their letter case, so none closes the rule begun here and it is lost; write "
       "<Rule RUID=\"...\"> ... </Rule>"},
@@ -347,10 +342,9 @@ const Mistake kMistakes[] = {
       "their letter case, so none closes the rule begun here and it is lost; write "
       "<Rule RUID=\"...\"> ... </Rule>"}},
     {"a word with a line break in it",
-     {"OID=\"Contradicao\">",
-      "<Type>SOBE</Type>",
-      "<Type>SO&#10;BE</Type>"},
-     "Contradicao", 1,
+     {"OID=\"Contradicao\">", "<Type>SOBE</Type>", "<Type>SO&#10;BE</Type>"},
+     "Contradicao",
+     1,
      {"operatorsv.xml:56: warning: operator \"Contradicao\" has no rule to run, so "
       "it changes nothing",
       "operatorsv.xml:63: error: \"SO\\nBE\" is not a word of an action and is skipped; "
@@ -369,17 +363,17 @@ const Mistake kMistakes[] = {
       "        <Target>None</Target>\n"
       "      </Action>\n",
       ""},
-     "Contradicao", 1,
+     "Contradicao",
+     1,
      {"operatorsv.xml:60: error: operator \"Contradicao\": the rule of line 57 has "
       "no action, so it changes nothing"},
      0,
      {"operatorsv.xml:60: warning: operator \"Contradicao\": the rule of line 57 has "
       "no action, so it changes nothing"}},
     {"a word a few letters from an action word",
-     {"OID=\"Contradicao\">",
-      "<Type>SOBE</Type>",
-      "<Type>Sube</Type>"},
-     "Contradicao", 1,
+     {"OID=\"Contradicao\">", "<Type>SOBE</Type>", "<Type>Sube</Type>"},
+     "Contradicao",
+     1,
      {"operatorsv.xml:56: warning: operator \"Contradicao\" has no rule to run, so "
       "it changes nothing",
       "operatorsv.xml:63: error: \"Sube\" is not a word of an action and is skipped; "
@@ -392,10 +386,9 @@ const Mistake kMistakes[] = {
       "operatorsv.xml:64: warning: operator \"Contradicao\": the rule of line 57 is "
       "refused: 0 action words for 1 target word; it never runs"}},
     {"a word near no word of its group",
-     {"OID=\"Contradicao\">",
-      "<Type>SOBE</Type>",
-      "<Type>Levanta</Type>"},
-     "Contradicao", 1,
+     {"OID=\"Contradicao\">", "<Type>SOBE</Type>", "<Type>Levanta</Type>"},
+     "Contradicao",
+     1,
      {"operatorsv.xml:56: warning: operator \"Contradicao\" has no rule to run, so "
       "it changes nothing",
       "operatorsv.xml:63: error: \"Levanta\" is not a word of an action and is skipped; "
@@ -420,9 +413,9 @@ TEST(OperatorMistakes, EachIsFoundWithItsLineAndFixAndToldToARunOnce) {
     EXPECT_EQ(check.err, "");
     std::vector<std::string> found = lines_of(check.out.substr(0, check.out.find("General:")));
     EXPECT_EQ(found, m.found);
-    const test::RunResult batch = demo.run(
-        "tessela-batch", {"--first", "1", "--last", "2", "--operator", m.run_operator, "--output",
-                          "run"});
+    const test::RunResult batch =
+        demo.run("tessela-batch",
+                 {"--first", "1", "--last", "2", "--operator", m.run_operator, "--output", "run"});
     EXPECT_EQ(batch.status, m.batch_status);
     std::vector<std::string> told;
     for (const std::string& line : lines_of(batch.err)) {
@@ -437,9 +430,8 @@ TEST(OperatorMistakes, EachIsFoundWithItsLineAndFixAndToldToARunOnce) {
 // checker's output is for a terminal and an editor.
 TEST(OperatorMistakes, TheCheckerShowsNamesInUtf8) {
   DemoFolder demo;
-  test::write_file(demo.file("operatorsv.xml"),
-                   edited({"<OperatorID", "OID=\"Contradicao\"",
-                           "OID=\"Contradi\xC3\xA7\xC3\xA3o\""}));
+  test::write_file(demo.file("operatorsv.xml"), edited({"<OperatorID", "OID=\"Contradicao\"",
+                                                        "OID=\"Contradi\xC3\xA7\xC3\xA3o\""}));
   const test::RunResult check = demo.run("tessela-check", {});
   EXPECT_EQ(check.status, 0);
   EXPECT_NE(check.out.find("\nContradi\xC3\xA7\xC3\xA3o: 1 rule, in the menu\n"), std::string::npos)
@@ -513,10 +505,10 @@ TEST(OperatorFile, ADraftIsTriedWithOperatorFileAndRecordedInTheRunsRecord) {
       << record;
   // The draft's rule is what ran: the same run with the demo's file differs.
   test::write_file(demo.file("operatorsv.xml"), kDemoOperators);
-  ASSERT_EQ(demo.run("tessela-batch", {"--first", "1", "--operator", "Contexto", "--output",
-                                       "runs/demo"})
-                .status,
-            0);
+  ASSERT_EQ(
+      demo.run("tessela-batch", {"--first", "1", "--operator", "Contexto", "--output", "runs/demo"})
+          .status,
+      0);
   EXPECT_NE(test::read_file(demo.file("runs/draft/C1/Ranque_Final.txt")),
             test::read_file(demo.file("runs/demo/C1/Ranque_Final.txt")));
 }

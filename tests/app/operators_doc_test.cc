@@ -115,8 +115,7 @@ TEST(OperatorsDocument, ItsCookbookGivesWhatThePageShows) {
   for (const Block& b : page.blocks) {
     SCOPED_TRACE(b.name);
     switch (b.form) {
-      case Form::kInput:
-        break;
+      case Form::kInput: break;
       case Form::kPrints: {
         ++outputs;
         const test::RunResult r = test::run_shell(b.name, work.path());

@@ -185,8 +185,7 @@ TEST_F(Hostile, APlantedJournalIsRefusedKeptAndNamed) {
     const auto corpus_c1_before = snapshot(at(kC1));
     test::RunResult r = batch(c.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("error: '" + tessela::escaped_message(journal) + "': "),
-              std::string::npos)
+    EXPECT_NE(r.err.find("error: '" + tessela::escaped_message(journal) + "': "), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find("; the journal is kept for you to look at"), std::string::npos) << r.err;
     EXPECT_EQ(snapshot(decoys()), decoys_before);
@@ -280,9 +279,9 @@ TEST_F(Hostile, AParentSwappedForALinkDuringTheRunsRedirectsNothing) {
   RecordProperty("swaps", swaps.load());
   RecordProperty("refused", refused);
   if (fs::is_symlink(at("runs"))) {
-    ASSERT_EQ(::renameat2(AT_FDCWD, at("runs").c_str(), AT_FDCWD, at("swap").c_str(),
-                          RENAME_EXCHANGE),
-              0);
+    ASSERT_EQ(
+        ::renameat2(AT_FDCWD, at("runs").c_str(), AT_FDCWD, at("swap").c_str(), RENAME_EXCHANGE),
+        0);
   }
   EXPECT_GT(swaps.load(), 0);
   EXPECT_EQ(snapshot(decoys()), before);
@@ -343,8 +342,8 @@ TEST_F(Hostile, ADiskThatFillsLeavesEveryClusterWhollyOldOrWhollyNew) {
     if (on_tmpfs) {
       // Fill the disk to the last byte, then free the room.
       test::write_file(folder + "/room", std::string(static_cast<size_t>(room) * 1024, 'r'));
-      int ignored = std::system(("dd if=/dev/zero of='" + folder + "/filler' bs=1k 2>/dev/null")
-                                    .c_str());
+      int ignored =
+          std::system(("dd if=/dev/zero of='" + folder + "/filler' bs=1k 2>/dev/null").c_str());
       (void)ignored;
       fs::remove(folder + "/room");
     } else {
@@ -361,9 +360,7 @@ TEST_F(Hostile, ADiskThatFillsLeavesEveryClusterWhollyOldOrWhollyNew) {
     } else {
       ++filled_at_least_once;
       EXPECT_EQ(r.status, 1);
-      EXPECT_NE(r.err.find(test::reason(on_tmpfs ? ENOSPC : EFBIG)),
-                std::string::npos)
-          << r.err;
+      EXPECT_NE(r.err.find(test::reason(on_tmpfs ? ENOSPC : EFBIG)), std::string::npos) << r.err;
     }
     EXPECT_TRUE(own_leftovers(folder).empty());
     if (on_tmpfs) {
@@ -411,8 +408,8 @@ TEST_F(ResourceLimits, TooFewDescriptorsIsAFailureNeverEmptyFiles) {
 TEST_F(ResourceLimits, TooLittleMemoryIsAnErrorNeverAnAbort) {
   test::TempDir dir(false);
   const std::string work = dir.path();
-  const std::string gen = "python3 '" + std::string(TESSELA_SOURCE_DIR) +
-                          "/scripts/gen-corpus' '" + work +
+  const std::string gen = "python3 '" + std::string(TESSELA_SOURCE_DIR) + "/scripts/gen-corpus' '" +
+                          work +
                           "' --clusters 60 --sentences 20 --relations 60 --seed 3 >/dev/null";
   ASSERT_EQ(std::system(gen.c_str()), 0);
   test::write_file(work + "/operatorsv.xml",

@@ -131,9 +131,8 @@ TEST_F(DemoWithAGap, EvalAllScoresTheClustersThatAreThere) {
   EXPECT_EQ(all.status, 0) << all.err;
   EXPECT_EQ(all.err, "");
   // The range 1..4 scores the same clusters, and says that 3 is missing.
-  test::RunResult range =
-      test::run_program("tessela-eval", {"--first", "1", "--last", "4", "--format", "csv"}, "",
-                        work());
+  test::RunResult range = test::run_program(
+      "tessela-eval", {"--first", "1", "--last", "4", "--format", "csv"}, "", work());
   EXPECT_EQ(range.status, 1);
   EXPECT_NE(range.err.find("cluster 3 is left out"), std::string::npos) << range.err;
   EXPECT_EQ(all.out, range.out);
@@ -141,8 +140,8 @@ TEST_F(DemoWithAGap, EvalAllScoresTheClustersThatAreThere) {
 }
 
 TEST_F(DemoWithAGap, ReportAllDrawsTheClustersThatAreThere) {
-  test::RunResult r =
-      test::run_program("tessela-report", {"--all", "--run", "runs/a", "-o", "all.html"}, "", work());
+  test::RunResult r = test::run_program("tessela-report",
+                                        {"--all", "--run", "runs/a", "-o", "all.html"}, "", work());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   const std::string page = test::read_file(work() + "/all.html");
@@ -188,7 +187,8 @@ std::vector<std::string> progress_shown(const std::string& bytes) {
 
 std::vector<std::string> counted(int total, const std::string& what) {
   std::vector<std::string> states;
-  for (int i = 0; i <= total; ++i) states.push_back(std::to_string(i) + "/" + std::to_string(total) + " " + what);
+  for (int i = 0; i <= total; ++i)
+    states.push_back(std::to_string(i) + "/" + std::to_string(total) + " " + what);
   return states;
 }
 
@@ -200,9 +200,8 @@ TEST(Progress, OutputOnTheSameTerminalIsNotRunIntoEither) {
       "tessela-batch", {"--first", "1", "--last", "2", "--jobs", "2"}, w.path(), true);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(progress_shown(r.err), counted(2, "clusters"));
-  EXPECT_EQ(screen(r.err),
-            screen(kPathLineC1 + type_warnings("tessela-batch", 1) + kPathLineC2 +
-                   type_warnings("tessela-batch", 2)));
+  EXPECT_EQ(screen(r.err), screen(kPathLineC1 + type_warnings("tessela-batch", 1) + kPathLineC2 +
+                                  type_warnings("tessela-batch", 2)));
 }
 
 TEST_F(DemoWithAGap, ProgressOnATerminalOnlyAndNothingElseChanges) {
@@ -218,7 +217,8 @@ TEST_F(DemoWithAGap, ProgressOnATerminalOnlyAndNothingElseChanges) {
       {"tessela-batch", {"--all", "--output", "runs/c", "--jobs", "4"}, counted(3, "clusters")},
       // A range with a missing cluster: its messages come between the
       // states of the line.
-      {"tessela-batch", {"--first", "1", "--last", "4", "--output", "runs/d"},
+      {"tessela-batch",
+       {"--first", "1", "--last", "4", "--output", "runs/d"},
        counted(4, "clusters")},
       {"tessela-eval", {"--first", "1", "--last", "4"}, counted(4, "clusters")},
       {"tessela-report", {"--all", "--run", "runs/a", "-o", "p.html"}, counted(3, "clusters")},

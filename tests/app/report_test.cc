@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -52,7 +52,7 @@ size_t count_of(const std::string& text, const std::string& what) {
 // A table of the page, as its markup or Chromium's DOM holds it: the text
 // of each cell, without the tags inside it.
 struct Table {
-  std::vector<std::string> headings;  // of its first heading row
+  std::vector<std::string> headings;           // of its first heading row
   std::vector<std::vector<std::string>> rows;  // of its body
 };
 
@@ -96,8 +96,10 @@ Table read_table(const std::string& html, const std::string& id) {
 }
 
 std::string title_of(const std::string& key) {
-  return key == "rouge1" ? "ROUGE-1" : key == "rouge2" ? "ROUGE-2" : key == "rougeL" ? "ROUGE-L"
-                                                                                      : "ROUGE-SU4";
+  return key == "rouge1"   ? "ROUGE-1"
+         : key == "rouge2" ? "ROUGE-2"
+         : key == "rougeL" ? "ROUGE-L"
+                           : "ROUGE-SU4";
 }
 
 // Every figure of tessela-eval's csv that the page shows, against the
@@ -280,8 +282,8 @@ TEST_F(ReportDemo, AMissingRunFileIsAnErrorAndItsClusterIsStillReported) {
   test::RunResult r = report(report_args("missing.html"));
   test::write_file(work() + "/" + file, saved);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "tessela-report: error: '" + file + "': cannot read the annotated summary: " +
-                       test::reason(ENOENT) + "\n");
+  EXPECT_EQ(r.err, "tessela-report: error: '" + file +
+                       "': cannot read the annotated summary: " + test::reason(ENOENT) + "\n");
   const std::string page = test::read_file(work() + "/missing.html");
   const size_t c2 = page.find("<details class=\"cluster\" data-cluster=\"2\"");
   ASSERT_NE(c2, std::string::npos);
@@ -294,10 +296,11 @@ TEST_F(ReportDemo, AMissingRunFileIsAnErrorAndItsClusterIsStillReported) {
 
 // As tessela-eval reads them: a run's record names it and gives its rate.
 TEST_F(ReportDemo, ARunIsNamedByItsRecordAndReadAtItsRate) {
-  test::RunResult made = test::run_program(
-      "tessela-batch", {"--first", "1", "--last", "2", "--rate", "0.25", "--explain",
-                        "--output", "runs/short", "--label", "curto & breve"},
-      "", work());
+  test::RunResult made =
+      test::run_program("tessela-batch",
+                        {"--first", "1", "--last", "2", "--rate", "0.25", "--explain", "--output",
+                         "runs/short", "--label", "curto & breve"},
+                        "", work());
   ASSERT_EQ(made.status, 0) << made.err;
   test::RunResult r =
       report({"--first", "1", "--last", "2", "--run", "runs/short", "-o", "short.html"});
@@ -388,22 +391,29 @@ TEST_F(ReportDemo, CommandLine) {
       {{"--first", "1", "--runs", "a", "-o", "x.html"}, 2, "did you mean \"--run\"?"},
       {{"--first", "1", "--run", "", "-o", "x.html"}, 2, "--run: the folder name is empty"},
       {{"-C", "no/such/folder", "--first", "1", "-o", "x.html"}, 2, "cannot enter folder"},
-      {{"--clusters", "3,1-", "-o", "x.html"}, 2,
+      {{"--clusters", "3,1-", "-o", "x.html"},
+       2,
        "--clusters: \"1-\" is neither a cluster number nor a range N-M of them"},
       {{"--clusters", "4-2", "-o", "x.html"}, 2, "--clusters: \"4-2\" runs backwards"},
       {{"--clusters", "", "-o", "x.html"}, 2, "--clusters: the list of clusters is empty"},
-      {{"--clusters", "1", "--all", "-o", "x.html"}, 2,
+      {{"--clusters", "1", "--all", "-o", "x.html"},
+       2,
        "--clusters and --all are two ways of naming clusters: give one"},
       {{"--clusters", "1-2000000", "-o", "x.html"}, 2, "names more than 1000000 clusters"},
-      {{"--first", "1", "--drawing", "dot", "-o", "x.html"}, 2,
+      {{"--first", "1", "--drawing", "dot", "-o", "x.html"},
+       2,
        "--drawing: \"dot\" is none of arcs, graphviz"},
-      {{"--first", "1", "--measures", "rouge3", "-o", "x.html"}, 2,
+      {{"--first", "1", "--measures", "rouge3", "-o", "x.html"},
+       2,
        "--measures: \"rouge3\" is none of rouge1, rouge2, rougeL, rougeSU4"},
-      {{"--first", "1", "--max-words", "9", "--equal-length", "-o", "x.html"}, 2,
+      {{"--first", "1", "--max-words", "9", "--equal-length", "-o", "x.html"},
+       2,
        "--max-words and --equal-length are two length rules"},
-      {{"--first", "1", "--baseline", "best", "-o", "x.html"}, 2,
+      {{"--first", "1", "--baseline", "best", "-o", "x.html"},
+       2,
        "--baseline: \"best\" is none of lead, random, oracle"},
-      {{"--first", "1", "--stopwords", "none.txt", "-o", "x.html"}, 2,
+      {{"--first", "1", "--stopwords", "none.txt", "-o", "x.html"},
+       2,
        "'none.txt': cannot read the stop words"},
   };
   for (const Case& c : cases) {
@@ -440,9 +450,9 @@ TEST_F(ReportDemo, TheFiguresAreTesselaEvalsForTheSameOptions) {
     args.insert(args.end(), o.begin(), o.end());
     test::RunResult r = report(args);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::vector<std::string> eval_args = {"--first",        "1",     "--last",        "4",
-                                          "--run",          "runs/general", "--run",
-                                          "runs/contexto",  "--format", "csv"};
+    std::vector<std::string> eval_args = {
+        "--first",      "1",     "--last",        "4",        "--run",
+        "runs/general", "--run", "runs/contexto", "--format", "csv"};
     eval_args.insert(eval_args.end(), o.begin(), o.end());
     test::RunResult eval = test::run_program("tessela-eval", eval_args, "", work());
     ASSERT_EQ(eval.status, 0) << eval.err;
@@ -454,8 +464,8 @@ TEST_F(ReportDemo, TheFiguresAreTesselaEvalsForTheSameOptions) {
 }
 
 TEST_F(ReportDemo, ASelectionOfClustersIsAPageOfThoseAlone) {
-  std::vector<std::string> args = {"--clusters", "4,1-2,2", "--run", "runs/general",
-                                   "--run",      "runs/contexto", "-o", "some.html"};
+  std::vector<std::string> args = {"--clusters", "4,1-2,2",       "--run", "runs/general",
+                                   "--run",      "runs/contexto", "-o",    "some.html"};
   test::RunResult r = report(args);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string page = test::read_file(work() + "/some.html");
@@ -463,11 +473,10 @@ TEST_F(ReportDemo, ASelectionOfClustersIsAPageOfThoseAlone) {
   EXPECT_NE(page.find("<title>Tessela report: clusters 1, 2 and 4</title>"), std::string::npos);
   EXPECT_NE(page.find("Means over 3 scored clusters"), std::string::npos);
   // tessela-eval takes the same selection, and gives the same figures.
-  test::RunResult eval = test::run_program(
-      "tessela-eval",
-      {"--clusters", "4,1-2,2", "--run", "runs/general", "--run", "runs/contexto", "--format",
-       "csv"},
-      "", work());
+  test::RunResult eval = test::run_program("tessela-eval",
+                                           {"--clusters", "4,1-2,2", "--run", "runs/general",
+                                            "--run", "runs/contexto", "--format", "csv"},
+                                           "", work());
   ASSERT_EQ(eval.status, 0) << eval.err;
   EXPECT_EQ(count_of(eval.out, "general,3,"), 0u);
   EXPECT_EQ(expect_figures_of(eval.out, page), 2u * (3 + 1) * 3);
@@ -679,9 +688,8 @@ TEST_F(ReportDemo, ChromiumShowsEveryGraphWholeAndTheScoresOfTesselaEval) {
   // What it looks like: kept beside the build, not in the sources.
   const std::string shot = std::string(TESSELA_BINARY_DIR) + "/report-demo.png";
   std::remove(shot.c_str());
-  Browser picture = chromium(find_chromium(),
-                             "--screenshot=" + shell_quoted(shot) + " --window-size=1400,1800",
-                             page);
+  Browser picture = chromium(
+      find_chromium(), "--screenshot=" + shell_quoted(shot) + " --window-size=1400,1800", page);
   EXPECT_EQ(picture.status, 0) << last_lines(picture.err, 8);
   EXPECT_TRUE(test::exists(shot));
 }
@@ -708,8 +716,8 @@ class ReportLarge : public testing::Test {
     test::write_file(work_->path() + "/operatorsv.xml",
                      test::read_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml"));
     for (const std::string& op : kOperators) {
-      std::vector<std::string> args = {"--all", "--explain", "--output", "runs/" + op,
-                                       "--label", op};
+      std::vector<std::string> args = {"--all",      "--explain", "--output",
+                                       "runs/" + op, "--label",   op};
       if (op != "General") args.insert(args.end(), {"--operator", op});
       test::RunResult r = test::run_program("tessela-batch", args, "", work_->path());
       ASSERT_EQ(r.status, 0) << r.err;

@@ -21,11 +21,9 @@ TEST(Share, StopwordsByNameOrByPath) {
     bool listed;
   };
   const Case cases[] = {
-      {"pt", true},
-      {"./pt", false},        // a file of the working folder named pt
-      {"pt.txt", false},      // a file name, not a list's
-      {"lists/pt", false},
-      {"klingon", false},     // no such list: read as a file, which then says so
+      {"pt", true},        {"./pt", false},     // a file of the working folder named pt
+      {"pt.txt", false},                        // a file name, not a list's
+      {"lists/pt", false}, {"klingon", false},  // no such list: read as a file, which then says so
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

@@ -55,12 +55,15 @@ TEST(Spellings, ByDefaultTheyAreTakenButNeitherCountedNorMatchedAndSaidSo) {
   test::RunResult r = w.run("tessela-batch", {"--first", "1"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err,
-            "tessela-batch: " + kAnnotation + ":10: warning: TYPE \"subsumption\" (1 relation) "
-            "is spelt otherwise than \"Subsumption\": it is not counted, and rules naming "
-            "\"Subsumption\" do not match it; --canonical-types reads it as \"Subsumption\"\n"
-            "tessela-batch: " + kAnnotation + ":13: warning: TYPE \"overlap\" (1 relation) is "
-            "spelt otherwise than \"Overlap\": it is not counted, and rules naming \"Overlap\" "
-            "do not match it; --canonical-types reads it as \"Overlap\"\n");
+            "tessela-batch: " + kAnnotation +
+                ":10: warning: TYPE \"subsumption\" (1 relation) "
+                "is spelt otherwise than \"Subsumption\": it is not counted, and rules naming "
+                "\"Subsumption\" do not match it; --canonical-types reads it as \"Subsumption\"\n"
+                "tessela-batch: " +
+                kAnnotation +
+                ":13: warning: TYPE \"overlap\" (1 relation) is "
+                "spelt otherwise than \"Overlap\": it is not counted, and rules naming \"Overlap\" "
+                "do not match it; --canonical-types reads it as \"Overlap\"\n");
   // "Redundancy" removes nothing: its rules name the counted spellings.
   EXPECT_EQ(entries(w.read(kC1 + "Ranque_Final.txt")), 6u);
   EXPECT_EQ(w.read(kC1 + "Ranque_Final.txt"), w.read(kC1 + "Ranque_Inicial.txt"));
@@ -70,19 +73,22 @@ TEST(Spellings, ByDefaultTheyAreTakenButNeitherCountedNorMatchedAndSaidSo) {
   r = w.run("tessela-check", {"--corpus"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.substr(0, r.out.find("Related pairs of the corpus:")),
-            kAnnotation + ":13: warning: TYPE \"overlap\" is spelt otherwise than the counted "
-            "type \"Overlap\" in 1 relation of 1 cluster (C1: 1): rules naming \"Overlap\" do not "
-            "match it and xrel.txt does not count it; tessela-batch --canonical-types reads it "
-            "as \"Overlap\"\n" +
-            kAnnotation + ":10: warning: TYPE \"subsumption\" is spelt otherwise than the "
-            "counted type \"Subsumption\" in 1 relation of 1 cluster (C1: 1): rules naming "
-            "\"Subsumption\" do not match it and xrel.txt does not count it; tessela-batch "
-            "--canonical-types reads it as \"Subsumption\"\n"
-            "operatorsv.xml:12: warning: relation \"Subsumption\" is used by no annotation of the "
-            "corpus, so this condition never holds; the corpus writes \"subsumption\"\n"
-            "operatorsv.xml:16: warning: relation \"Overlap\" is used by no annotation of the "
-            "corpus, so this condition never holds; the corpus writes \"overlap\"\n");
+  EXPECT_EQ(
+      r.out.substr(0, r.out.find("Related pairs of the corpus:")),
+      kAnnotation +
+          ":13: warning: TYPE \"overlap\" is spelt otherwise than the counted "
+          "type \"Overlap\" in 1 relation of 1 cluster (C1: 1): rules naming \"Overlap\" do not "
+          "match it and xrel.txt does not count it; tessela-batch --canonical-types reads it "
+          "as \"Overlap\"\n" +
+          kAnnotation +
+          ":10: warning: TYPE \"subsumption\" is spelt otherwise than the "
+          "counted type \"Subsumption\" in 1 relation of 1 cluster (C1: 1): rules naming "
+          "\"Subsumption\" do not match it and xrel.txt does not count it; tessela-batch "
+          "--canonical-types reads it as \"Subsumption\"\n"
+          "operatorsv.xml:12: warning: relation \"Subsumption\" is used by no annotation of the "
+          "corpus, so this condition never holds; the corpus writes \"subsumption\"\n"
+          "operatorsv.xml:16: warning: relation \"Overlap\" is used by no annotation of the "
+          "corpus, so this condition never holds; the corpus writes \"overlap\"\n");
 }
 
 // With --canonical-types every file is what the corpus written with the
@@ -102,11 +108,12 @@ TEST(Spellings, CanonicalTypesReadThemAsTheCountedTypes) {
             ? test::run_program("tessela", {"--canonical-types"}, "1\n0\n", w.path())
             : w.run("tessela-batch", {"--first", "1", "--canonical-types"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err,
-              program + ": " + kAnnotation + ":10: note: TYPE \"subsumption\" (1 relation) is "
-              "read as \"Subsumption\" (--canonical-types)\n" +
-              program + ": " + kAnnotation + ":13: note: TYPE \"overlap\" (1 relation) is read "
-              "as \"Overlap\" (--canonical-types)\n");
+    EXPECT_EQ(r.err, program + ": " + kAnnotation +
+                         ":10: note: TYPE \"subsumption\" (1 relation) is "
+                         "read as \"Subsumption\" (--canonical-types)\n" +
+                         program + ": " + kAnnotation +
+                         ":13: note: TYPE \"overlap\" (1 relation) is read "
+                         "as \"Overlap\" (--canonical-types)\n");
     for (const std::string& name : kClusterFiles) {
       EXPECT_EQ(w.read(kC1 + name), counted.read(kC1 + name)) << name;
     }
@@ -130,9 +137,9 @@ TEST(Spellings, TheRunsRecordSaysHowTypesWereReadAndTheReportDoesTheSame) {
         << w.read("runs/a/run.json");
     test::RunResult r =
         w.run("tessela-report", {"--first", "1", "--run", "runs/a", "-o", "r.html", "--jobs", "1"});
-    EXPECT_NE(r.err.find(kAnnotation + ":13: " + (canonical ? "note" : "warning") +
-                         ": TYPE \"overlap\""),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(kAnnotation + ":13: " + (canonical ? "note" : "warning") + ": TYPE \"overlap\""),
+        std::string::npos)
         << r.err;
   }
 }

@@ -20,14 +20,26 @@ TEST(CodePage, ConvertsUtf8ToWindows1252) {
       {"Latin-1 letters", "Elabora\xc3\xa7\xc3\xa3o S\xc3\xa3o Jo\xc3\xa3o \xc3\x89",
        "Elabora\xe7\xe3o S\xe3o Jo\xe3o \xc9"},
       {"Latin-1 edges", "\xc2\xa0\xc3\xbf", "\xa0\xff"},
-      {"curly quotes", "\xe2\x80\x9c" "a" "\xe2\x80\x9d \xe2\x80\x98" "b" "\xe2\x80\x99",
-       "\x93" "a" "\x94 \x91" "b" "\x92"},
+      {"curly quotes",
+       "\xe2\x80\x9c"
+       "a"
+       "\xe2\x80\x9d \xe2\x80\x98"
+       "b"
+       "\xe2\x80\x99",
+       "\x93"
+       "a"
+       "\x94 \x91"
+       "b"
+       "\x92"},
       {"dashes, euro, ellipsis", "\xe2\x80\x93\xe2\x80\x94\xe2\x82\xac\xe2\x80\xa6",
        "\x96\x97\x80\x85"},
       {"letters in 0x80-0x9F", "\xc5\xa0\xc5\x93\xc5\xb8", "\x8a\x9c\x9f"},
       {"outside the code page", "\xc4\x80|\xe4\xb8\xad|\xf0\x9f\x98\x80", "?|?|?"},
       {"C1 control characters are not Windows-1252", "\xc2\x81\xc2\x9d", "??"},
-      {"malformed", "a\xff" "b\xc3", "a?b?"},
+      {"malformed",
+       "a\xff"
+       "b\xc3",
+       "a?b?"},
       {"overlong forms", "\xc0\xaf\xe0\x80\xae\xc0\x80", "???"},
       {"empty", "", ""},
   };
@@ -45,7 +57,8 @@ TEST(CodePage, Windows1252ToUtf8RoundTripsEveryByteTheCodePageUses) {
     const std::string byte(1, static_cast<char>(b));
     EXPECT_EQ(utf8_to_cp1252(cp1252_to_utf8(byte)), byte);
   }
-  EXPECT_EQ(cp1252_to_utf8("S\xe3o \x80 \x93x\x94"), "S\xc3\xa3o \xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d");
+  EXPECT_EQ(cp1252_to_utf8("S\xe3o \x80 \x93x\x94"),
+            "S\xc3\xa3o \xe2\x82\xac \xe2\x80\x9cx\xe2\x80\x9d");
 }
 
 }  // namespace

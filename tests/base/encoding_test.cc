@@ -30,8 +30,13 @@ TEST(DecodeText, KeepsTheCodePageAndConvertsUtf8) {
            "letter is read as two characters; convert it with f='t.txt'; iconv -f UTF-8 -t "
            "WINDOWS-1252 \"$f\" > \"$f.cp1252\" && mv \"$f.cp1252\" \"$f\", or read the texts "
            "as UTF-8 with --encoding utf-8\n"},
-      {"UTF-8 read as UTF-8", "N\xC3\xA3o \xE2\x80\x9C" "a\xE2\x80\x9D \xE2\x82\xAC\r\n",
-       TextEncoding::kUtf8, "N\xE3o \x93" "a\x94 \x80\r\n", ""},
+      {"UTF-8 read as UTF-8",
+       "N\xC3\xA3o \xE2\x80\x9C"
+       "a\xE2\x80\x9D \xE2\x82\xAC\r\n",
+       TextEncoding::kUtf8,
+       "N\xE3o \x93"
+       "a\x94 \x80\r\n",
+       ""},
       {"a byte-order mark", "\xEF\xBB\xBFSim", TextEncoding::kUtf8, "Sim", ""},
       {"characters the code page lacks", "a\n\xC5\x91 \xE2\x86\x92 \xF0\x9F\x98\x80\n",
        TextEncoding::kUtf8, "a\n? ? ?\n",
@@ -66,7 +71,8 @@ TEST(TextEncoding, NamesAndTheOutputs) {
   EXPECT_EQ(encoding_named("CP1252"), TextEncoding::kWindows1252);
   EXPECT_EQ(encoding_named("latin1"), std::nullopt);
   EXPECT_EQ(encoding_name(encoding_named("windows-1252").value()), std::string("windows-1252"));
-  EXPECT_EQ(encoded_text("a\xE7\xE3o \x80", TextEncoding::kUtf8), "a\xC3\xA7\xC3\xA3o \xE2\x82\xAC");
+  EXPECT_EQ(encoded_text("a\xE7\xE3o \x80", TextEncoding::kUtf8),
+            "a\xC3\xA7\xC3\xA3o \xE2\x82\xAC");
   EXPECT_EQ(encoded_text("a\xE7\xE3o", TextEncoding::kWindows1252), "a\xE7\xE3o");
   EXPECT_EQ(iconv_command("it's.txt"),
             "f='it'\\''s.txt'; iconv -f UTF-8 -t WINDOWS-1252 \"$f\" > \"$f.cp1252\" && mv "

@@ -10,11 +10,12 @@ using namespace tessela;
 
 TEST(Json, ReadsEveryKindOfValue) {
   JsonValue v;
-  ASSERT_TRUE(parse_json(" {\"a\": [1, -0.25e+2, true, false, null],\n"
-                         "  \"s\": \"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e3\\ud83d\\ude00 S\xc3\xa3o\",\n"
-                         "  \"o\": {}} ",
-                         v)
-                  .ok());
+  ASSERT_TRUE(
+      parse_json(" {\"a\": [1, -0.25e+2, true, false, null],\n"
+                 "  \"s\": \"\\\"\\\\\\/\\b\\f\\n\\r\\t\\u00e3\\ud83d\\ude00 S\xc3\xa3o\",\n"
+                 "  \"o\": {}} ",
+                 v)
+          .ok());
   ASSERT_EQ(v.type, JsonValue::Type::kObject);
   ASSERT_EQ(v.members.size(), 3u);
   const JsonValue* a = v.find("a");

@@ -36,8 +36,7 @@ std::vector<std::string> leftovers(const std::string& folder) {
 }
 
 // The folder at path, open and ready for a set, or a failed test.
-OutputFolder ready(const std::string& path, Diagnostics& d,
-                   const FileOps& files = system_files()) {
+OutputFolder ready(const std::string& path, Diagnostics& d, const FileOps& files = system_files()) {
   OutputFolder folder;
   Status s = OutputFolder::open_given(path, files, folder);
   if (s.ok()) s = folder.recover(d);
@@ -80,7 +79,10 @@ TEST(FileContent, HoldsItsBytesAndTheLongTextsItViewsInOrder) {
       {"a long text alone", {{true, kept_long}}},
       {"a short text is copied", {{false, "a"}, {true, kept_short}, {false, "b"}}},
       {"long texts in a row, between own bytes",
-       {{false, "<S1_D1>\r\n"}, {true, kept_long}, {true, kept_long}, {false, "\r\n"},
+       {{false, "<S1_D1>\r\n"},
+        {true, kept_long},
+        {true, kept_long},
+        {false, "\r\n"},
         {true, kept_long}}},
       {"an empty kept text", {{true, ""}, {false, "x"}}},
   };
@@ -188,15 +190,20 @@ TEST(OutputSet, AFailureOfTheMachineLeavesTheWholeSetAsItWas) {
     std::string message;
   };
   const Case cases[] = {
-      {{test::Op::kOpen, "/.b.txt.tessela-new", EACCES}, false,
+      {{test::Op::kOpen, "/.b.txt.tessela-new", EACCES},
+       false,
        "cannot create 'c1/b.txt': Permission denied"},
-      {{test::Op::kWrite, "/.b.txt.tessela-new", ENOSPC}, false,
+      {{test::Op::kWrite, "/.b.txt.tessela-new", ENOSPC},
+       false,
        "cannot write 'c1/b.txt': No space left on device"},
-      {{test::Op::kOpen, "/.a.txt.tessela-new", EMFILE}, false,
+      {{test::Op::kOpen, "/.a.txt.tessela-new", EMFILE},
+       false,
        "cannot create 'c1/a.txt': Too many open files"},
-      {{test::Op::kSync, "/.b.txt.tessela-new", EIO}, true,
+      {{test::Op::kSync, "/.b.txt.tessela-new", EIO},
+       true,
        "cannot write 'c1/b.txt': Input/output error"},
-      {{test::Op::kWrite, "/.tessela-commit", ENOSPC}, false,
+      {{test::Op::kWrite, "/.tessela-commit", ENOSPC},
+       false,
        "cannot write 'c1/.tessela-commit': No space left on device; the files it was to list "
        "are left as they were"},
   };
@@ -228,9 +235,8 @@ TEST(OutputFolder, FinishesTheMovesOfAKilledRun) {
   test::write_file("c1/a.txt", "new a");  // already moved by the killed run
   test::write_file("c1/b.txt", "old b");
   test::write_file("c1/.b.txt.tessela-new", "new b");
-  test::write_file("c1/.tessela-commit",
-                   journal_text({{".a.txt.tessela-new", "a.txt", 5},
-                                 {".b.txt.tessela-new", "b.txt", 5}}));
+  test::write_file("c1/.tessela-commit", journal_text({{".a.txt.tessela-new", "a.txt", 5},
+                                                       {".b.txt.tessela-new", "b.txt", 5}}));
   Diagnostics d;
   ready("c1", d);
   EXPECT_EQ(d.text(), "");
@@ -246,9 +252,8 @@ TEST(OutputFolder, AFileShorterThanItsJournalSaysIsAnError) {
   test::write_file("c1/a.txt", "");
   test::write_file("c1/b.txt", "old b");
   test::write_file("c1/.b.txt.tessela-new", "ne");
-  test::write_file("c1/.tessela-commit",
-                   journal_text({{".a.txt.tessela-new", "a.txt", 5},
-                                 {".b.txt.tessela-new", "b.txt", 5}}));
+  test::write_file("c1/.tessela-commit", journal_text({{".a.txt.tessela-new", "a.txt", 5},
+                                                       {".b.txt.tessela-new", "b.txt", 5}}));
   Diagnostics d;
   ready("c1", d);
   EXPECT_EQ(d.text(),
@@ -292,8 +297,9 @@ TEST(OutputFolder, APlantedJournalIsRefusedAndNothingMoves) {
        "entry 1 is cut short or is not an entry of this program"},
       {"a damaged entry", cut.substr(0, cut.size() - 2) + "0\n",
        "entry 1: its checksum does not match (the entry is damaged)"},
-      {"an empty file", "", "it does not start with \"tessela-commit 1\", so it is no journal "
-                            "this program wrote"},
+      {"an empty file", "",
+       "it does not start with \"tessela-commit 1\", so it is no journal "
+       "this program wrote"},
       {"a header alone", "tessela-commit 1\n", "it lists no move"},
       {"a huge file", "tessela-commit 1\n" + std::string(kMaxJournalBytes, 'x'),
        "it has 65553 bytes, more than any run writes (65536)"},

@@ -97,8 +97,7 @@ TEST(PlainXml, ReadsThePlainFormAsLibxml2DoesAndLeavesTheRest) {
        "<a v=\"Elabora\xc3\xa7\xc3\xa3o \xe2\x82\xac \xf0\x9f\x98\x80\">"
        "S\xc3\xa3o Paulo > Rio</a>",
        true},
-      {"texts and white space between the tags",
-       "<a>\n one <b>two</b> three\n</a>", true},
+      {"texts and white space between the tags", "<a>\n one <b>two</b> three\n</a>", true},
       {"declarations of content that change nothing",
        "<!DOCTYPE a [<!ELEMENT a (#PCDATA|b)*><!ELEMENT b (c,d?)+><!ELEMENT c (#PCDATA)>"
        "<!ELEMENT d ANY><!-- c --><!ATTLIST b x CDATA #IMPLIED y CDATA #REQUIRED>]><a/>",
@@ -145,8 +144,7 @@ TEST(PlainXml, AHandlerThatWantsTextsIsLeftToLibxml2) {
   test::TempDir dir;
   test::write_file("f.xml", "<a>x</a>");
   Recorder r;
-  EXPECT_EQ(read_xml("f.xml", XmlParser::kPlain, handler_for(r)).code(),
-            StatusCode::kUnsupported);
+  EXPECT_EQ(read_xml("f.xml", XmlParser::kPlain, handler_for(r)).code(), StatusCode::kUnsupported);
   EXPECT_TRUE(r.events.empty());
 }
 
@@ -156,10 +154,10 @@ TEST(PlainXml, ConstructsAcrossReadsGiveTheSameEvents) {
   std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") + kCorpusType +
                     "<annotation>\r\n";
   for (int i = 0; xml.size() < 400000; ++i) {
-    xml += "<R SDID=\"D" + std::to_string(i % 7) + "_\xc3\xa1.txt\" SSENT=\"" +
-           std::to_string(i) + "\"" + std::string(static_cast<size_t>(i % 5), ' ') +
-           (i % 3 == 0 ? "\r\n   " : " ") + "TSENT=\"" + std::to_string(i * 7) + "\">\r\n" +
-           "<!-- " + std::string(static_cast<size_t>(i % 13), '-' + 1) + " -->" +
+    xml += "<R SDID=\"D" + std::to_string(i % 7) + "_\xc3\xa1.txt\" SSENT=\"" + std::to_string(i) +
+           "\"" + std::string(static_cast<size_t>(i % 5), ' ') + (i % 3 == 0 ? "\r\n   " : " ") +
+           "TSENT=\"" + std::to_string(i * 7) + "\">\r\n" + "<!-- " +
+           std::string(static_cast<size_t>(i % 13), '-' + 1) + " -->" +
            "<RELATION TYPE=\"Elabora\xc3\xa7\xc3\xa3o\"/>\r\n</R>\r\n";
     if (i == 700) xml += "<R SDID=\"" + std::string(200000, 'x') + "\"/>\r\n";
   }

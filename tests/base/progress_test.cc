@@ -60,8 +60,8 @@ TEST(ProgressLine, DiagnosticsWipeItAroundEachMessage) {
   line.advance();
   terminal.str("");
   diagnostics.warn("careful");
-  EXPECT_EQ(terminal.str(), "\r" + std::string(12, ' ') +
-                                "\rtessela-batch: warning: careful\n\r1/3 clusters");
+  EXPECT_EQ(terminal.str(),
+            "\r" + std::string(12, ' ') + "\rtessela-batch: warning: careful\n\r1/3 clusters");
 }
 
 }  // namespace

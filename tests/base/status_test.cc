@@ -39,8 +39,7 @@ TEST(Status, AnErrorWithoutALineOrCode) {
   EXPECT_EQ(s.file(), "");
   EXPECT_EQ(s.what(), "no ranking in it");
   EXPECT_EQ(s.message(), "'f.txt': no ranking in it");
-  EXPECT_EQ(Status::Error(StatusCode::kCannotOpen, "cannot open").code(),
-            StatusCode::kCannotOpen);
+  EXPECT_EQ(Status::Error(StatusCode::kCannotOpen, "cannot open").code(), StatusCode::kCannotOpen);
 }
 
 }  // namespace

@@ -16,9 +16,16 @@ TEST(ParseInt32, TakesWholeDecimalNumbersOf32BitsOnly) {
     std::optional<int32_t> value;
   };
   const Case cases[] = {
-      {"0", 0},          {"+7", 7},        {"-12", -12},      {"2147483647", 2147483647},
-      {"-2147483648", INT32_MIN},          {"2147483648", std::nullopt},
-      {"", std::nullopt}, {"-", std::nullopt}, {"12a", std::nullopt}, {" 1", std::nullopt},
+      {"0", 0},
+      {"+7", 7},
+      {"-12", -12},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"2147483648", std::nullopt},
+      {"", std::nullopt},
+      {"-", std::nullopt},
+      {"12a", std::nullopt},
+      {" 1", std::nullopt},
       {"99999999999999999999", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -28,8 +35,7 @@ TEST(ParseInt32, TakesWholeDecimalNumbersOf32BitsOnly) {
 }
 
 TEST(Nearest, FindsALikelyTypoAndNothingFarOff) {
-  const std::array<std::string_view, 4> words = {"Contradiction", "Elaboration", "Overlap",
-                                                 "None"};
+  const std::array<std::string_view, 4> words = {"Contradiction", "Elaboration", "Overlap", "None"};
   EXPECT_EQ(nearest("Contradicton", words), "Contradiction");
   EXPECT_EQ(nearest("overlap", words), "Overlap");
   EXPECT_EQ(nearest("Nome", words), "None");
@@ -38,7 +44,10 @@ TEST(Nearest, FindsALikelyTypoAndNothingFarOff) {
 }
 
 TEST(Printable, ControlCharactersBecomeQuestionMarks) {
-  EXPECT_EQ(printable(std::string("a\nb\x01\x7f" "c\xe9", 7)), "a?b??c\xe9");
+  EXPECT_EQ(printable(std::string("a\nb\x01\x7f"
+                                  "c\xe9",
+                                  7)),
+            "a?b??c\xe9");
   EXPECT_TRUE(has_control_characters(std::string("x\0y", 3)));
   EXPECT_FALSE(has_control_characters("Contradi\xe7\xe3o"));
 }

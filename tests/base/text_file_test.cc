@@ -33,7 +33,8 @@ TEST(TextLines, SplitsAtLineFeedsAndDropsTheCarriageReturnBeforeThem) {
       {"lone CR is kept", "a\rb\r\r\n", {"a\rb\r"}},
       {"empty file", "", {}},
       {"one empty line", "\n", {""}},
-      {"bytes kept as they are", std::string("\x93x\x00y\x94\n", 6),
+      {"bytes kept as they are",
+       std::string("\x93x\x00y\x94\n", 6),
        {std::string("\x93x\x00y\x94", 5)}},
   };
   for (const Case& c : cases) {

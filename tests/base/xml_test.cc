@@ -60,18 +60,22 @@ TEST(ReadXml, BothParsersGiveTheEventsInDocumentOrder) {
        "<a>\n<R SDID=\"D1\" TYPE='Overlap'>\n<RELATION TYPE=\"x\"/>\n</R>\n</a>\n",
        {"<a>@1", "<R SDID=D1 TYPE=Overlap>@2", "<RELATION TYPE=x/>@3", "</R>@2", "</a>@1"}},
       {"a start tag over several lines has the line where it ends",
-       "<a\n  b=\"1\"\n  c=\"2\">t</a>", {"<a b=1 c=2>@3", "'t'", "</a>@3"}},
+       "<a\n  b=\"1\"\n  c=\"2\">t</a>",
+       {"<a b=1 c=2>@3", "'t'", "</a>@3"}},
       {"white-space-only text is passed over, other text is whole",
-       "<a>  <b> SOME </b>\n\t<c>x y</c></a>", {"<a>@1", "<b>@1", "' SOME '", "</b>@1",
-                                               "<c>@2", "'x y'", "</c>@2", "</a>@1"}},
+       "<a>  <b> SOME </b>\n\t<c>x y</c></a>",
+       {"<a>@1", "<b>@1", "' SOME '", "</b>@1", "<c>@2", "'x y'", "</c>@2", "</a>@1"}},
       {"comments, CDATA and instructions end a text and are not texts",
        "<a>one<!-- c -->two<![CDATA[three]]>four<?pi x?>five</a>",
        {"<a>@1", "'one'", "'two'", "'four'", "'five'", "</a>@1"}},
-      {"UTF-8 and character references", "<a v=\"S&#227;o\">Elabora&#231;&#227;o &amp; &lt;</a>",
+      {"UTF-8 and character references",
+       "<a v=\"S&#227;o\">Elabora&#231;&#227;o &amp; &lt;</a>",
        {"<a v=S\xc3\xa3o>@1", "'Elabora\xc3\xa7\xc3\xa3o & <'", "</a>@1"}},
-      {"qualified names as written", "<x:a xmlns:x=\"u\" x:b=\"1\"><x:c/></x:a>",
+      {"qualified names as written",
+       "<x:a xmlns:x=\"u\" x:b=\"1\"><x:c/></x:a>",
        {"<x:a x:b=1>@1", "<x:c/>@1", "</x:a>@1"}},
-      {"ISO-8859-1 is decoded", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xe3\"/>",
+      {"ISO-8859-1 is decoded",
+       "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a v=\"\xe3\"/>",
        {"<a v=\xc3\xa3/>@1"}},
   };
   for (const Case& c : cases) {
@@ -91,8 +95,8 @@ TEST(ReadXml, InternalEntitiesAreExpandedInTextAndInAttributeValues) {
       "<a t=\"&del;\"><w>&del;</w><w>x&two;y</w></a>\n",
       XmlParser::kStreaming);
   ASSERT_TRUE(r.status.ok()) << r.status.message();
-  EXPECT_EQ(r.events, (Events{"<a t=SOME>@2", "<w>@2", "'SOME'", "</w>@2", "<w>@2",
-                              "'xSOMESOMEy'", "</w>@2", "</a>@2"}));
+  EXPECT_EQ(r.events, (Events{"<a t=SOME>@2", "<w>@2", "'SOME'", "</w>@2", "<w>@2", "'xSOMESOMEy'",
+                              "</w>@2", "</a>@2"}));
 }
 
 // The document may name files and default attributes; none of it is read.
@@ -130,7 +134,8 @@ TEST(ReadXml, LesserErrorsAreProblemsAndTheFileIsRead) {
     EXPECT_TRUE(r.status.ok()) << r.status.message();
     EXPECT_NE(std::find(r.events.begin(), r.events.end(), c.problem), r.events.end())
         << testing::PrintToString(r.events);
-    EXPECT_NE(std::find(r.events.begin(), r.events.end(), "<b/>@" + c.problem.substr(c.problem.size() - 1)),
+    EXPECT_NE(std::find(r.events.begin(), r.events.end(),
+                        "<b/>@" + c.problem.substr(c.problem.size() - 1)),
               r.events.end());
   }
 }
@@ -144,10 +149,12 @@ TEST(ReadXml, FatalErrorsFailTheFileWithTheirLine) {
     std::string message;
   };
   const Case cases[] = {
-      {"cut off inside an element", "<a>\n<R>\n", "line 2: the file ends before the end tag of \"R\""},
+      {"cut off inside an element", "<a>\n<R>\n",
+       "line 2: the file ends before the end tag of \"R\""},
       {"empty", "", "line 1: Document is empty"},
       {"blank", "  \n\n", "line 3: Document is empty"},
-      {"mismatched tags", "<a>\n<b></c>\n</a>", "line 2: Opening and ending tag mismatch: b line 2 and c"},
+      {"mismatched tags", "<a>\n<b></c>\n</a>",
+       "line 2: Opening and ending tag mismatch: b line 2 and c"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

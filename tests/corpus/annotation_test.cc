@@ -117,11 +117,10 @@ TEST_F(FixtureCorpus, Cluster1LoadsIntoItsNodesEdgesAndCounts) {
   // Texts: Latin-1 bytes untouched, no CR, "05" is line 5, markup kept.
   EXPECT_EQ(node(g, 1, 0).sentenca,
             "Um terremoto de magnitude 7,2 atingiu a regi\xe3o central do Chile "
-            "nesta ter\xe7" "a-feira.");
-  EXPECT_EQ(node(g, 1, 3).sentenca,
-            "As escolas ficar\xe3o fechadas at\xe9 segunda-feira.");
-  EXPECT_EQ(node(g, 1, 4).sentenca,
-            "Segundo a ag\xeancia, o \xedndice foi <maior> que o de 2010.");
+            "nesta ter\xe7"
+            "a-feira.");
+  EXPECT_EQ(node(g, 1, 3).sentenca, "As escolas ficar\xe3o fechadas at\xe9 segunda-feira.");
+  EXPECT_EQ(node(g, 1, 4).sentenca, "Segundo a ag\xeancia, o \xedndice foi <maior> que o de 2010.");
   EXPECT_EQ(node(g, 3, 2).sentenca, "Houve r\xe9plicas durante a noite.");
   EXPECT_EQ(node(g, 3, 3).sentenca, "O governo decretou estado de emerg\xeancia.");
   EXPECT_EQ(node(g, 2, 4).nro_colecao, 1);
@@ -187,8 +186,8 @@ TEST(ResembledCountedType, OnlyCaseSpacesHyphensAndUnderscoresDiffer) {
       {"FollowUp", "Follow-up"},
       {"Indirect_Speech", "Indirect-speech"},
       {"historical background", "Historical-background"},
-      {"Overlap", std::nullopt},    // the counted type itself
-      {"Overlaps", std::nullopt},   // another word
+      {"Overlap", std::nullopt},   // the counted type itself
+      {"Overlaps", std::nullopt},  // another word
       {"Elabora\xe7\xe3o", std::nullopt},
       {"", std::nullopt},
       {"- _", std::nullopt},
@@ -222,10 +221,10 @@ struct RefusalCase {
   int overlaps_counted;
 };
 
-std::string rel(const std::string& sdid, const std::string& ssent,
-                const std::string& tdid, const std::string& tsent) {
-  return "<R SDID=\"" + sdid + "\" SSENT=\"" + ssent + "\" TDID=\"" + tdid +
-         "\" TSENT=\"" + tsent + "\" TYPE=\"Overlap\"></R>";
+std::string rel(const std::string& sdid, const std::string& ssent, const std::string& tdid,
+                const std::string& tsent) {
+  return "<R SDID=\"" + sdid + "\" SSENT=\"" + ssent + "\" TDID=\"" + tdid + "\" TSENT=\"" + tsent +
+         "\" TYPE=\"Overlap\"></R>";
 }
 
 std::string refused(int line, const std::string& why) {
@@ -233,13 +232,12 @@ std::string refused(int line, const std::string& why) {
 }
 
 // A text that cannot be read is told once, with what it cost.
-std::string unreadable(int line, const std::string& file, const std::string& why,
-                       int relations) {
-  return "a.xml:" + std::to_string(line) + ": warning: cannot read 'texts/" + file +
-         "': " + why + "; " +
+std::string unreadable(int line, const std::string& file, const std::string& why, int relations) {
+  return "a.xml:" + std::to_string(line) + ": warning: cannot read 'texts/" + file + "': " + why +
+         "; " +
          (relations == 1 ? "the relation that names \"" + file + "\" is refused"
-                         : "the " + std::to_string(relations) + " relations that name \"" +
-                               file + "\" are refused") +
+                         : "the " + std::to_string(relations) + " relations that name \"" + file +
+                               "\" are refused") +
          "\n";
 }
 
@@ -249,55 +247,93 @@ TEST(LoadAnnotations, RefusesBadRelationsWholeAndSaysWhy) {
       {"one attribute missing",
        {"<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D2_b.txt\" TYPE=\"Overlap\"/>",
         "<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D2_b.txt\" TYPE=\"Overlap\"></R>"},
-       refused(4, "attribute \"TSENT\" missing"), 2},
-      {"several attributes missing", {"<R SDID=\"D1_a.txt\"></R>"},
-       refused(3, "attributes \"SSENT\", \"TDID\", \"TSENT\", \"TYPE\" missing"), 0},
+       refused(4, "attribute \"TSENT\" missing"),
+       2},
+      {"several attributes missing",
+       {"<R SDID=\"D1_a.txt\"></R>"},
+       refused(3, "attributes \"SSENT\", \"TDID\", \"TSENT\", \"TYPE\" missing"),
+       0},
       {"no carry-over past an R end tag",
-       {rel("..", "1", ok, "1"), "<R SSENT=\"1\" TDID=\"D1_a.txt\" TSENT=\"1\" TYPE=\"Overlap\"></R>"},
+       {rel("..", "1", ok, "1"),
+        "<R SSENT=\"1\" TDID=\"D1_a.txt\" TSENT=\"1\" TYPE=\"Overlap\"></R>"},
        refused(3, "SDID \"..\" is not a plain file name") +
            refused(4, "attribute \"SDID\" missing"),
        2},
-      {"empty identifier", {rel("", "1", ok, "1")},
-       refused(3, "SDID \"\" is not a plain file name"), 1},
-      {"dot", {rel(ok, "1", ".", "1")}, refused(3, "TDID \".\" is not a plain file name"), 1},
-      {"a path upwards", {rel(ok, "1", "../D1_a.txt", "1")},
-       refused(3, "TDID \"../D1_a.txt\" is not a plain file name"), 1},
-      {"a backslash", {rel(ok, "1", "D1\\a.txt", "1")},
-       refused(3, "TDID \"D1\\a.txt\" is not a plain file name"), 1},
-      {"no digit after the first character", {rel("Dx_a.txt", "1", ok, "1")},
-       refused(3, "SDID \"Dx_a.txt\" has no document number"), 1},
-      {"one character", {rel(ok, "1", "D", "1")},
-       refused(3, "TDID \"D\" has no document number"), 1},
-      {"document 0", {rel(ok, "1", "D0_a.txt", "1")},
-       refused(3, "TDID \"D0_a.txt\" names document 0, outside 1..3"), 1},
-      {"document past the slots", {rel("D4_a.txt", "1", ok, "1")},
-       refused(3, "SDID \"D4_a.txt\" names document 4, outside 1..3"), 1},
-      {"document number overflowing", {rel(ok, "1", "D99999999999999999999999_a.txt", "1")},
-       refused(3, "TDID \"D99999999999999999999999_a.txt\" names document "
-                  "99999999999999999999999, outside 1..3"),
+      {"empty identifier",
+       {rel("", "1", ok, "1")},
+       refused(3, "SDID \"\" is not a plain file name"),
        1},
-      {"empty sentence number", {rel(ok, "", ok, "1")},
-       refused(3, "SSENT \"\" is not a number"), 1},
-      {"letters in the sentence number", {rel(ok, "1", ok, "x7")},
-       refused(3, "TSENT \"x7\" is not a number"), 1},
-      {"signed sentence number", {rel(ok, "-1", ok, "1")},
-       refused(3, "SSENT \"-1\" is not a number"), 1},
-      {"space in the sentence number", {rel(ok, "1", ok, " 2")},
-       refused(3, "TSENT \" 2\" is not a number"), 1},
+      {"dot", {rel(ok, "1", ".", "1")}, refused(3, "TDID \".\" is not a plain file name"), 1},
+      {"a path upwards",
+       {rel(ok, "1", "../D1_a.txt", "1")},
+       refused(3, "TDID \"../D1_a.txt\" is not a plain file name"),
+       1},
+      {"a backslash",
+       {rel(ok, "1", "D1\\a.txt", "1")},
+       refused(3, "TDID \"D1\\a.txt\" is not a plain file name"),
+       1},
+      {"no digit after the first character",
+       {rel("Dx_a.txt", "1", ok, "1")},
+       refused(3, "SDID \"Dx_a.txt\" has no document number"),
+       1},
+      {"one character",
+       {rel(ok, "1", "D", "1")},
+       refused(3, "TDID \"D\" has no document number"),
+       1},
+      {"document 0",
+       {rel(ok, "1", "D0_a.txt", "1")},
+       refused(3, "TDID \"D0_a.txt\" names document 0, outside 1..3"),
+       1},
+      {"document past the slots",
+       {rel("D4_a.txt", "1", ok, "1")},
+       refused(3, "SDID \"D4_a.txt\" names document 4, outside 1..3"),
+       1},
+      {"document number overflowing",
+       {rel(ok, "1", "D99999999999999999999999_a.txt", "1")},
+       refused(3,
+               "TDID \"D99999999999999999999999_a.txt\" names document "
+               "99999999999999999999999, outside 1..3"),
+       1},
+      {"empty sentence number",
+       {rel(ok, "", ok, "1")},
+       refused(3, "SSENT \"\" is not a number"),
+       1},
+      {"letters in the sentence number",
+       {rel(ok, "1", ok, "x7")},
+       refused(3, "TSENT \"x7\" is not a number"),
+       1},
+      {"signed sentence number",
+       {rel(ok, "-1", ok, "1")},
+       refused(3, "SSENT \"-1\" is not a number"),
+       1},
+      {"space in the sentence number",
+       {rel(ok, "1", ok, " 2")},
+       refused(3, "TSENT \" 2\" is not a number"),
+       1},
       {"sentence 0", {rel(ok, "00", ok, "1")}, refused(3, "SSENT \"00\" is below 1"), 1},
-      {"sentence number overflowing", {rel(ok, "1", ok, "2147483648")},
-       refused(3, "TSENT \"2147483648\" is too large"), 1},
-      {"largest sentence number, past the end", {rel(ok, "1", ok, "2147483647")},
-       refused(3, "TSENT \"2147483647\" is past the end of 'texts/D1_a.txt' (3 lines)"), 1},
-      {"sentence past the end", {rel(ok, "3", "D2_b.txt", "3")},
-       refused(3, "TSENT \"3\" is past the end of 'texts/D2_b.txt' (2 lines)"), 1},
-      {"missing text after a good one", {rel(ok, "1", "D2_none.txt", "1")},
-       unreadable(3, "D2_none.txt", test::reason(ENOENT), 1), 1},
-      {"a folder for a text", {rel("D3_dir.txt", "1", ok, "1")},
-       unreadable(3, "D3_dir.txt", "not a regular file", 1), 1},
+      {"sentence number overflowing",
+       {rel(ok, "1", ok, "2147483648")},
+       refused(3, "TSENT \"2147483648\" is too large"),
+       1},
+      {"largest sentence number, past the end",
+       {rel(ok, "1", ok, "2147483647")},
+       refused(3, "TSENT \"2147483647\" is past the end of 'texts/D1_a.txt' (3 lines)"),
+       1},
+      {"sentence past the end",
+       {rel(ok, "3", "D2_b.txt", "3")},
+       refused(3, "TSENT \"3\" is past the end of 'texts/D2_b.txt' (2 lines)"),
+       1},
+      {"missing text after a good one",
+       {rel(ok, "1", "D2_none.txt", "1")},
+       unreadable(3, "D2_none.txt", test::reason(ENOENT), 1),
+       1},
+      {"a folder for a text",
+       {rel("D3_dir.txt", "1", ok, "1")},
+       unreadable(3, "D3_dir.txt", "not a regular file", 1),
+       1},
       {"the same missing text three times, told once after the rest",
-       {rel(ok, "1", "D2_none.txt", "1"), rel("D2_none.txt", "2", ok, "1"),
-        rel(ok, "9", ok, "1"), rel("D2_none.txt", "2", ok, "1")},
+       {rel(ok, "1", "D2_none.txt", "1"), rel("D2_none.txt", "2", ok, "1"), rel(ok, "9", ok, "1"),
+        rel("D2_none.txt", "2", ok, "1")},
        refused(5, "SSENT \"9\" is past the end of 'texts/D1_a.txt' (3 lines)") +
            unreadable(3, "D2_none.txt", test::reason(ENOENT), 3),
        4},
@@ -309,10 +345,14 @@ TEST(LoadAnnotations, RefusesBadRelationsWholeAndSaysWhy) {
            refused(6, "SSENT \"4\" is past the end of 'texts/D1_a.txt' (3 lines)"),
        4},
       {"a line end in the type",
-       {"<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D2_b.txt\" TSENT=\"1\" TYPE=\"Over&#10;lap\"></R>"},
-       refused(3, "TYPE \"Over?lap\" holds a control character"), 0},
-      {"a text larger than the limit", {rel(ok, "1", "D2_big.txt", "1")},
-       unreadable(3, "D2_big.txt", "it has 2000 bytes, more than the limit of 1000", 1), 1},
+       {"<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D2_b.txt\" TSENT=\"1\" "
+        "TYPE=\"Over&#10;lap\"></R>"},
+       refused(3, "TYPE \"Over?lap\" holds a control character"),
+       0},
+      {"a text larger than the limit",
+       {rel(ok, "1", "D2_big.txt", "1")},
+       unreadable(3, "D2_big.txt", "it has 2000 bytes, more than the limit of 1000", 1),
+       1},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -347,13 +387,15 @@ TEST(LoadAnnotations, AValueThatWouldPassTheExpansionLimitRefusesItsRelation) {
   test::write_file("a.xml", "<!DOCTYPE CST [<!ENTITY mb \"" + std::string(1 << 20, 'm') +
                                 "\">]>\n<CST>\n" + rel("D1_a.txt", "1", "D1_a.txt", "2") +
                                 "\n<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D1_a.txt\" "
-                                "TSENT=\"2\" TYPE=\"" + refs + "\"></R>\n</CST>\n");
+                                "TSENT=\"2\" TYPE=\"" +
+                                refs + "\"></R>\n</CST>\n");
   GrafoCST g(1, 3);
   RelationCounts counts{};
   Diagnostics d;
   EXPECT_TRUE(load_annotations("a.xml", "texts/", g, counts, d).ok());
-  EXPECT_EQ(d.text(), refused(4, "attribute \"TYPE\" would pass 10000000 bytes once its "
-                                 "entities are expanded"));
+  EXPECT_EQ(d.text(), refused(4,
+                              "attribute \"TYPE\" would pass 10000000 bytes once its "
+                              "entities are expanded"));
   EXPECT_EQ(g.edges().size(), 1u);
 }
 
@@ -363,8 +405,8 @@ TEST(LoadAnnotations, AValueThatWouldPassTheExpansionLimitRefusesItsRelation) {
 TEST(LoadAnnotations, AFileThePlainReaderLeavesLateIsTakenOnce) {
   test::TempDir dir;
   test::write_file("texts/D1_a.txt", "um\r\ndois\r\n");
-  const std::string relations = rel("D1_a.txt", "1", "D1_a.txt", "2") + "\n" +
-                                rel("D1_a.txt", "2", "D1_a.txt", "9") + "\n";
+  const std::string relations =
+      rel("D1_a.txt", "1", "D1_a.txt", "2") + "\n" + rel("D1_a.txt", "2", "D1_a.txt", "9") + "\n";
   for (const std::string& tail : {std::string(), std::string("<?pi late?>\n")}) {
     SCOPED_TRACE(tail);
     test::write_file("a.xml", "<CST>\n" + relations + tail + "</CST>\n");
@@ -400,8 +442,9 @@ TEST(LoadAnnotations, ADamagedFileIsToldAsThePullReaderTellsIt) {
 TEST(LoadAnnotations, ValuesOfAnEmptyElementRServeTheNextRelation) {
   test::TempDir dir;
   test::write_file("texts/D1_a.txt", "um\r\ndois\r\n");
-  test::write_file("a.xml", "<CST>\n<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D1_a.txt\" "
-                            "TSENT=\"2\" TYPE=\"Overlap\"/>\n<R SSENT=\"2\"></R>\n</CST>\n");
+  test::write_file("a.xml",
+                   "<CST>\n<R SDID=\"D1_a.txt\" SSENT=\"1\" TDID=\"D1_a.txt\" "
+                   "TSENT=\"2\" TYPE=\"Overlap\"/>\n<R SSENT=\"2\"></R>\n</CST>\n");
   GrafoCST g(1, 3);
   RelationCounts counts{};
   Diagnostics d;
@@ -415,17 +458,15 @@ TEST(LoadAnnotations, ValuesOfAnEmptyElementRServeTheNextRelation) {
 TEST(LoadAnnotations, AGoodRelationBesideRefusedOnesIsTaken) {
   test::TempDir dir;
   test::write_file("texts/D1_a.txt", "um\r\ndois\r\n");
-  test::write_file("a.xml",
-                   "<CST>\n" + rel("D1_a.txt", "1", "D1_a.txt", "9") + "\n" +
-                       rel("D1_a.txt", "2", "D1_a.txt", "1") + "\n</CST>\n");
+  test::write_file("a.xml", "<CST>\n" + rel("D1_a.txt", "1", "D1_a.txt", "9") + "\n" +
+                                rel("D1_a.txt", "2", "D1_a.txt", "1") + "\n</CST>\n");
   GrafoCST g(1, 3);
   RelationCounts counts{};
   Diagnostics d;
   EXPECT_TRUE(load_annotations("a.xml", "texts/", g, counts, d).ok());
   EXPECT_EQ(d.text(), refused(2, "TSENT \"9\" is past the end of 'texts/D1_a.txt' (2 lines)"));
-  EXPECT_EQ(describe(g), (std::vector<std::string>{"D1 2 un[1:1 Overlap]",
-                                                   "D1 1 un[1:2 Overlap]", "D2 -",
-                                                   "D3 -"}));
+  EXPECT_EQ(describe(g), (std::vector<std::string>{"D1 2 un[1:1 Overlap]", "D1 1 un[1:2 Overlap]",
+                                                   "D2 -", "D3 -"}));
 }
 
 // Values beyond ASCII are read in the code page, file names among them;
@@ -434,11 +475,10 @@ TEST(LoadAnnotations, ValuesBeyondAsciiAreReadInTheCodePage) {
   test::TempDir dir;
   test::write_file("texts/D1_a.txt", "um\r\ndois\r\n");
   test::write_file("texts/D2_a\xe7\xe3o.txt", "tr\xeas\r\n");
-  test::write_file("a.xml",
-                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CST>\n" +
-                       rel("D1_a.txt", "1", "D2_a\xc3\xa7\xc3\xa3o.txt", "1") + "\n" +
-                       rel("D2_a\xc3\xa7\xc3\xa3o.txt", "1", "D1_a.txt", "2") + "\n" +
-                       rel("D1_a.txt", "2", "D1_a.txt", "1") + "\n</CST>\n");
+  test::write_file("a.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CST>\n" +
+                                rel("D1_a.txt", "1", "D2_a\xc3\xa7\xc3\xa3o.txt", "1") + "\n" +
+                                rel("D2_a\xc3\xa7\xc3\xa3o.txt", "1", "D1_a.txt", "2") + "\n" +
+                                rel("D1_a.txt", "2", "D1_a.txt", "1") + "\n</CST>\n");
   GrafoCST g(1, 3);
   RelationCounts counts{};
   Diagnostics d;
@@ -446,8 +486,7 @@ TEST(LoadAnnotations, ValuesBeyondAsciiAreReadInTheCodePage) {
   EXPECT_EQ(d.text(), "");
   EXPECT_EQ(describe(g), (std::vector<std::string>{"D1 1 un[2:1 Overlap; 1:2 Overlap]",
                                                    "D1 2 un[2:1 Overlap; 1:1 Overlap]",
-                                                   "D2 1 un[1:1 Overlap; 1:2 Overlap]",
-                                                   "D3 -"}));
+                                                   "D2 1 un[1:1 Overlap; 1:2 Overlap]", "D3 -"}));
   EXPECT_EQ(node(g, 2, 0).sentenca, "tr\xeas");
 }
 

@@ -28,8 +28,8 @@ TEST(CorpusRoot, RootLineAndClusterPaths) {
        "/data/corpora/Lumenar 3.0/C3/CST/Cluster3.xml"},
       {"no trailing slash is glued", "/data/corpora\n", "/data/corpora", true,
        "/data/corporaLumenar 3.0/C3/CST/Cluster3.xml"},
-      {"backslashes and CR LF, only the first line", "D:\\corpora\\\r\nE:\\x\\\r\n",
-       "D:/corpora/", true, "D:/corpora/Lumenar 3.0/C3/CST/Cluster3.xml"},
+      {"backslashes and CR LF, only the first line", "D:\\corpora\\\r\nE:\\x\\\r\n", "D:/corpora/",
+       true, "D:/corpora/Lumenar 3.0/C3/CST/Cluster3.xml"},
       {"last line without LF", "rel/", "rel/", true, "rel/Lumenar 3.0/C3/CST/Cluster3.xml"},
       {"empty file", "", "", true, "Lumenar 3.0/C3/CST/Cluster3.xml"},
       {"missing file", std::nullopt, "", false, "Lumenar 3.0/C3/CST/Cluster3.xml"},
@@ -94,9 +94,9 @@ TEST(ListClusters, FoldersWithTheirAnnotationFileInNumericOrder) {
     test::write_file(corpus + "C" + n + "/CST/Cluster" + n + ".xml", "<a/>");
   }
   test::write_file(corpus + "C3/Textos-fonte segmentados/D1_C3_x.txt", "texto\n");  // no annotation
-  test::write_file(corpus + "C04/CST/Cluster4.xml", "<a/>");       // a leading zero
-  test::write_file(corpus + "C5/CST/Cluster6.xml", "<a/>");        // another cluster's file
-  test::write_file(corpus + "Cx/CST/Clusterx.xml", "<a/>");        // no number
+  test::write_file(corpus + "C04/CST/Cluster4.xml", "<a/>");  // a leading zero
+  test::write_file(corpus + "C5/CST/Cluster6.xml", "<a/>");   // another cluster's file
+  test::write_file(corpus + "Cx/CST/Clusterx.xml", "<a/>");   // no number
   test::write_file(corpus + "C99999999999/CST/Cluster99999999999.xml", "<a/>");  // past 32 bits
   std::filesystem::create_directories(corpus + "C7/CST/Cluster7.xml");  // a folder, no file
   std::vector<int32_t> clusters = {42};

@@ -36,7 +36,7 @@ class EvaluateRuns : public testing::Test {
     test::write_file(std::string(kSumarios) + "A.txt", "a b c d\r\n");
     test::write_file(std::string(kSumarios) + "B.txt", "a x\r\n");
     test::write_file(std::string(kSumarios) + "old/C.txt", "x y z\r\n");  // not a reference
-    test::write_file(std::string(kSumarios) + ".A.txt.swp", "a b\r\n");  // nor is this
+    test::write_file(std::string(kSumarios) + ".A.txt.swp", "a b\r\n");   // nor is this
     test::write_file("corpus/Lumenar 3.0/C2/Sumarios/A.txt", "e f\r\n");
     test::write_file("runs/a/C1/resCluster1v1._TC0.30.txt", "a b\r\n");
     test::write_file("runs/a/C2/resCluster2v1._TC0.30.txt", "e f\r\n");

@@ -26,14 +26,28 @@ TEST(SplitWords, KeepsRunsOfLettersAndDigitsLowerCased) {
   };
   const Case cases[] = {
       {"N\xE3o \xE9 guarda-chuva.", "não é guarda chuva"},
-      {"A\xC7\xC3O \xDC" "ber \xD1" "ANDU \xDE\xD0\xDF", "ação über ñandu þðß"},
-      {"R$ 40,5 milh\xF5" "es em 2.500 casas (12%)", "r 40 5 milhões em 2 500 casas 12"},
-      {"3\xD7" "4\xF7" "2", "3 4 2"},                         // × and ÷ separate
-      {"1\xAA 2\xBA 5\xB5m", "1ª 2º 5µm"},                     // ª º µ are letters
-      {"\x8A\x8C\x8E\x9F \x83 \x88x", "šœžÿ ƒ ˆx"},             // letters of 0x80-0x9F
-      {"\x93" "aspas\x94 \x97 \x91sim\x92\x85 x\xB2 \x80" "5", "aspas sim x 5"},
-      {"a\tb\r\nc\x81" "d\xA0" "e", "a b c d e"},                // unused byte, no-break space
-      {"rock'n'roll \xB9\xB2\xB3", "rock n roll"},             // superscript digits separate
+      {"A\xC7\xC3O \xDC"
+       "ber \xD1"
+       "ANDU \xDE\xD0\xDF",
+       "ação über ñandu þðß"},
+      {"R$ 40,5 milh\xF5"
+       "es em 2.500 casas (12%)",
+       "r 40 5 milhões em 2 500 casas 12"},
+      {"3\xD7"
+       "4\xF7"
+       "2",
+       "3 4 2"},                                     // × and ÷ separate
+      {"1\xAA 2\xBA 5\xB5m", "1ª 2º 5µm"},           // ª º µ are letters
+      {"\x8A\x8C\x8E\x9F \x83 \x88x", "šœžÿ ƒ ˆx"},  // letters of 0x80-0x9F
+      {"\x93"
+       "aspas\x94 \x97 \x91sim\x92\x85 x\xB2 \x80"
+       "5",
+       "aspas sim x 5"},
+      {"a\tb\r\nc\x81"
+       "d\xA0"
+       "e",
+       "a b c d e"},                                // unused byte, no-break space
+      {"rock'n'roll \xB9\xB2\xB3", "rock n roll"},  // superscript digits separate
       {"", ""},
   };
   for (const Case& c : cases) {

@@ -43,10 +43,11 @@ TEST(OperadorGeral, RanksBySlotThenFirstMentionAmongEqualScores) {
 
 TEST(RankingFile, UnmarkedEntriesWithAnEmptyLineAfterEach) {
   GrafoCST g(12, 5);
-  std::vector<NodeId> ids = {g.adicionar_no(7, 2, "Texto curto."), g.adicionar_no(1, 1, "Outro <x>."),
-                             g.adicionar_no(3, 4, "")};
+  std::vector<NodeId> ids = {g.adicionar_no(7, 2, "Texto curto."),
+                             g.adicionar_no(1, 1, "Outro <x>."), g.adicionar_no(3, 4, "")};
   g.ranque = Ranking(ids, g.node_count());
-  EXPECT_EQ(ranking_file(g, g.ranque).str(), "D2_S7 Texto curto.\r\n\r\nD1_S1 Outro <x>.\r\n\r\nD4_S3 \r\n\r\n");
+  EXPECT_EQ(ranking_file(g, g.ranque).str(),
+            "D2_S7 Texto curto.\r\n\r\nD1_S1 Outro <x>.\r\n\r\nD4_S3 \r\n\r\n");
   g.ranque.mark(1);
   EXPECT_EQ(ranking_file(g, g.ranque).str(), "D2_S7 Texto curto.\r\n\r\nD4_S3 \r\n\r\n");
   g.ranque.mark(0);

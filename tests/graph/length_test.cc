@@ -28,9 +28,17 @@ TEST(WordsinString, CountsRunsOfSpacesPlusOne) {
     int32_t words;
   };
   const Case cases[] = {
-      {"", 1},       {"a", 1},      {"a b", 2},     {"a  b", 2},
-      {" a", 2},     {"a ", 2},     {"   ", 2},     {" a b ", 4},
-      {"a\tb", 1},   {"a\r\nb", 1}, {"\xE7\xE3o n\xE3o", 2},
+      {"", 1},
+      {"a", 1},
+      {"a b", 2},
+      {"a  b", 2},
+      {" a", 2},
+      {"a ", 2},
+      {"   ", 2},
+      {" a b ", 4},
+      {"a\tb", 1},
+      {"a\r\nb", 1},
+      {"\xE7\xE3o n\xE3o", 2},
       {std::string("a\0b c", 5), 2},
   };
   for (const Case& c : cases) EXPECT_EQ(WordsinString(c.text), c.words) << '"' << c.text << '"';
@@ -50,19 +58,20 @@ TEST(Nsencompressao, LongestDocumentTimesTheRateTruncated) {
     int32_t budget;
     int32_t longest;  // its document number
   };
-  const Case cases[] = {
-      {{100}, 0.3f, 30, 1},
-      {{57}, 0.3f, 17, 1},
-      {{33}, 0.3f, 9, 1},
-      {{}, 0.3f, 0, 0},
-      {{0, 0, 0}, 0.3f, 0, 0},
-      {{100, 57}, 0.3f, 30, 1},  // the longest document alone, not the sum
-      {{57, 100}, 0.3f, 30, 2},
-      {{10}, 0.7f, 6, 1},        // a float product would round up to 7
-      {{0, 40}, 0.3f, 12, 2},
-      {{0, 40}, 0.7f, 27, 2},
-      {{40, 40}, 0.3f, 12, 1},   // the first of equals
-  };
+  const Case cases[] =
+      {
+          {{100}, 0.3f, 30, 1},
+          {{57}, 0.3f, 17, 1},
+          {{33}, 0.3f, 9, 1},
+          {{}, 0.3f, 0, 0},
+          {{0, 0, 0}, 0.3f, 0, 0},
+          {{100, 57}, 0.3f, 30, 1},  // the longest document alone, not the sum
+          {{57, 100}, 0.3f, 30, 2},
+          {{10}, 0.7f, 6, 1},  // a float product would round up to 7
+          {{0, 40}, 0.3f, 12, 2},
+          {{0, 40}, 0.7f, 27, 2},
+          {{40, 40}, 0.3f, 12, 1},  // the first of equals
+      };
   for (const Case& c : cases) {
     GrafoCST g(1, 5);
     for (size_t i = 0; i < c.documents.size(); ++i) {

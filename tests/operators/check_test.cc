@@ -22,8 +22,8 @@ const char kRedundancy[] =
 
 // The body starts on line 3 and "Redundancy" follows it.
 std::string document(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Operators>\n" + body + "\n" +
-         kRedundancy + "\n</Operators>\n";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Operators>\n" + body + "\n" + kRedundancy +
+         "\n</Operators>\n";
 }
 
 std::string checker_lines(const CheckReport& report) {
@@ -55,10 +55,12 @@ const MalformedCase kMalformed[] = {
               "<Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Contradicton</R></C>\n"
               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
               "</OperatorID>"),
-     run_at(4) + "\"Contradicton\" is not a word of a condition and is skipped; did you "
-            "mean \"Contradiction\"?\n" +
-         run_at(5) + "operator \"Contradicao\": the rule of line 4 is refused: 1 direction "
-                "word for 0 relation names; it never runs\n",
+     run_at(4) +
+         "\"Contradicton\" is not a word of a condition and is skipped; did you "
+         "mean \"Contradiction\"?\n" +
+         run_at(5) +
+         "operator \"Contradicao\": the rule of line 4 is refused: 1 direction "
+         "word for 0 relation names; it never runs\n",
      "operatorsv.xml:3: warning: operator \"Contradicao\" has no rule to run, so it changes "
      "nothing\n"
      "operatorsv.xml:4: error: \"Contradicton\" is not a word of a condition and is skipped; "
@@ -69,10 +71,12 @@ const MalformedCase kMalformed[] = {
      document("<OperatorID OID=\"A\"><Rule RUID=\"1\">\n"
               "<C CID=\"1\"><D> None</D><R>Overlap</R></C>\n"
               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule></OperatorID>"),
-     run_at(4) + "\" None\" is not a word of a condition and is skipped; write \"None\" "
-            "without the white space around it\n" +
-         run_at(5) + "operator \"A\": the rule of line 3 is refused: 0 direction words for 1 "
-                "relation name; it never runs\n",
+     run_at(4) +
+         "\" None\" is not a word of a condition and is skipped; write \"None\" "
+         "without the white space around it\n" +
+         run_at(5) +
+         "operator \"A\": the rule of line 3 is refused: 0 direction words for 1 "
+         "relation name; it never runs\n",
      "operatorsv.xml:3: warning: operator \"A\" has no rule to run, so it changes nothing\n"
      "operatorsv.xml:4: error: \" None\" is not a word of a condition and is skipped; write "
      "\"None\" without the white space around it\n"
@@ -84,11 +88,12 @@ const MalformedCase kMalformed[] = {
               "<Rule RUID=\"2\"><C CID=\"1\"><D>None</D><R>Overlap</R></C><X AID=\"1\"><A>SOBE"
               "</A><T>None</T></X></Rule></OperatorID>"),
      run_at(4) + "operator \"A\": the rule of line 4 is refused: 1 action word for 0 target "
-            "words; it never runs\n",
+                 "words; it never runs\n",
      "operatorsv.xml:4: error: operator \"A\": the rule of line 4 is refused: 1 action word "
      "for 0 target words; it never runs\n"},
-    {"a rule without actions", document("<OperatorID OID=\"A\">\n<Rule RUID=\"1\"><C CID=\"1\">"
-                                         "<D>Esq</D><R>Overlap</R></C></Rule></OperatorID>"),
+    {"a rule without actions",
+     document("<OperatorID OID=\"A\">\n<Rule RUID=\"1\"><C CID=\"1\">"
+              "<D>Esq</D><R>Overlap</R></C></Rule></OperatorID>"),
      run_at(4) + "operator \"A\": the rule of line 4 has no action, so it changes nothing\n",
      "operatorsv.xml:4: error: operator \"A\": the rule of line 4 has no action, so it changes "
      "nothing\n"},
@@ -146,8 +151,7 @@ const MalformedCase kMalformed[] = {
      "operatorsv.xml:6: warning: operator \"Vazio\" is defined again (first at line 4): the menu "
      "shows both, and choosing either runs the rules of both\n"},
     {"two Redundancy operators, one of them empty",
-     document("<OperatorID OID=\"Redundancy\"></OperatorID>"),
-     "",
+     document("<OperatorID OID=\"Redundancy\"></OperatorID>"), "",
      "operatorsv.xml:3: warning: operator \"Redundancy\" has no rule to run, so it changes "
      "nothing\n"
      "operatorsv.xml:4: warning: operator \"Redundancy\" is defined again (first at line 3): "
@@ -169,9 +173,9 @@ TEST(CheckOperatorFile, TellsARunAndTheCheckerWhatIsWrong) {
 // error for the checker alone (the run is told through the failure).
 TEST(CheckOperatorFile, TellsLibxml2sAccountAtItsLine) {
   test::TempDir dir;
-  const std::string prefix =
-      document("<OperatorID OID=\"A\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R></C>"
-               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n<x:note/></OperatorID>");
+  const std::string prefix = document(
+      "<OperatorID OID=\"A\"><Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Overlap</R></C>"
+      "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n<x:note/></OperatorID>");
   const std::string problem = test::xml_problem(prefix);
   ASSERT_FALSE(problem.empty());
   test::write_file("operatorsv.xml", prefix);
@@ -258,37 +262,34 @@ TEST(ReadCorpusRelationTypes, ReadsEveryClusterFolderAndWarnsOfTheFilesItCannotR
   write_corpus();
   CorpusRelationTypes corpus;
   ASSERT_TRUE(read_corpus_relation_types("corpus/", corpus).ok());
-  EXPECT_EQ(corpus.types,
-            (std::set<std::string>{"Elaboration", "Elabora\xE7\xE3o", "Follow up",
-                                   "Indirect-speech", "Modality", "Overlap", "Summary",
-                                   "overlap"}));
+  EXPECT_EQ(corpus.types, (std::set<std::string>{"Elaboration", "Elabora\xE7\xE3o", "Follow up",
+                                                 "Indirect-speech", "Modality", "Overlap",
+                                                 "Summary", "overlap"}));
   EXPECT_EQ(corpus.files_read, 3u);
   std::string lines;
   for (const CheckProblem& p : corpus.problems) lines += format_problem(p) + "\n";
   const Status damaged = test::xml_failure(kDamagedAnnotation, XmlParser::kStreaming);
   EXPECT_EQ(damaged.line(), 4);
-  EXPECT_EQ(lines,
-            "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:4: warning: " + damaged.what() +
-                "; the relation types after this line are not counted\n"
-                "corpus/Lumenar 3.0/C3/CST/Cluster3.xml: warning: cannot open: " +
-                test::reason(ENOENT) + "\n");
+  EXPECT_EQ(lines, "corpus/Lumenar 3.0/C2/CST/Cluster2.xml:4: warning: " + damaged.what() +
+                       "; the relation types after this line are not counted\n"
+                       "corpus/Lumenar 3.0/C3/CST/Cluster3.xml: warning: cannot open: " +
+                       test::reason(ENOENT) + "\n");
 }
 
 TEST(CheckOperatorFile, WarnsOfEachConditionWhoseRelationNoAnnotationUses) {
   test::TempDir dir;
   write_corpus();
-  test::write_file(
-      "operatorsv.xml",
-      document("<OperatorID OID=\"Autoria\">\n"
-               "<Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Indirect_Speech</R></C>\n"
-               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
-               "<Rule RUID=\"2\"><C CID=\"1\"><D>None</D><R>Indirect-speech</R></C>\n"
-               "<C CID=\"2\"><D>Dir</D><R>Elaboration</R></C>"
-               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
-               // Refused, and still told: its author will mend it.
-               "<Rule RUID=\"3\"><C CID=\"1\"><R>Citation</R></C>\n"
-               "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
-               "</OperatorID>"));
+  test::write_file("operatorsv.xml",
+                   document("<OperatorID OID=\"Autoria\">\n"
+                            "<Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>Indirect_Speech</R></C>\n"
+                            "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
+                            "<Rule RUID=\"2\"><C CID=\"1\"><D>None</D><R>Indirect-speech</R></C>\n"
+                            "<C CID=\"2\"><D>Dir</D><R>Elaboration</R></C>"
+                            "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
+                            // Refused, and still told: its author will mend it.
+                            "<Rule RUID=\"3\"><C CID=\"1\"><R>Citation</R></C>\n"
+                            "<X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>\n"
+                            "</OperatorID>"));
   CorpusRelationTypes corpus;
   ASSERT_TRUE(read_corpus_relation_types("corpus/", corpus).ok());
   CheckOptions options;
@@ -347,7 +348,6 @@ TEST(ReadCorpusRelationTypes, FailsWhenThereIsNoCorpusToReadAndSaysWhere) {
   test::write_file("corpus/Lumenar 3.0/C01/CST/Cluster1.xml", annotation({"Overlap"}));
   s = read_corpus_relation_types("corpus/", corpus);
   EXPECT_FALSE(s.ok());
-  EXPECT_EQ(s.message(),
-            "the corpus folder 'corpus/Lumenar 3.0/' holds no cluster folder C<N>");
+  EXPECT_EQ(s.message(), "the corpus folder 'corpus/Lumenar 3.0/' holds no cluster folder C<N>");
 }
 }  // namespace

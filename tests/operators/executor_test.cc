@@ -104,8 +104,8 @@ struct Positions {
 };
 
 std::ostream& operator<<(std::ostream& out, const Positions& p) {
-  return out << "{s1 " << p.pos_s1 << ", s2 " << p.pos_s2 << ", px " << p.px << ", flag "
-             << p.flag << "}";
+  return out << "{s1 " << p.pos_s1 << ", s2 " << p.pos_s2 << ", px " << p.px << ", flag " << p.flag
+             << "}";
 }
 
 int32_t execute(const OperatorRule& rule, Scene& s, Positions& p) {
@@ -129,18 +129,32 @@ TEST(OperatorRule, EachActionMovesEntriesAndPositionsAsFollows) {
       {"SOME 1 moves the anchor down", {0, 3, 1, 0}, {{"SOME", "1"}}, "a B C D E", {1, 3, 2, 1}},
       {"SOME None", {0, 3, 1, 0}, {{"SOME", "None"}}, "A B C D E", {0, 3, 1, 0}},
       {"TROCA", {0, 3, 1, 0}, {{"TROCA", "2"}}, "D B C A E", {0, 3, 1, 0}},
-      {"TROCA then SOME 2 marks what was sentence 2", {0, 3, 1, 0},
-       {{"TROCA", "None"}, {"SOME", "2"}}, "d B C A E", {1, 3, 2, 1}},
-      {"TROCA then SOME 1 marks what was sentence 1", {0, 3, 1, 0},
-       {{"TROCA", "None"}, {"SOME", "1"}}, "D B C a E", {0, 4, 1, 0}},
-      {"two TROCAs still exchange the targets", {0, 3, 1, 0},
-       {{"TROCA", "None"}, {"TROCA", "None"}, {"SOME", "1"}}, "A B C d E", {0, 4, 1, 0}},
+      {"TROCA then SOME 2 marks what was sentence 2",
+       {0, 3, 1, 0},
+       {{"TROCA", "None"}, {"SOME", "2"}},
+       "d B C A E",
+       {1, 3, 2, 1}},
+      {"TROCA then SOME 1 marks what was sentence 1",
+       {0, 3, 1, 0},
+       {{"TROCA", "None"}, {"SOME", "1"}},
+       "D B C a E",
+       {0, 4, 1, 0}},
+      {"two TROCAs still exchange the targets",
+       {0, 3, 1, 0},
+       {{"TROCA", "None"}, {"TROCA", "None"}, {"SOME", "1"}},
+       "A B C d E",
+       {0, 4, 1, 0}},
       {"an unknown action word", {0, 3, 1, 0}, {{"PULA", "2"}}, "A B C D E", {0, 3, 1, 0}},
-      {"actions past the end do nothing", {0, 4, 1, 0},
-       {{"SOME", "2"}, {"SOBE", "None"}, {"TROCA", "None"}, {"SOME", "2"}}, "A B C D e",
+      {"actions past the end do nothing",
+       {0, 4, 1, 0},
+       {{"SOME", "2"}, {"SOBE", "None"}, {"TROCA", "None"}, {"SOME", "2"}},
+       "A B C D e",
        {0, 5, 1, 0}},
-      {"SOBE after the anchor was removed moves nothing", {0, 1, 1, 0},
-       {{"SOME", "1"}, {"SOBE", "None"}}, "a B C D E", {1, 2, 2, 1}},
+      {"SOBE after the anchor was removed moves nothing",
+       {0, 1, 1, 0},
+       {{"SOME", "1"}, {"SOBE", "None"}},
+       "a B C D E",
+       {1, 2, 2, 1}},
       {"no actions", {0, 3, 1, 0}, {}, "A B C D E", {0, 3, 1, 0}},
   };
   for (const Case& c : cases) {
@@ -238,11 +252,20 @@ TEST(OperatorRule, ComparisonsWeighTheWordsOfSentenceOneAgainstTwo) {
     int32_t fired;
   };
   const Case cases[] = {
-      {3, 3, {"MaiorIgual"}, 1},  {3, 3, {"MenorIgual"}, 1},  {3, 3, {"Maior"}, 0},
-      {3, 3, {"Menor"}, 0},       {3, 3, {"Maioreigual"}, 1}, {3, 3, {"Menoreigual"}, 1},
-      {2, 5, {"Menor"}, 1},       {2, 5, {"Maior"}, 0},       {2, 5, {"MaiorIgual"}, 0},
-      {5, 2, {"Maior"}, 1},       {5, 2, {"Menoreigual"}, 0}, {3, 3, {"Igual"}, 0},
-      {5, 2, {"Maior", "MaiorIgual"}, 1}, {5, 2, {"Maior", "Menor"}, 0},
+      {3, 3, {"MaiorIgual"}, 1},
+      {3, 3, {"MenorIgual"}, 1},
+      {3, 3, {"Maior"}, 0},
+      {3, 3, {"Menor"}, 0},
+      {3, 3, {"Maioreigual"}, 1},
+      {3, 3, {"Menoreigual"}, 1},
+      {2, 5, {"Menor"}, 1},
+      {2, 5, {"Maior"}, 0},
+      {2, 5, {"MaiorIgual"}, 0},
+      {5, 2, {"Maior"}, 1},
+      {5, 2, {"Menoreigual"}, 0},
+      {3, 3, {"Igual"}, 0},
+      {5, 2, {"Maior", "MaiorIgual"}, 1},
+      {5, 2, {"Maior", "Menor"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w1) + " vs " + std::to_string(c.w2) + " " +
@@ -329,12 +352,11 @@ TEST(Deslocar, MovesTheEntryAtWUpToPx) {
     int32_t px_after, w_after;
   };
   const Case cases[] = {
-      {1, 3, "A D B C E", 2, 2},  // entries px..w-1 move one down
-      {1, 2, "A C B D E", 2, 2},  // w = px + 1 exchanges the two
-      {1, 1, "A B C D E", 2, 2},  // w = px moves nothing, both advance
-      {0, 4, "E A B C D", 1, 1},
-      {3, 1, "A B C D E", 3, 3},  // px > w: nothing moves, w catches up
-      {1, 5, "A B C D E", 1, 5},  // w past the end
+      {1, 3, "A D B C E", 2, 2},                             // entries px..w-1 move one down
+      {1, 2, "A C B D E", 2, 2},                             // w = px + 1 exchanges the two
+      {1, 1, "A B C D E", 2, 2},                             // w = px moves nothing, both advance
+      {0, 4, "E A B C D", 1, 1}, {3, 1, "A B C D E", 3, 3},  // px > w: nothing moves, w catches up
+      {1, 5, "A B C D E", 1, 5},                             // w past the end
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("px " + std::to_string(c.px) + " w " + std::to_string(c.w));
@@ -407,9 +429,9 @@ TEST(OperatorScan, ARuleAfterAnotherMovedSentenceTwoTestsTheNewPair) {
 TEST(OperatorScan, AnAnchorRemovedPastTheEndEndsTheScan) {
   Scene s("ABC");
   s.link('A', 'B', "Identity");
-  EXPECT_EQ(run(s, {rule({{"None", "Identity"}}, {},
-                         {{"SOME", "1"}, {"SOME", "1"}, {"SOME", "1"}})}),
-            "a b c");
+  EXPECT_EQ(
+      run(s, {rule({{"None", "Identity"}}, {}, {{"SOME", "1"}, {"SOME", "1"}, {"SOME", "1"}})}),
+      "a b c");
 }
 
 // A sentence linked to every other (a hub) as the anchor, with moves that
@@ -467,8 +489,8 @@ void plain_scan(const Operator_CST& op, const GrafoCST& g, Ranking& r) {
   }
 }
 
-const char* const kTypes[] = {"Overlap", "Identity", "Elaboration", "Follow-up",
-                              "Indirect_Speech", "Summary"};
+const char* const kTypes[] = {"Overlap",   "Identity",        "Elaboration",
+                              "Follow-up", "Indirect_Speech", "Summary"};
 template <size_t N>
 const char* pick(std::mt19937& rng, const char* const (&words)[N]) {
   return words[rng() % N];
@@ -498,7 +520,7 @@ void fill(std::mt19937& rng, RandomScene& s, int max_entries = 80) {
   const int hubs = static_cast<int>(rng() % 3);
   for (int k = 0; k < links; ++k) {
     NodeId a = (k % 4 == 0 && hubs > 0) ? static_cast<NodeId>(rng() % hubs)
-                                         : static_cast<NodeId>(rng() % n);
+                                        : static_cast<NodeId>(rng() % n);
     NodeId b = static_cast<NodeId>(rng() % n);
     s.g.adicionar_aresta(a, b, pick(rng, kTypes));
   }
@@ -599,8 +621,8 @@ TEST(OperatorExecutor, FiresAsThePlainScanDoesAroundHubs) {
   const Operator_CST contexto =
       operator_of({rule({{"None", "Historical-background"}}, {}, {{"SOBE", "None"}}),
                    rule({{"None", "Elaboration"}}, {}, {{"SOBE", "None"}})});
-  const char* const hub_types[] = {"Elaboration", "Historical-background", "Overlap",
-                                   "Identity", "Follow-up"};
+  const char* const hub_types[] = {"Elaboration", "Historical-background", "Overlap", "Identity",
+                                   "Follow-up"};
   for (int round = 0; round < 12; ++round) {
     RandomScene s;
     const int n = 500 + static_cast<int>(rng() % 2000);
@@ -625,7 +647,8 @@ TEST(OperatorExecutor, FiresAsThePlainScanDoesAroundHubs) {
     }
     for (int k = static_cast<int>(rng() % static_cast<unsigned>(n)); k > 0; --k) {
       s.g.adicionar_aresta(static_cast<NodeId>(rng() % static_cast<unsigned>(n)),
-                           static_cast<NodeId>(rng() % static_cast<unsigned>(n)), pick(rng, kTypes));
+                           static_cast<NodeId>(rng() % static_cast<unsigned>(n)),
+                           pick(rng, kTypes));
     }
     s.r = Ranking(order, s.g.node_count());
     // The hubs high in the ranking, where they anchor the longest scans.

@@ -53,8 +53,7 @@ std::string listed(const std::vector<OperatorFinding>& findings) {
 
 // The body starts on line 3.
 std::string document(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Operators>\n" + body +
-         "\n</Operators>\n";
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Operators>\n" + body + "\n</Operators>\n";
 }
 
 struct LoaderCase {
@@ -234,8 +233,8 @@ TEST(OperatorLoader, UnreadableOrMalformedFileIsReportedWithTheOperatorsBeforeIt
     std::string last_finding;  // empty: the same account
   };
   const FailureCase cases[] = {
-      {"missing", Path::kMissing, "", "'operatorsv.xml': cannot open: " + test::reason(ENOENT),
-       "", "0 error: cannot open: " + test::reason(ENOENT) + "\n"},
+      {"missing", Path::kMissing, "", "'operatorsv.xml': cannot open: " + test::reason(ENOENT), "",
+       "0 error: cannot open: " + test::reason(ENOENT) + "\n"},
       {"a folder", Path::kFolder, "", "'operatorsv.xml': cannot open: not a regular file", "",
        "0 error: cannot open: not a regular file\n"},
       {"broken after one operator", Path::kFile,
@@ -304,8 +303,8 @@ TEST(OperatorLoader, ReportsEveryRelationNameWithItsLineAndTheDocumentLine) {
 TEST(OperatorLoader, DemoFileLoadsWithoutFindings) {
   OperatorList list;
   std::vector<OperatorFinding> findings;
-  Status s = load_operator_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml", list,
-                                &findings);
+  Status s =
+      load_operator_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml", list, &findings);
   ASSERT_TRUE(s.ok()) << s.message();
   EXPECT_EQ(listed(findings), "");
   std::vector<std::string> names;
@@ -345,9 +344,9 @@ class Cluster {
 
 std::string rule_text(const std::string& relation, const std::string& action,
                       const std::string& target) {
-  return "<Rule RUID=\"r\"><Condition CID=\"1\"><Direction>None</Direction><Relation>" +
-         relation + "</Relation></Condition><Action AID=\"1\"><Type>" + action +
-         "</Type><Target>" + target + "</Target></Action></Rule>\n";
+  return "<Rule RUID=\"r\"><Condition CID=\"1\"><Direction>None</Direction><Relation>" + relation +
+         "</Relation></Condition><Action AID=\"1\"><Type>" + action + "</Type><Target>" + target +
+         "</Target></Action></Rule>\n";
 }
 
 // Loads the file's only operator.
@@ -371,10 +370,10 @@ TEST(OperatorLoader, AMisspeltRelationRefusesItsRuleOnlyAndTheOthersRun) {
   c.g.operador_geral();
   ASSERT_EQ(c.order(), "A B C D E");
 
-  std::shared_ptr<Operator_CST> op = only_operator(
-      "<OperatorID OID=\"Misto\">\n" + rule_text("Elaboration", "SOBE", "None") +
-      rule_text("Contradicton", "SOME", "2") + rule_text("Identity", "SOME", "2") +
-      "</OperatorID>");
+  std::shared_ptr<Operator_CST> op =
+      only_operator("<OperatorID OID=\"Misto\">\n" + rule_text("Elaboration", "SOBE", "None") +
+                    rule_text("Contradicton", "SOME", "2") + rule_text("Identity", "SOME", "2") +
+                    "</OperatorID>");
   ASSERT_EQ(op->rules.size(), 2u);
   EXPECT_EQ(op->rules[0]->line, 4);
   EXPECT_EQ(op->rules[1]->line, 6);

@@ -277,9 +277,7 @@ TEST(LinkedOrder, OffersTheAnchorsUnmarkedPartnersInOrder) {
           std::swap(model[static_cast<size_t>(w)], model[static_cast<size_t>(j)]);
           break;
         }
-        case 2:
-          order.mark(w);
-          break;
+        case 2: order.mark(w); break;
         case 3:
           if (expected < n) {
             order.forget_partner(expected);

@@ -42,7 +42,7 @@ const char* reason_name(NotTried reason) {
 
 struct Case {
   const char* what;
-  std::string letters;  // the ranking, one sentence a letter
+  std::string letters;                          // the ranking, one sentence a letter
   std::vector<std::vector<std::string>> links;  // from, to, type
   std::vector<std::shared_ptr<OperatorRule>> rules;
   std::string ranking;  // what the operator leaves
@@ -57,19 +57,40 @@ const std::vector<std::shared_ptr<OperatorRule>> kRemoveSource = {
 
 const Case kCases[] = {
     {"the partner after a removed one is tried by the later rules only",
-     "ABC", {{"B", "A", "Attribution"}, {"C", "A", "Attribution"}}, kRemoveSource,
-     "A b C", 2, "AC stepped over"},
+     "ABC",
+     {{"B", "A", "Attribution"}, {"C", "A", "Attribution"}},
+     kRemoveSource,
+     "A b C",
+     2,
+     "AC stepped over"},
     {"a pair of a removed sentence is never reached",
-     "ABC", {{"B", "A", "Attribution"}, {"C", "B", "Attribution"}}, kRemoveSource,
-     "A b C", 2, "BC removed"},
+     "ABC",
+     {{"B", "A", "Attribution"}, {"C", "B", "Attribution"}},
+     kRemoveSource,
+     "A b C",
+     2,
+     "BC removed"},
     {"the sentence below a removed anchor takes over past the ones between",
-     "ABCD", {{"A", "D", "Attribution"}, {"B", "C", "Attribution"}}, kRemoveSource,
-     "a B C D", 2, "BC anchor took over"},
+     "ABCD",
+     {{"A", "D", "Attribution"}, {"B", "C", "Attribution"}},
+     kRemoveSource,
+     "a B C D",
+     2,
+     "BC anchor took over"},
     {"a sentence moved up is never an anchor",
-     "ABCD", {{"A", "C", "Elaboration"}, {"C", "D", "Elaboration"}},
-     {rule("None", "Elaboration", "SOBE", "None")}, "A C B D", 2, "CD moved up"},
-    {"every pair tried", "ABC", {{"A", "C", "Elaboration"}},
-     {rule("None", "Elaboration", "SOBE", "None")}, "A C B", 1, ""},
+     "ABCD",
+     {{"A", "C", "Elaboration"}, {"C", "D", "Elaboration"}},
+     {rule("None", "Elaboration", "SOBE", "None")},
+     "A C B D",
+     2,
+     "CD moved up"},
+    {"every pair tried",
+     "ABC",
+     {{"A", "C", "Elaboration"}},
+     {rule("None", "Elaboration", "SOBE", "None")},
+     "A C B",
+     1,
+     ""},
 };
 
 TEST(PairsNeverTried, EachReasonOnTheSmallestRankingThatShowsIt) {
@@ -97,8 +118,8 @@ TEST(PairsNeverTried, EachReasonOnTheSmallestRankingThatShowsIt) {
     std::string untried;
     for (const UntriedPair& p : account.untried) {
       if (!untried.empty()) untried += "; ";
-      untried += std::string(1, g.node(p.higher).sentenca[0]) + g.node(p.lower).sentenca[0] +
-                 " " + reason_name(p.reason);
+      untried += std::string(1, g.node(p.higher).sentenca[0]) + g.node(p.lower).sentenca[0] + " " +
+                 reason_name(p.reason);
     }
     EXPECT_EQ(untried, c.untried);
   }

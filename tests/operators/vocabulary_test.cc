@@ -167,9 +167,9 @@ TEST(OperatorVocabulary, TheFuzzingDictionaryHoldsTheTable) {
   const Words entries =
       dictionary_entries(std::string(TESSELA_SOURCE_DIR) + "/fuzz/operators_fuzz.dict");
   Words table = {std::string(kGeneralOperator), std::string(kRedundancyOperator)};
-  for (const Words& group : {all_words(kDirectionWords), all_words(kConditionRelationWords),
-                             all_words(kComparisonWords), all_words(kActionWords),
-                             all_words(kTargetWords)}) {
+  for (const Words& group :
+       {all_words(kDirectionWords), all_words(kConditionRelationWords), all_words(kComparisonWords),
+        all_words(kActionWords), all_words(kTargetWords)}) {
     table.insert(group.begin(), group.end());
   }
   const Words near_misses = {"elaboration"};

@@ -71,10 +71,9 @@ void build(GrafoCST& g) {
   g.adicionar_aresta(b, c, "Citation");
 }
 
-const std::string kTracing = file_of(op("General", "Follow-up", "SOME", "2") +
-                                     op("X", "Follow-up", "TROCA", "None") +
-                                     op("Redundancy", "Citation", "TROCA", "None") +
-                                     op("redundancy", "Follow-up", "TROCA", "None"));
+const std::string kTracing = file_of(
+    op("General", "Follow-up", "SOME", "2") + op("X", "Follow-up", "TROCA", "None") +
+    op("Redundancy", "Citation", "TROCA", "None") + op("redundancy", "Follow-up", "TROCA", "None"));
 
 struct RunCase {
   std::vector<std::string> chosen;
@@ -150,10 +149,9 @@ TEST(ApplyCSmethods, MissingOperatorFileIsAnErrorAndTheGeneralRankingStands) {
 TEST(ApplyCSmethods, BrokenOperatorFileStillRunsTheOperatorsBeforeTheFault) {
   test::TempDir dir;
   // The padding keeps the fault beyond what the reader parses ahead.
-  const std::string broken = "<?xml version=\"1.0\"?>\n<Ops>\n" +
-                             op("X", "Follow-up", "TROCA", "None") + "<!--" +
-                             std::string(20000, 'x') +
-                             "-->\n<OperatorID OID=\"Redundancy\">\n</Ops>\n";
+  const std::string broken =
+      "<?xml version=\"1.0\"?>\n<Ops>\n" + op("X", "Follow-up", "TROCA", "None") + "<!--" +
+      std::string(20000, 'x') + "-->\n<OperatorID OID=\"Redundancy\">\n</Ops>\n";
   prepare(broken);
   GrafoCST g(1, 5);
   build(g);
@@ -178,9 +176,9 @@ TEST(ApplyCSmethods, UnwritableRankingFilesAreReportedAndTheOperatorsStillRun) {
   Diagnostics d;
   ASSERT_TRUE(ApplyCSmethods(g, {"X"}, "c/", files, d).ok());
   EXPECT_FALSE(test::commit_in_place(files, d));
-  EXPECT_EQ(d.text(),
-            "error: cannot create 'c/Ranque_Inicial.txt': " + test::reason(EISDIR) +
-                "\nerror: cannot create 'c/Ranque_Final.txt': " + test::reason(EISDIR) + "\n");
+  EXPECT_EQ(d.text(), "error: cannot create 'c/Ranque_Inicial.txt': " + test::reason(EISDIR) +
+                          "\nerror: cannot create 'c/Ranque_Final.txt': " + test::reason(EISDIR) +
+                          "\n");
   ASSERT_EQ(g.ranque.size(), 3u);
   EXPECT_EQ(g.node(g.ranque[0]).sentenca, "B");
 }
@@ -226,8 +224,8 @@ TEST(ApplyCSmethods, DemoOperatorsFavourTheirRelations) {
       {"Contexto", "Overlap", 3, 5, "D B C"},  // Redundancy after the preference
   };
   for (const DemoCase& c : cases) {
-    SCOPED_TRACE(std::string(c.preference) + " " + c.relation + " " +
-                 std::to_string(c.words_a) + "/" + std::to_string(c.words_d));
+    SCOPED_TRACE(std::string(c.preference) + " " + c.relation + " " + std::to_string(c.words_a) +
+                 "/" + std::to_string(c.words_d));
     test::TempDir dir;
     prepare(test::read_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml"));
     // One relation each: all score 1 and the general ranking keeps A, B, C, D.

@@ -87,8 +87,7 @@ const Case kCases[] = {
      ""},
     {"markers without digits give document 0; sign and digits are read",
      "[D1] [D] <Choveu muito ontem.> 2 [ <A.> 1 [D-3] <B.> 0 [x+4y <C.> -1",
-     {{0, "Choveu muito ontem.", 2}, {0, "A.", 1}, {-3, "B.", 0},
-      {4, "C.", -1}},
+     {{0, "Choveu muito ontem.", 2}, {0, "A.", 1}, {-3, "B.", 0}, {4, "C.", -1}},
      ""},
     {"entry cut off by the end of the file is dropped",
      "[D1]\r\n<Choveu muito ontem.> 2\r\n<Cortada\r\nno meio",
@@ -106,8 +105,7 @@ const Case kCases[] = {
     {"a text differing in any byte or document is not found",
      "[D1] <choveu muito ontem.> 1 <Choveu muito ontem> 1 [D2] "
      "<Choveu muito ontem.> 1",
-     {{1, "choveu muito ontem.", 1}, {1, "Choveu muito ontem", 1},
-      {2, "Choveu muito ontem.", 1}},
+     {{1, "choveu muito ontem.", 1}, {1, "Choveu muito ontem", 1}, {2, "Choveu muito ontem.", 1}},
      ""},
     {"score words: digits prefix, none, negative; stable ties",
      "[D9] <A.> -3 <B.> 0 <C.> abc <D.> 12abc <E.> +0",
@@ -128,7 +126,6 @@ const Case kCases[] = {
      "of range; taken as -2147483648\n"},
     {"an empty file gives no entries", "", {}, ""},
 };
-
 
 TEST(ReranquearPelorama, ReadsEntriesAndSortsByCombinedScore) {
   for (const Case& c : kCases) {
@@ -204,8 +201,7 @@ TEST(BuscarSenGrafo, FirstNodeWithTheTextInTheDocument) {
     int32_t ndoc;
     int32_t position;
   };
-  const Lookup lookups[] = {
-      {"A.", 1, 0}, {"A.", 2, 1}, {"A.", 3, -1}, {"A", 2, -1}, {"a.", 1, -1}};
+  const Lookup lookups[] = {{"A.", 1, 0}, {"A.", 2, 1}, {"A.", 3, -1}, {"A", 2, -1}, {"a.", 1, -1}};
   for (const Lookup& l : lookups) {
     EXPECT_EQ(buscarSenGrafo(g, r, l.s, l.ndoc), l.position) << l.s << " " << l.ndoc;
   }

@@ -54,8 +54,8 @@ TEST(Arcs, DocumentsInNumericOrderAndSentencesInTextOrder) {
   const std::vector<std::pair<std::string, int>> rows = rows_of(svg);
   std::vector<std::string> names;
   for (const auto& [name, y] : rows) names.push_back(name);
-  EXPECT_EQ(names, (std::vector<std::string>{"D1_S2", "D1_S9", "D1_S10", "D2_S7", "D3_S1",
-                                             "D3_S2", "D10_S1"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"D1_S2", "D1_S9", "D1_S10", "D2_S7", "D3_S1", "D3_S2",
+                                             "D10_S1"}));
   for (size_t k = 1; k < rows.size(); ++k) EXPECT_GT(rows[k].second, rows[k - 1].second);
 }
 
@@ -72,15 +72,16 @@ TEST(Arcs, EveryRelationIsAnArcInsideTheDrawing) {
     g.relations.push_back(
         ArcRelation{a, b, types[k % types.size()], types[k % types.size()] != "Identity"});
   }
-  g.relations.push_back(ArcRelation{0, 0, "Overlap", true});       // a sentence with itself
-  g.relations.push_back(ArcRelation{1, 2, "Overlap", true});       // twice the same pair
+  g.relations.push_back(ArcRelation{0, 0, "Overlap", true});  // a sentence with itself
+  g.relations.push_back(ArcRelation{1, 2, "Overlap", true});  // twice the same pair
   g.relations.push_back(ArcRelation{2, 1, "Overlap", true});
-  g.relations.push_back(ArcRelation{0, 999, "Overlap", true});     // names no sentence
+  g.relations.push_back(ArcRelation{0, 999, "Overlap", true});  // names no sentence
   const std::string svg = arcs_drawing(g, 3, "p-", "graph");
   EXPECT_NE(svg.find("width=\"" + std::to_string(kArcsWidth) + "\""), std::string::npos);
   // A group per type, its arcs in one path and their arrowheads in another.
-  const std::regex group("<g class=\"rel (t\\d+|tx)\"><title>([^:<]+): (\\d+) relations?</title>"
-                         "<path d=\"([^\"]*)\"/>(<path class=\"head\" d=\"([^\"]*)\"/>)?</g>");
+  const std::regex group(
+      "<g class=\"rel (t\\d+|tx)\"><title>([^:<]+): (\\d+) relations?</title>"
+      "<path d=\"([^\"]*)\"/>(<path class=\"head\" d=\"([^\"]*)\"/>)?</g>");
   const std::regex curve("M(\\d+) (-?\\d+)c(-?\\d+) 0 (-?\\d+) (-?\\d+) (-?\\d+) (-?\\d+)");
   std::map<std::string, size_t> drawn;
   size_t groups = 0;

@@ -32,8 +32,8 @@ TEST(Charts, ScoreChartsAxisHoldsEveryInterval) {
       means[k][m].f = {0.2 + 0.1 * static_cast<double>(k + m), 0.1, 0.61, 0.5};
     }
   }
-  const std::string svg = score_chart(
-      {"runs/a", "runs/\"b\""}, {kDefaultMeasures.begin(), kDefaultMeasures.end()}, means);
+  const std::string svg = score_chart({"runs/a", "runs/\"b\""},
+                                      {kDefaultMeasures.begin(), kDefaultMeasures.end()}, means);
   EXPECT_NE(svg.find(">0.70</text>"), std::string::npos);
   EXPECT_EQ(svg.find(">0.80</text>"), std::string::npos);
   EXPECT_NE(svg.find(">runs/&quot;b&quot;</text>"), std::string::npos);
@@ -56,8 +56,8 @@ TEST(Charts, ScoreChartHasAGroupForEachMeasureScoredAndNoOther) {
     m[static_cast<size_t>(Measure::kRouge1)].f = {0.3, 0.2, 0.45, 0.5};
     m[static_cast<size_t>(Measure::kRougeSU4)].f = {0.1, 0.05, 0.15, 0.5};
   }
-  const std::string svg = score_chart({"a", "b", "c", "d", "e"},
-                                      {Measure::kRouge1, Measure::kRougeSU4}, means);
+  const std::string svg =
+      score_chart({"a", "b", "c", "d", "e"}, {Measure::kRouge1, Measure::kRougeSU4}, means);
   EXPECT_NE(svg.find(">ROUGE-1</text>"), std::string::npos);
   EXPECT_NE(svg.find(">ROUGE-SU4</text>"), std::string::npos);
   EXPECT_EQ(svg.find(">ROUGE-2</text>"), std::string::npos);

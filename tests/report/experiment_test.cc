@@ -311,9 +311,8 @@ TEST_F(SmallExperiment, AGraphLargerThanTheBoundsIsNamedNotDrawn) {
     lay_out_graphs(e, 1, bounds, layout);
     EXPECT_EQ(view.svg, "");
     EXPECT_TRUE(view.complete());
-    EXPECT_EQ(layout.text(), "note: cluster 1: the graph of " +
-                                 count_of(view.nodes, "sentence") + " and " +
-                                 count_of(view.relations, "relation") +
+    EXPECT_EQ(layout.text(), "note: cluster 1: the graph of " + count_of(view.nodes, "sentence") +
+                                 " and " + count_of(view.relations, "relation") +
                                  " is not drawn: it is larger than --max-sentences " +
                                  std::to_string(bounds.max_sentences) + " or --max-relations " +
                                  std::to_string(bounds.max_relations) + " allow\n");

@@ -22,7 +22,8 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> files_under(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(folder)) {
-    if (e.is_regular_file()) files[fs::relative(e.path(), folder).string()] = test::read_file(e.path());
+    if (e.is_regular_file())
+      files[fs::relative(e.path(), folder).string()] = test::read_file(e.path());
   }
   return files;
 }
@@ -81,8 +82,7 @@ TEST_F(SmallCluster, AnySentenceMakesAGraphGraphvizReadsAndAWellFormedPicture) {
   const std::string graph = dir_.path() + "/run/C1/" + kGraphFile;
   const std::string svg = dir_.path() + "/graph.svg";
   const std::string err = dir_.path() + "/dot.err";
-  ASSERT_EQ(std::system(("dot -Tsvg '" + graph + "' -o '" + svg + "' 2>'" + err + "'").c_str()),
-            0)
+  ASSERT_EQ(std::system(("dot -Tsvg '" + graph + "' -o '" + svg + "' 2>'" + err + "'").c_str()), 0)
       << test::read_file(err);
   ASSERT_EQ(std::system(("xmllint --noout '" + svg + "' 2>'" + err + "'").c_str()), 0)
       << test::read_file(err);

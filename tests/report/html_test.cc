@@ -58,8 +58,8 @@ Experiment small_experiment() {
   e.systems = {run("runs/\"a\"&b"), run("runs/b\xE9")};  // the second is no UTF-8
   RunRecord record;
   record.version = "1.1.0";
-  record.command_line = {"tessela-batch", "--first", "1", "--operator", "Contexto", "--label",
-                         "a b"};
+  record.command_line = {"tessela-batch", "--first", "1",  "--operator",
+                         "Contexto",      "--label", "a b"};
   record.operators = {"Contexto"};
   record.first = 1;
   record.last = 2;

@@ -72,13 +72,17 @@ TEST(SummaryFile, ReadsEachSentenceAfterItsTagLine) {
                    "A segunda, com acentua\xE7\xE3o.\r\n");
   std::vector<TaggedSentence> sentences;
   Diagnostics diagnostics;
-  ASSERT_TRUE(read_annotated_summary("s.txt", 1 << 20, TextEncoding::kWindows1252, diagnostics, sentences).ok());
+  ASSERT_TRUE(
+      read_annotated_summary("s.txt", 1 << 20, TextEncoding::kWindows1252, diagnostics, sentences)
+          .ok());
   ASSERT_EQ(sentences.size(), 2u);
   EXPECT_EQ(described(sentences[0]), "D1_S1 Overlap D3_S2,");
   EXPECT_EQ(sentences[0].text, "A primeira frase.");
   EXPECT_EQ(sentences[1].text, "A segunda, com acentua\xE7\xE3o.");
   test::write_file("empty.txt", "");
-  ASSERT_TRUE(read_annotated_summary("empty.txt", 1 << 20, TextEncoding::kWindows1252, diagnostics, sentences).ok());
+  ASSERT_TRUE(read_annotated_summary("empty.txt", 1 << 20, TextEncoding::kWindows1252, diagnostics,
+                                     sentences)
+                  .ok());
   EXPECT_TRUE(sentences.empty());
 }
 
@@ -99,7 +103,8 @@ TEST(SummaryFile, FilesThatAreNoSummaryFailNamingThePlace) {
     if (c.content) test::write_file("s.txt", c.content);
     std::vector<TaggedSentence> sentences;
     Diagnostics diagnostics;
-    Status s = read_annotated_summary("s.txt", 1 << 20, TextEncoding::kWindows1252, diagnostics, sentences);
+    Status s = read_annotated_summary("s.txt", 1 << 20, TextEncoding::kWindows1252, diagnostics,
+                                      sentences);
     EXPECT_EQ(s.message(), c.message);
   }
 }

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -105,8 +105,7 @@ TEST(Workers, ATaskPastItsTimeLimitIsStopped) {
   std::vector<TaskResult> results = run_in_workers(3, 3, task, nullptr, 1);
   ASSERT_EQ(results.size(), 3u);
   EXPECT_EQ(results[0].output, "task 0");
-  EXPECT_EQ(results[1].status.message(),
-            "it ran past its time limit of 1 second and was stopped");
+  EXPECT_EQ(results[1].status.message(), "it ran past its time limit of 1 second and was stopped");
   EXPECT_EQ(results[2].output, "task 2");
 }
 
@@ -137,8 +136,7 @@ TEST(Workers, WorkersEndWithTheProgram) {
   for (int k = 0; k < 500 && !gone; ++k) {
     // Dead, or a zombie waiting for whoever adopted it.
     const std::string stat = test::read_file("/proc/" + std::to_string(worker) + "/stat");
-    gone = (::kill(worker, 0) != 0 && errno == ESRCH) ||
-           stat.find(") Z ") != std::string::npos;
+    gone = (::kill(worker, 0) != 0 && errno == ESRCH) || stat.find(") Z ") != std::string::npos;
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(gone) << "worker " << worker << " outlived its program";

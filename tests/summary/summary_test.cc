@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "graph/graph.h"
 #include "files_util.h"
+#include "graph/graph.h"
 #include "test_util.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 namespace tessela::reference {
 
-void plain_scan(const Operator_CST& OP, const GrafoCST& G, Ranking& VecR,
-                std::vector<Firing>* log, ScanTrace* trace) {
+void plain_scan(const Operator_CST& OP, const GrafoCST& G, Ranking& VecR, std::vector<Firing>* log,
+                ScanTrace* trace) {
   if (VecR.empty()) return;
   VectorOrder order(VecR);
   rule_scan::scan(rule_scan::compile_all(OP, G), G, order, log, trace);
