@@ -168,6 +168,8 @@ struct Cursor {
   }
 };
 
+// Returns what reading a part came to from the reader of the construct,
+// unless the part was read whole.
 #define TAKE(expression)                                                   \
   do {                                                                     \
     if (Read taken_ = (expression); taken_ != Read::kWhole) return taken_; \
