@@ -82,4 +82,17 @@ size_t line_count(std::string_view text) {
   return lines;
 }
 
+void print_first_difference(const char* first_reader, const std::vector<std::string>& first,
+                            const char* second_reader, const std::vector<std::string>& second) {
+  const size_t n = std::max(first.size(), second.size());
+  for (size_t i = 0; i < n; ++i) {
+    const char* a = i < first.size() ? first[i].c_str() : "(none)";
+    const char* b = i < second.size() ? second[i].c_str() : "(none)";
+    if (std::string_view(a) != b) {
+      std::fprintf(stderr, "event %zu: %s %s, %s %s\n", i, first_reader, a, second_reader, b);
+      return;
+    }
+  }
+}
+
 }  // namespace tessela::fuzz

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graph/ranking.h"
 
@@ -38,6 +39,11 @@ void put_file(const std::string& path, std::string_view bytes);
 
 // Makes folder and the folders above it.
 void make_folder(const std::string& folder);
+
+// Prints, on stderr, the first event at which two readers' sequences part
+// ("(none)" where one has ended), for the report of a finding.
+void print_first_difference(const char* first_reader, const std::vector<std::string>& first,
+                            const char* second_reader, const std::vector<std::string>& second);
 
 // Whether ranking holds each of the node_count nodes exactly once.
 bool holds_each_node_once(const Ranking& ranking, size_t node_count);

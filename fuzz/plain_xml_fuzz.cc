@@ -52,18 +52,6 @@ Reading read_with(const std::string& path, XmlParser parser) {
   return {s, std::move(recorder.events)};
 }
 
-void print_difference(const Reading& plain, const Reading& streaming) {
-  const size_t n = std::max(plain.events.size(), streaming.events.size());
-  for (size_t i = 0; i < n; ++i) {
-    const char* p = i < plain.events.size() ? plain.events[i].c_str() : "(none)";
-    const char* s = i < streaming.events.size() ? streaming.events[i].c_str() : "(none)";
-    if (std::string_view(p) != s) {
-      std::fprintf(stderr, "event %zu: plain %s, streaming %s\n", i, p, s);
-      return;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace tessela
 
@@ -86,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fprintf(stderr, "streaming: %s\n", streaming.status.message().c_str());
   }
   fuzz::check(streaming.status.ok(), "a file the plain reader reads is well-formed");
-  if (plain.events != streaming.events) print_difference(plain, streaming);
+  if (plain.events != streaming.events)
+    fuzz::print_first_difference("plain", plain.events, "streaming", streaming.events);
   fuzz::check(plain.events == streaming.events, "the same events, lines included");
   return 0;
 }

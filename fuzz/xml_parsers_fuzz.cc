@@ -99,19 +99,6 @@ bool outside_the_comparison(const uint8_t* data, size_t size) {
   return declares || other;
 }
 
-// Where the two sequences first differ, for the report of a finding.
-void print_difference(const Reading& streaming, const Reading& reader) {
-  const size_t n = std::max(streaming.events.size(), reader.events.size());
-  for (size_t i = 0; i < n; ++i) {
-    const char* s = i < streaming.events.size() ? streaming.events[i].c_str() : "(none)";
-    const char* r = i < reader.events.size() ? reader.events[i].c_str() : "(none)";
-    if (std::string_view(s) != r) {
-      std::fprintf(stderr, "event %zu: streaming %s, reader %s\n", i, s, r);
-      return;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace tessela
 
@@ -137,7 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!streaming.ok) return 0;
 
   if (outside_the_comparison(data, size)) return 0;
-  if (streaming.events != reader.events) print_difference(streaming, reader);
+  if (streaming.events != reader.events)
+    fuzz::print_first_difference("streaming", streaming.events, "reader", reader.events);
   fuzz::check(streaming.events == reader.events, "both parsers give the same events");
   return 0;
 }
