@@ -75,24 +75,21 @@ Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes
 }
 
 TextLines::TextLines(std::string bytes) : bytes_(std::move(bytes)) {
-  starts_.reserve(static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
+  lines_.reserve(static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
   size_t start = 0;
   while (start < bytes_.size()) {
-    starts_.push_back(start);
     const void* lf = std::memchr(bytes_.data() + start, '\n', bytes_.size() - start);
-    if (lf == nullptr) break;
-    start = static_cast<size_t>(static_cast<const char*>(lf) - bytes_.data()) + 1;
+    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes_.data())
+                    : bytes_.size();
+    const size_t next = lf ? end + 1 : end;
+    if (lf && end > start && bytes_[end - 1] == '\r') --end;
+    lines_.push_back({start, end - start});
+    start = next;
   }
 }
 
 std::string_view TextLines::line(size_t k) const {
-  size_t start = starts_[k];
-  size_t end = k + 1 < starts_.size() ? starts_[k + 1] : bytes_.size();
-  if (end > start && bytes_[end - 1] == '\n') {
-    --end;
-    if (end > start && bytes_[end - 1] == '\r') --end;
-  }
-  return std::string_view(bytes_).substr(start, end - start);
+  return std::string_view(bytes_).substr(lines_[k].start, lines_[k].length);
 }
 
 Status read_lines(const std::string& path, uint64_t max_bytes, TextLines& lines,

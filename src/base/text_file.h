@@ -40,14 +40,20 @@ class TextLines {
   TextLines() = default;
   explicit TextLines(std::string bytes);
 
-  size_t count() const { return starts_.size(); }
+  size_t count() const { return lines_.size(); }
   // Line k, counted from 0, without its line end.
   std::string_view line(size_t k) const;
   const std::string& bytes() const { return bytes_; }
 
  private:
+  // Where each line lies, without its line end: found in the one pass
+  // over the bytes, so that a line is then found without reading them.
+  struct Line {
+    size_t start;
+    size_t length;
+  };
   std::string bytes_;
-  std::vector<size_t> starts_;
+  std::vector<Line> lines_;
 };
 
 // Reads a file's lines (TextLines over read_file).

@@ -115,6 +115,31 @@ void GrafoCST::add_edge(NodeId a, NodeId b, RelationType type) {
   indexed_ = false;
 }
 
+namespace {
+
+// Sorts a node's links by (partner, list), keeping the order of the links
+// within a list: by insertion for the few links most nodes have, where a
+// stable sort would allocate a buffer for each node, by a stable sort for
+// the rest.
+template <class Iterator>
+void sort_links(Iterator begin, Iterator end) {
+  const auto before = [](const Link& x, const Link& y) {
+    return x.partner != y.partner ? x.partner < y.partner : x.list < y.list;
+  };
+  if (end - begin > 32) {
+    std::stable_sort(begin, end, before);
+    return;
+  }
+  for (Iterator i = begin; i != end; ++i) {
+    const Link link = *i;
+    Iterator j = i;
+    for (; j != begin && before(link, *(j - 1)); --j) *j = *(j - 1);
+    *j = link;
+  }
+}
+
+}  // namespace
+
 // Builds, from the edges, each node's links grouped by partner and the
 // index of the pairs: a node's links are counted, placed in edge order, and
 // sorted by (partner, list) with a stable sort, which keeps edge order
@@ -143,9 +168,7 @@ void GrafoCST::index_links() const {
   for (size_t i = 0; i < n; ++i) {
     auto begin = links_.begin() + link_start_[i];
     auto end = links_.begin() + link_start_[i + 1];
-    std::stable_sort(begin, end, [](const Link& x, const Link& y) {
-      return x.partner != y.partner ? x.partner < y.partner : x.list < y.list;
-    });
+    sort_links(begin, end);
     if (link_start_[i + 1] - link_start_[i] <= 64) continue;  // searched in place
     for (uint32_t k = link_start_[i]; k < link_start_[i + 1]; ++k) {
       if (k == link_start_[i] || links_[k].partner != links_[k - 1].partner) {
