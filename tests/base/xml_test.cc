@@ -5,33 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "support/xml_recorder.h"
 #include "test_util.h"
 
 namespace {
 
 using namespace tessela;
 
-// The events of a file as one line each: "<R a=1 b=2>", "</R>", "'text'",
-// "!problem", with the line after '@'.
-class Recorder {
- public:
-  void on_start(std::string_view name, std::span<const XmlAttribute> attributes, long line,
-                bool empty) {
-    std::string e = "<" + std::string(name);
-    for (const XmlAttribute& a : attributes) {
-      e += " " + std::string(a.name) + "=" + std::string(a.value);
-    }
-    events.push_back(e + (empty ? "/>" : ">") + "@" + std::to_string(line));
-  }
-  void on_end(std::string_view name, long line) {
-    events.push_back("</" + std::string(name) + ">@" + std::to_string(line));
-  }
-  void on_text(std::string_view text, long) { events.push_back("'" + std::string(text) + "'"); }
-  void on_problem(long line, std::string_view message) {
-    events.push_back("!" + std::string(message) + "@" + std::to_string(line));
-  }
-  std::vector<std::string> events;
-};
+using test::Recorder;
 
 struct Read {
   Status status;
