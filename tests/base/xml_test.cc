@@ -12,7 +12,7 @@ namespace {
 
 using namespace tessela;
 
-using test::Recorder;
+using testing_events::Recorder;
 
 struct Read {
   Status status;
