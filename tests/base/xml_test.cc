@@ -12,7 +12,7 @@ namespace {
 
 using namespace tessela;
 
-using testing_events::Recorder;
+using xml_events::Recorder;
 
 struct Read {
   Status status;

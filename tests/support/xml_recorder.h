@@ -9,7 +9,7 @@
 
 #include "base/xml.h"
 
-namespace tessela::testing_events {
+namespace tessela::xml_events {
 
 // The events of a file as one line each: "<R a=1 b=2>", "</R>", "'text'",
 // "!problem", with the line after '@'.
@@ -33,6 +33,6 @@ class Recorder {
   std::vector<std::string> events;
 };
 
-}  // namespace tessela::testing_events
+}  // namespace tessela::xml_events
 
 #endif  // TESSELA_TESTS_SUPPORT_XML_RECORDER_H_
