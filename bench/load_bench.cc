@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/xml.h"
 #include "bench_util.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
@@ -69,5 +70,37 @@ void BM_LoadCluster(benchmark::State& state) {
   state.SetLabel("items = relations");
 }
 BENCHMARK(BM_LoadCluster)->Unit(benchmark::kMillisecond);
+
+// The annotation file's events alone, to a handler that does nothing with
+// them: the plain reader (0) against libxml2's streaming parser (1).
+struct Ignored {
+  void on_start(std::string_view, std::span<const XmlAttribute>, long, bool) {}
+  void on_end(std::string_view, long) {}
+  void on_text(std::string_view, long) {}
+  void on_problem(long, std::string_view) {}
+};
+
+void BM_ReadAnnotationEvents(benchmark::State& state) {
+  static const GeneratedCluster cluster;
+  const XmlParser parser = state.range(0) == 0 ? XmlParser::kPlain : XmlParser::kStreaming;
+  Ignored ignored;
+  XmlHandler handler = handler_for(ignored);
+  handler.text = nullptr;
+  for (auto _ : state) {
+    Status s = read_xml(cluster.annotation(), parser, handler);
+    if (!s.ok()) {
+      state.SkipWithError(("the file was not read: " + s.message()).c_str());
+      break;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() *
+                          static_cast<int64_t>(fs::file_size(cluster.annotation())));
+  state.SetLabel(parser == XmlParser::kPlain ? "the plain reader" : "libxml2, streaming");
+}
+BENCHMARK(BM_ReadAnnotationEvents)
+    ->ArgName("libxml2")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A reader of the plain XML the corpus's annotation files are written in,
-// for the files that need nothing more: a quarter of libxml2's time.
+// for the files that need nothing more: two fifths of libxml2's time.
 //
 // The plain form: an optional XML declaration (version 1.0; encoding
 // UTF-8, or none); an optional document type whose internal subset holds
