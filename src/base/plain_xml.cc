@@ -239,10 +239,16 @@ class PlainReader {
   // declaration, the document type.
   Read next(Cursor& at) {
     if (where_ == Where::kStart) {
+      // The declaration, read whole before anything else is, even when a
+      // read ends inside it.
       const bool short_of_six = at.end - at.p < 6;
       if (at.could_start("<?xml") && !eof_ && short_of_six) return Read::kMore;
+      if (!short_of_six && at.starts("<?xml") && blank(at.p[5])) {
+        const Read r = declaration(at);
+        if (r == Read::kWhole) where_ = Where::kBeforeRoot;
+        return r;
+      }
       where_ = Where::kBeforeRoot;
-      if (!short_of_six && at.starts("<?xml") && blank(at.p[5])) return declaration(at);
     }
     if (*at.p != '<') return where_ == Where::kInRoot ? text(at) : blanks_outside_root(at);
     if (at.end - at.p < 2) return Read::kMore;
