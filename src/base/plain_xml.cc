@@ -177,7 +177,8 @@ struct Cursor {
 
 class PlainReader {
  public:
-  PlainReader(int fd, const XmlHandler& handler) : fd_(fd), handler_(handler) {}
+  PlainReader(int fd, const XmlHandler& handler, const FileOps& files)
+      : fd_(fd), handler_(handler), files_(files) {}
 
   Status run() {
     if (handler_.text != nullptr) return outside();
@@ -223,7 +224,7 @@ class PlainReader {
       bytes_.resize(bytes_.size() * 2);
     }
     for (;;) {
-      const ssize_t n = ::read(fd_, bytes_.data() + end_, bytes_.size() - end_);
+      const ssize_t n = files_.read(fd_, bytes_.data() + end_, bytes_.size() - end_);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         return Status::Error(StatusCode::kCannotRead,
@@ -596,6 +597,7 @@ class PlainReader {
 
   const int fd_;
   const XmlHandler& handler_;
+  const FileOps& files_;
   std::vector<char> bytes_;
   size_t begin_ = 0, end_ = 0;
   bool eof_ = false;
@@ -611,6 +613,8 @@ class PlainReader {
 
 }  // namespace
 
-Status read_plain_xml(int fd, const XmlHandler& handler) { return PlainReader(fd, handler).run(); }
+Status read_plain_xml(int fd, const XmlHandler& handler, const FileOps& files) {
+  return PlainReader(fd, handler, files).run();
+}
 
 }  // namespace tessela

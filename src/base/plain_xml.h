@@ -27,15 +27,17 @@
 #ifndef TESSELA_BASE_PLAIN_XML_H_
 #define TESSELA_BASE_PLAIN_XML_H_
 
+#include "base/files.h"
 #include "base/status.h"
 #include "base/xml.h"
 
 namespace tessela {
 
-// Reads the open file fd from its start; see above. Fails with kCannotRead
-// ("cannot read: reason") when reading fails, kUnsupported when the file
-// is not in the plain form.
-Status read_plain_xml(int fd, const XmlHandler& handler);
+// Reads the open file fd from where it stands, through files.read (a read
+// may give fewer bytes than asked at any point); see above. Fails with
+// kCannotRead ("cannot read: reason") when reading fails, kUnsupported
+// when the file is not in the plain form.
+Status read_plain_xml(int fd, const XmlHandler& handler, const FileOps& files = system_files());
 
 }  // namespace tessela
 

@@ -1,6 +1,10 @@
 #include "base/plain_xml.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -120,6 +124,38 @@ TEST(PlainXml, ReadsThePlainFormAsLibxml2DoesAndLeavesTheRest) {
       {"an empty file", "", false},
   };
   for (const Case& c : cases) expect_read(c.xml, c.plain, c.name);
+}
+
+// Reads that give fewer bytes than asked, down to one at a time: every
+// construct is cut at every offset, the declaration and the document type
+// among them.
+TEST(PlainXml, ShortReadsGiveTheSameEvents) {
+  const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") +
+                          kCorpusType +
+                          "<annotation CLUSTER=\"C1\">\r\n<!-- a - b -->\r\n"
+                          "<R SDID=\"D1_\xc3\xa1.txt\"\r\n SSENT=\"1\">\r\n"
+                          "<RELATION TYPE=\"Elabora\xc3\xa7\xc3\xa3o\" JUDGE=\'x\"y\'/>\r\n"
+                          "</R >text \xe2\x82\xac ]] > done\r\n</annotation>\r\n";
+  test::TempDir dir;
+  test::write_file("f.xml", xml);
+  const Read streaming = read("f.xml", XmlParser::kStreaming);
+  ASSERT_TRUE(streaming.status.ok()) << streaming.status.message();
+  for (size_t most : {1, 2, 3, 5, 7, 64}) {
+    SCOPED_TRACE(most);
+    FileOps files = system_files();
+    files.read = [most](int fd, void* buffer, size_t size) {
+      return ::read(fd, buffer, std::min(size, most));
+    };
+    const int fd = ::open("f.xml", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    Recorder r;
+    XmlHandler handler = handler_for(r);
+    handler.text = nullptr;
+    const Status s = read_plain_xml(fd, handler, files);
+    ::close(fd);
+    ASSERT_TRUE(s.ok()) << s.message();
+    EXPECT_EQ(r.events, streaming.events);
+  }
 }
 
 TEST(PlainXml, AHandlerThatWantsTextsIsLeftToLibxml2) {
