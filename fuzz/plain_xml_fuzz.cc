@@ -1,14 +1,21 @@
-// The plain reader against libxml2's streaming parser: whatever the bytes,
-// the plain reader either leaves the file to libxml2 (kUnsupported) or
-// gives exactly the events the streaming parser gives for it, lines
-// included, and then the streaming parser must find the file well-formed
-// too. It never gives a different result.
+// The plain reader against libxml2's streaming parser: whatever the bytes
+// (and however few of them each read gives), the plain reader either
+// leaves the file to libxml2 (kUnsupported) or gives exactly the events
+// the streaming parser gives for it, lines included, and then the
+// streaming parser must find the file well-formed too. It never gives a
+// different result.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/files.h"
+#include "base/plain_xml.h"
 #include "base/xml.h"
 #include "fuzz_util.h"
 
@@ -44,6 +51,21 @@ struct Reading {
   std::vector<std::string> events;
 };
 
+// The plain reader with reads of at most `most` bytes at a time.
+Reading read_plainly_in_pieces(const std::string& path, size_t most) {
+  Recorder recorder;
+  XmlHandler handler = handler_for(recorder);
+  handler.text = nullptr;
+  FileOps files = system_files();
+  files.read = [most](int fd, void* buffer, size_t size) {
+    return ::read(fd, buffer, std::min(size, most));
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  Status s = fd < 0 ? Status::Error("cannot open") : read_plain_xml(fd, handler, files);
+  if (fd >= 0) ::close(fd);
+  return {s, std::move(recorder.events)};
+}
+
 Reading read_with(const std::string& path, XmlParser parser) {
   Recorder recorder;
   XmlHandler handler = handler_for(recorder);
@@ -67,6 +89,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = fuzz::private_path("input.xml");
   fuzz::put_file(path, data, size);
   const Reading plain = read_with(path, XmlParser::kPlain);
+  // Reads cut short anywhere change nothing.
+  const Reading pieces = read_plainly_in_pieces(path, 1 + size % 61);
+  fuzz::check(pieces.status.code() == plain.status.code() && pieces.events == plain.events,
+              "reads of a few bytes give what whole reads give");
   if (plain.status.code() == StatusCode::kUnsupported) return 0;
   fuzz::check(plain.status.ok(), "the plain reader succeeds or leaves the file to libxml2");
   const Reading streaming = read_with(path, XmlParser::kStreaming);
