@@ -1,5 +1,6 @@
 // A reader of the plain XML the corpus's annotation files are written in,
-// for the files that need nothing more: two fifths of libxml2's time.
+// for the files that need nothing more, in a fraction of libxml2's time
+// (load_bench BM_ReadAnnotationEvents measures both).
 //
 // The plain form: an optional XML declaration (version 1.0; encoding
 // UTF-8, or none); an optional document type whose internal subset holds

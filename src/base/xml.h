@@ -72,7 +72,7 @@ XmlHandler handler_for(T& target) {
 
 enum class XmlParser {
   // A reader of the plain form of the corpus's annotation files alone
-  // (base/plain_xml.h), two and a half times as fast as libxml2: it fails with
+  // (base/plain_xml.h), several times as fast as libxml2: it fails with
   // kUnsupported on anything beyond that form, after giving the events
   // before it; a handler with a text function is refused at once.
   kPlain,
