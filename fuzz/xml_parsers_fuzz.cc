@@ -8,7 +8,10 @@
 // uses an entity is left out, and so is one with a CDATA section. What the
 // document holds is asked of libxml2's own tree of it, which sees through
 // any encoding. Lines are not compared, and neither are the events before a
-// failure, which the reader may stop short of.
+// failure, which the reader may stop short of. Whether "]]>" stands in a
+// text is not compared either: libxml2 looks for it within the part of the
+// input it was given, and the two parsers are given parts of different
+// sizes, so one that falls across a part's end is seen by one parser only.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -115,6 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::put_file(path, data, size);
   const Reading streaming = read_with(path, XmlParser::kStreaming);
   const Reading reader = read_with(path, XmlParser::kReader);
+  const bool may_hold_misplaced_cdata_end =
+      std::string_view(reinterpret_cast<const char*>(data), size).find("]]>") !=
+      std::string_view::npos;
+  if (may_hold_misplaced_cdata_end && streaming.ok != reader.ok) return 0;
   if (streaming.ok != reader.ok) {
     std::fprintf(stderr, "streaming: %s\nreader: %s\n",
                  streaming.ok ? "well-formed" : streaming.message.c_str(),
