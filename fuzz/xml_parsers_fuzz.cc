@@ -8,10 +8,15 @@
 // uses an entity is left out, and so is one with a CDATA section. What the
 // document holds is asked of libxml2's own tree of it, which sees through
 // any encoding. Lines are not compared, and neither are the events before a
-// failure, which the reader may stop short of. Whether "]]>" stands in a
-// text is not compared either: libxml2 looks for it within the part of the
-// input it was given, and the two parsers are given parts of different
-// sizes, so one that falls across a part's end is seen by one parser only.
+// failure, which the reader may stop short of.
+//
+// Both parsers are libxml2's push parser fed a part of the input at a
+// time, 32 KB for the streaming parser and 512 bytes for the reader, and
+// a few of its checks see only the part at hand: a "]]>" in a text that
+// falls across a part's end passes, and a '>' inside a document type's
+// long literal is taken for its end. Where the two verdicts differ, the
+// streaming parser's (the loader's) is held to libxml2's parse of the
+// whole input at once.
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -102,6 +107,16 @@ bool outside_the_comparison(const uint8_t* data, size_t size) {
   return declares || other;
 }
 
+// libxml2's verdict on the input read in one piece, with the parsers'
+// options on the network.
+bool well_formed_as_a_whole(const uint8_t* data, size_t size) {
+  xmlDocPtr doc =
+      xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlFreeDoc(doc);
+  return doc != nullptr;
+}
+
 }  // namespace
 }  // namespace tessela
 
@@ -118,16 +133,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::put_file(path, data, size);
   const Reading streaming = read_with(path, XmlParser::kStreaming);
   const Reading reader = read_with(path, XmlParser::kReader);
-  const bool may_hold_misplaced_cdata_end =
-      std::string_view(reinterpret_cast<const char*>(data), size).find("]]>") !=
-      std::string_view::npos;
-  if (may_hold_misplaced_cdata_end && streaming.ok != reader.ok) return 0;
   if (streaming.ok != reader.ok) {
-    std::fprintf(stderr, "streaming: %s\nreader: %s\n",
-                 streaming.ok ? "well-formed" : streaming.message.c_str(),
-                 reader.ok ? "well-formed" : reader.message.c_str());
+    const bool whole_ok = well_formed_as_a_whole(data, size);
+    if (streaming.ok != whole_ok) {
+      std::fprintf(stderr, "streaming: %s\nreader: %s\nwhole: %s\n",
+                   streaming.ok ? "well-formed" : streaming.message.c_str(),
+                   reader.ok ? "well-formed" : reader.message.c_str(),
+                   whole_ok ? "well-formed" : "not well-formed");
+    }
+    fuzz::check(streaming.ok == whole_ok,
+                "where the parsers differ, the streaming parser finds what a parse of the whole "
+                "input finds");
+    return 0;
   }
-  fuzz::check(streaming.ok == reader.ok, "both parsers find the file well-formed, or neither");
   if (!streaming.ok) return 0;
 
   if (outside_the_comparison(data, size)) return 0;
