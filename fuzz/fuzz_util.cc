@@ -1,5 +1,7 @@
 #include "fuzz_util.h"
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -64,6 +66,14 @@ void make_folder(const std::string& path) {
   std::error_code error;
   std::filesystem::create_directories(path, error);
   if (error) fail("cannot make", path);
+}
+
+bool well_formed_as_a_whole(const uint8_t* data, size_t size) {
+  xmlDocPtr doc =
+      xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), nullptr, nullptr,
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlFreeDoc(doc);
+  return doc != nullptr;
 }
 
 bool holds_each_node_once(const Ranking& ranking, size_t node_count) {

@@ -45,6 +45,12 @@ void make_folder(const std::string& folder);
 void print_first_difference(const char* first_reader, const std::vector<std::string>& first,
                             const char* second_reader, const std::vector<std::string>& second);
 
+// libxml2's verdict on bytes read in one piece, with no network. Its
+// push parser, fed a part of a file at a time, checks a few things only
+// within the part at hand (a "]]>" in a text, the end of a long literal in
+// a document type), so where two verdicts of its differ this one decides.
+bool well_formed_as_a_whole(const uint8_t* data, size_t size);
+
 // Whether ranking holds each of the node_count nodes exactly once.
 bool holds_each_node_once(const Ranking& ranking, size_t node_count);
 

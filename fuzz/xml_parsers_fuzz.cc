@@ -107,16 +107,6 @@ bool outside_the_comparison(const uint8_t* data, size_t size) {
   return declares || other;
 }
 
-// libxml2's verdict on the input read in one piece, with the parsers'
-// options on the network.
-bool well_formed_as_a_whole(const uint8_t* data, size_t size) {
-  xmlDocPtr doc =
-      xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), nullptr, nullptr,
-                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  xmlFreeDoc(doc);
-  return doc != nullptr;
-}
-
 }  // namespace
 }  // namespace tessela
 
@@ -134,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Reading streaming = read_with(path, XmlParser::kStreaming);
   const Reading reader = read_with(path, XmlParser::kReader);
   if (streaming.ok != reader.ok) {
-    const bool whole_ok = well_formed_as_a_whole(data, size);
+    const bool whole_ok = fuzz::well_formed_as_a_whole(data, size);
     if (streaming.ok != whole_ok) {
       std::fprintf(stderr, "streaming: %s\nreader: %s\nwhole: %s\n",
                    streaming.ok ? "well-formed" : streaming.message.c_str(),
