@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/words.h"
+
 namespace tessela {
 
 namespace {
@@ -79,11 +81,11 @@ TextLines::TextLines(std::string bytes) : bytes_(std::move(bytes)) {
   size_t start = 0;
   while (start < bytes_.size()) {
     const void* lf = std::memchr(bytes_.data() + start, '\n', bytes_.size() - start);
-    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes_.data())
-                    : bytes_.size();
+    size_t end =
+        lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes_.data()) : bytes_.size();
     const size_t next = lf ? end + 1 : end;
     if (lf && end > start && bytes_[end - 1] == '\r') --end;
-    lines_.push_back({start, end - start});
+    lines_.push_back({start, end - start, WordsinString({bytes_.data() + start, end - start})});
     start = next;
   }
 }

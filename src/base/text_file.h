@@ -43,14 +43,19 @@ class TextLines {
   size_t count() const { return lines_.size(); }
   // Line k, counted from 0, without its line end.
   std::string_view line(size_t k) const;
+  // WordsinString(line(k)), counted in the pass that found the lines.
+  int32_t words(size_t k) const { return lines_[k].words; }
   const std::string& bytes() const { return bytes_; }
 
  private:
-  // Where each line lies, without its line end: found in the one pass
-  // over the bytes, so that a line is then found without reading them.
+  // Where each line lies, without its line end, and its words: found in
+  // the one pass over the bytes, in their order, so that a line and its
+  // length are then had without reading them again (a large cluster asks
+  // for its sentences in an order of its own, each a miss of the cache).
   struct Line {
     size_t start;
     size_t length;
+    int32_t words;
   };
   std::string bytes_;
   std::vector<Line> lines_;

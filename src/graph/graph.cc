@@ -69,7 +69,7 @@ NodeId GrafoCST::add_node(int32_t NSEN, int32_t NDOC, std::string_view copied,
   node.sentenca = kept ? kept->line(line) : std::string_view(copied_texts_.emplace_back(copied));
   node.graph_ = this;
   node.id_ = id;
-  node.words_ = WordsinString(node.sentenca);
+  node.words_ = kept ? kept->words(line) : WordsinString(node.sentenca);
   documentos[static_cast<size_t>(NDOC - 1)].push_back(id);
   ranque.resize_marks(nodes_.size());
   indexed_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/words.h"
 #include "test_util.h"
 
 namespace {
@@ -44,6 +45,19 @@ TEST(TextLines, SplitsAtLineFeedsAndDropsTheCarriageReturnBeforeThem) {
     TextLines lines;
     ASSERT_TRUE(read_lines("t.txt", kDefaultMaxInputBytes, lines).ok());
     EXPECT_EQ(lines_of(lines), c.lines);
+  }
+}
+
+// The words counted as the lines are found are the words of the line as
+// given: not of its line end, nor of the line after it.
+TEST(TextLines, CountsEachLinesWordsAsTheWordBudgetDoes) {
+  const TextLines text(std::string("um dois\r\n\n  dois  espa\xe7os \r\na\tb\rc\r\n \n fim"));
+  ASSERT_EQ(text.count(), 6u);
+  const int32_t expected[] = {2, 1, 4, 1, 2, 2};
+  for (size_t k = 0; k < text.count(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(text.words(k), expected[k]);
+    EXPECT_EQ(text.words(k), WordsinString(text.line(k)));
   }
 }
 
