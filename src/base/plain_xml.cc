@@ -114,8 +114,8 @@ struct Cursor {
     const size_t n = std::min(s.size(), static_cast<size_t>(end - p));
     return std::memcmp(p, s.data(), n) == 0;
   }
-  // Passes over white space; false when the bytes end in it (more may
-  // follow).
+  // Passes over white space, and returns how much (at the end of the
+  // bytes more may follow).
   size_t blanks() {
     const char* start = p;
     while (p < end && blank(*p)) {
@@ -364,12 +364,18 @@ class PlainReader {
     return Read::kWhole;
   }
 
-  // <!DOCTYPE name [ declarations that change nothing ]>
-  Read document_type(Cursor& at) {
-    TAKE(at.keyword("<!DOCTYPE"));
+  // A declaration's keyword (which must follow), the white space after it
+  // and the name it declares, passed over.
+  static Read declaration_head(Cursor& at, std::string_view keyword) {
+    TAKE(at.keyword(keyword));
     TAKE(at.required_blanks());
     std::string_view name;
-    TAKE(at.name(name));
+    return at.name(name);
+  }
+
+  // <!DOCTYPE name [ declarations that change nothing ]>
+  Read document_type(Cursor& at) {
+    TAKE(declaration_head(at, "<!DOCTYPE"));
     TAKE(optional_blanks(at));
     if (*at.p == '[') {
       ++at.p;
@@ -404,10 +410,7 @@ class PlainReader {
   // <!ELEMENT name EMPTY|ANY|(content)>, a content of names without
   // groups inside.
   static Read element_declaration(Cursor& at) {
-    TAKE(at.keyword("<!ELEMENT"));
-    TAKE(at.required_blanks());
-    std::string_view name;
-    TAKE(at.name(name));
+    TAKE(declaration_head(at, "<!ELEMENT"));
     TAKE(at.required_blanks());
     if (*at.p == '(') {
       ++at.p;
@@ -474,10 +477,7 @@ class PlainReader {
 
   // <!ATTLIST element (name CDATA #REQUIRED|#IMPLIED)*>
   static Read attribute_list(Cursor& at) {
-    TAKE(at.keyword("<!ATTLIST"));
-    TAKE(at.required_blanks());
-    std::string_view name;
-    TAKE(at.name(name));
+    TAKE(declaration_head(at, "<!ATTLIST"));
     for (;;) {
       const size_t spaces = at.blanks();
       if (at.at_end()) return Read::kMore;
@@ -486,6 +486,7 @@ class PlainReader {
         return Read::kWhole;
       }
       if (spaces == 0) return Read::kOutside;
+      std::string_view name;
       TAKE(at.name(name));
       TAKE(at.required_blanks());
       TAKE(at.keyword("CDATA"));

@@ -514,26 +514,27 @@ Status load_annotations(const std::string& path, const std::string& texts_folder
     return run_pass(parser, path, texts_folder, graph, counted[i], texts, told[i], options,
                     tallied[i]);
   };
+  // Gives the caller what the pass that holds told, tallied and counted.
+  const auto hand_over = [&](XmlParser kept, Status s) {
+    diagnostics.replay(told[pass_index(kept)]);
+    if (tally) *tally = tallied[pass_index(kept)];
+    if (s.ok()) {
+      for (size_t i = 0; i < counts.size(); ++i) counts[i] += counted[pass_index(kept)][i];
+    }
+    return s;
+  };
   // The plain reader first, into a graph that starts empty; a file it
   // leaves to libxml2 (or any failure, which libxml2's passes account for)
   // is read again from the start into an empty graph, without the texts
   // the graph kept.
-  XmlParser kept = XmlParser::kPlain;
-  const bool fresh = graph.node_count() == 0 && graph.edges().empty() && graph.type_count() == 0;
-  Status s = fresh ? pass(XmlParser::kPlain) : Status::Error(StatusCode::kUnsupported, "");
-  if (!s.ok()) {
-    if (fresh) {
-      texts.clear();
-      graph = GrafoCST(graph.nro_colecao, static_cast<int32_t>(graph.slots()));
-    }
-    s = read_xml_with_fallback(pass, kept);
+  if (graph.node_count() == 0 && graph.edges().empty() && graph.type_count() == 0) {
+    if (Status s = pass(XmlParser::kPlain); s.ok()) return hand_over(XmlParser::kPlain, s);
+    texts.clear();
+    graph = GrafoCST(graph.nro_colecao, static_cast<int32_t>(graph.slots()));
   }
-  diagnostics.replay(told[pass_index(kept)]);
-  if (tally) *tally = tallied[pass_index(kept)];
-  if (s.ok()) {
-    for (size_t i = 0; i < counts.size(); ++i) counts[i] += counted[pass_index(kept)][i];
-  }
-  return s;
+  XmlParser kept;
+  Status s = read_xml_with_fallback(pass, kept);
+  return hand_over(kept, s);
 }
 
 }  // namespace tessela

@@ -142,8 +142,8 @@ void sort_links(Iterator begin, Iterator end) {
 
 // Builds, from the edges, each node's links grouped by partner and the
 // index of the pairs: a node's links are counted, placed in edge order, and
-// sorted by (partner, list) with a stable sort, which keeps edge order
-// within a list as the relation look-ups need.
+// sorted by (partner, list) keeping edge order within a list, as the
+// relation look-ups need (sort_links).
 void GrafoCST::index_links() const {
   const size_t n = nodes_.size();
   link_start_.assign(n + 1, 0);

@@ -1,10 +1,6 @@
 #include "base/plain_xml.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -17,18 +13,10 @@ namespace {
 using namespace tessela;
 
 using xml_events::Recorder;
-
-struct Read {
-  Status status;
-  std::vector<std::string> events;
-};
+using Read = xml_events::Recorded;
 
 Read read(const std::string& path, XmlParser parser) {
-  Recorder r;
-  XmlHandler handler = handler_for(r);
-  handler.text = nullptr;
-  Status s = read_xml(path, parser, handler);
-  return {s, r.events};
+  return xml_events::record(path, parser, /*texts=*/false);
 }
 
 // Reads bytes with the plain reader and, when it reads them, expects the
@@ -142,19 +130,9 @@ TEST(PlainXml, ShortReadsGiveTheSameEvents) {
   ASSERT_TRUE(streaming.status.ok()) << streaming.status.message();
   for (size_t most : {1, 2, 3, 5, 7, 64}) {
     SCOPED_TRACE(most);
-    FileOps files = system_files();
-    files.read = [most](int fd, void* buffer, size_t size) {
-      return ::read(fd, buffer, std::min(size, most));
-    };
-    const int fd = ::open("f.xml", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    Recorder r;
-    XmlHandler handler = handler_for(r);
-    handler.text = nullptr;
-    const Status s = read_plain_xml(fd, handler, files);
-    ::close(fd);
-    ASSERT_TRUE(s.ok()) << s.message();
-    EXPECT_EQ(r.events, streaming.events);
+    const Read pieces = xml_events::record_plain_in_reads_of("f.xml", most);
+    ASSERT_TRUE(pieces.status.ok()) << pieces.status.message();
+    EXPECT_EQ(pieces.events, streaming.events);
   }
 }
 

@@ -13,18 +13,12 @@ namespace {
 using namespace tessela;
 
 using xml_events::Recorder;
-
-struct Read {
-  Status status;
-  std::vector<std::string> events;
-};
+using Read = xml_events::Recorded;
 
 Read read(const std::string& bytes, XmlParser parser) {
   test::TempDir dir;
   test::write_file("f.xml", bytes);
-  Recorder r;
-  Status s = read_xml("f.xml", parser, handler_for(r));
-  return {s, r.events};
+  return xml_events::record("f.xml", parser);
 }
 
 using Events = std::vector<std::string>;
