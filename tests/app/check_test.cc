@@ -17,11 +17,11 @@ const std::string kSynopsisNote = std::string("tessela-check: note: ") + kSynops
 
 const char kDemoSummary[] =
     "General: 0 rules, in the menu\n"
-    "Contexto: 2 rules, in the menu\n"
+    "Contexto: 1 rule, in the menu\n"
     "Contradicao: 1 rule, in the menu\n"
-    "Autoria: 3 rules, in the menu\n"
+    "Autoria: 1 rule, in the menu\n"
     "Evolucao_Temporal: 1 rule, in the menu\n"
-    "Redundancy: 7 rules, not in the menu (runs after every preference)\n";
+    "Redundancy: 5 rules, not in the menu (runs after every preference)\n";
 
 std::string rule(const std::string& relation) {
   return "<Rule RUID=\"1\"><C CID=\"1\"><D>None</D><R>" + relation +
@@ -36,33 +36,27 @@ std::string operators(const std::string& relation) {
 }
 
 // With its corpus, each rule's count of the related pairs it holds for
-// (the demo's relations of each type can be counted with grep: the
-// Follow-up rule holds for all 30, the Overlap rules share the 17 between
-// them).
+// (of the demo's 17 Overlap pairs, the 12 whose lower sentence is no longer
+// than the higher; of its 30 Follow-up pairs, the 12 where the later,
+// lower sentence is no longer).
 const char kDemoDryRun[] =
-    "Related pairs of the corpus: 120, in 4 clusters (two sentences linked by a relation; "
-    "sentence 1 the higher in the general ranking)\n"
+    "Related pairs of the corpus: 120, in 4 clusters (two sentences linked by a relation; sentence "
+    "1 the higher in the general ranking)\n"
     "General: 0 rules, in the menu\n"
-    "Contexto: 2 rules, in the menu\n"
-    "  rule \"1\" (line 31): holds for 13 of the 120 related pairs\n"
-    "  rule \"2\" (line 41): holds for 13 of the 120 related pairs\n"
+    "Contexto: 1 rule, in the menu\n"
+    "  rule \"elaboration-below-its-fact\" (line 33): holds for 9 of the 120 related pairs\n"
     "Contradicao: 1 rule, in the menu\n"
-    "  rule \"1\" (line 57): holds for 9 of the 120 related pairs\n"
-    "Autoria: 3 rules, in the menu\n"
-    "  rule \"1\" (line 75): holds for 4 of the 120 related pairs\n"
-    "  rule \"2\" (line 85): holds for 4 of the 120 related pairs\n"
-    "  rule \"3\" (line 95): holds for 6 of the 120 related pairs\n"
+    "  rule \"contradiction-beside\" (line 50): holds for 9 of the 120 related pairs\n"
+    "Autoria: 1 rule, in the menu\n"
+    "  rule \"attribution-longer\" (line 68): holds for 2 of the 120 related pairs\n"
     "Evolucao_Temporal: 1 rule, in the menu\n"
-    "  rule \"1\" (line 111): holds for 30 of the 120 related pairs\n"
-    "Redundancy: 7 rules, not in the menu (runs after every preference)\n"
-    "  rule \"identity\" (line 133): holds for 3 of the 120 related pairs\n"
-    "  rule \"equivalence-lower-longer\" (line 143): holds for 3 of the 120 related pairs\n"
-    "  rule \"equivalence-lower-shorter\" (line 154): holds for 2 of the 120 related pairs\n"
-    "  rule \"subsumption-lower-shorter\" (line 169): holds for 10 of the 120 related pairs\n"
-    "  rule \"subsumption-lower-longer\" (line 180): holds for none of the 120 related pairs: "
-    "in the order of the general ranking, it never fires\n"
-    "  rule \"overlap-lower-shorter\" (line 195): holds for 12 of the 120 related pairs\n"
-    "  rule \"overlap-lower-longer\" (line 206): holds for 5 of the 120 related pairs\n";
+    "  rule \"follow-up-below-its-event\" (line 86): holds for 12 of the 120 related pairs\n"
+    "Redundancy: 5 rules, not in the menu (runs after every preference)\n"
+    "  rule \"identity\" (line 113): holds for 3 of the 120 related pairs\n"
+    "  rule \"equivalence-lower-shorter\" (line 123): holds for 3 of the 120 related pairs\n"
+    "  rule \"equivalence-lower-longer\" (line 134): holds for 2 of the 120 related pairs\n"
+    "  rule \"subsumption\" (line 149): holds for 10 of the 120 related pairs\n"
+    "  rule \"overlap-lower-no-longer\" (line 159): holds for 12 of the 120 related pairs\n";
 
 TEST(CheckProgram, DemoIsCleanWithAndWithoutItsCorpus) {
   struct Case {

@@ -1,5 +1,5 @@
 // What an author of operators meets: every deliberate mistake of a table
-// planted in the demo's operator file, with what tessela-check finds (the
+// planted in an operator file of several operators, with what tessela-check finds (the
 // line, the severity, the fix) and its exit status, and what tessela-batch
 // says of the same file; a file that cannot be read whole stopping a run
 // before any work; and a draft tried with --operator-file, recorded in the
@@ -44,19 +44,21 @@ class DemoFolder {
   test::TempDir dir_{false};
 };
 
-const std::string kDemoOperators =
-    test::read_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml");
+// "General", four preferences and a "Redundancy" of seven rules, laid out as the
+// demo's file is; a copy of its own, so that the lines the table names stay where
+// they are when the demo's operators change.
+const std::string kSeveralOperators = test::read_file(test::fixture("operators/several.xml"));
 
-// The demo's operator file with the first `from` after `after` replaced.
+// That file with the first `from` after `after` replaced.
 struct Edit {
   std::string after, from, to;
 };
 
 std::string edited(const Edit& e) {
-  const size_t at = kDemoOperators.find(e.from, kDemoOperators.find(e.after));
+  const size_t at = kSeveralOperators.find(e.from, kSeveralOperators.find(e.after));
   EXPECT_NE(at, std::string::npos) << e.from;
-  if (at == std::string::npos) return kDemoOperators;
-  std::string text = kDemoOperators;
+  if (at == std::string::npos) return kSeveralOperators;
+  std::string text = kSeveralOperators;
   return text.replace(at, e.from.size(), e.to);
 }
 
@@ -503,8 +505,9 @@ TEST(OperatorFile, ADraftIsTriedWithOperatorFileAndRecordedInTheRunsRecord) {
                         tessela::sha256_hex(draft) + "\""),
             std::string::npos)
       << record;
-  // The draft's rule is what ran: the same run with the demo's file differs.
-  test::write_file(demo.file("operatorsv.xml"), kDemoOperators);
+  // The draft's rule is what ran: the same run with the file it was made
+  // from differs.
+  test::write_file(demo.file("operatorsv.xml"), kSeveralOperators);
   ASSERT_EQ(
       demo.run("tessela-batch", {"--first", "1", "--operator", "Contexto", "--output", "runs/demo"})
           .status,

@@ -198,30 +198,35 @@ std::string sentence(char letter, int words) {
 }
 
 // The project's own operator file: each preference brings the sentence
-// linked to the top one by the relation it favours up below it, and
-// Redundancy drops the repeating sentence, keeping the better of the two.
+// linked to the top one by the relation it favours up below it, when the
+// two compare in length as its rule asks, and Redundancy drops a sentence
+// only where the relation says it repeats the other.
 TEST(ApplyCSmethods, DemoOperatorsFavourTheirRelations) {
   const DemoCase cases[] = {
       {"General", "Elaboration", 1, 1, "A B C D"},
-      {"Contexto", "Historical-background", 1, 1, "A D B C"},
+      // D is each relation's source: it elaborates on A, follows up on it...
       {"Contexto", "Elaboration", 1, 1, "A D B C"},
+      {"Contexto", "Elaboration", 3, 5, "A B C D"},  // a longer detail stays below
+      {"Contexto", "Historical-background", 1, 1, "A B C D"},
       {"Contexto", "Contradiction", 1, 1, "A B C D"},
       {"Contradicao", "Contradiction", 1, 1, "A D B C"},
+      {"Contradicao", "Contradiction", 5, 3, "A D B C"},
       {"Contradicao", "Follow-up", 1, 1, "A B C D"},
-      {"Autoria", "Attribution", 1, 1, "A D B C"},
-      {"Autoria", "Citation", 1, 1, "A D B C"},
-      {"Autoria", "Indirect-speech", 1, 1, "A D B C"},  // as the corpus writes it
-      {"Autoria", "Indirect_Speech", 1, 1, "A B C D"},
+      {"Autoria", "Attribution", 3, 5, "A D B C"},  // the longer one carries the source
+      {"Autoria", "Attribution", 4, 4, "A B C D"},
+      {"Autoria", "Indirect-speech", 3, 5, "A B C D"},
       {"Evolucao_Temporal", "Follow-up", 1, 1, "A D B C"},
+      {"Evolucao_Temporal", "Follow-up", 3, 5, "A B C D"},
       {"General", "Identity", 4, 4, "A B C"},
-      {"General", "Equivalence", 3, 5, "A B C"},  // the shorter stays
-      {"General", "Equivalence", 5, 3, "D B C"},
+      {"General", "Equivalence", 5, 3, "A B C"},  // the longer wording stays
+      {"General", "Equivalence", 3, 5, "D B C"},
       {"General", "Equivalence", 4, 4, "A B C"},
-      {"General", "Subsumption", 5, 3, "A B C"},  // the longer stays
-      {"General", "Subsumption", 3, 5, "D B C"},
-      {"General", "Overlap", 5, 3, "A B C"},
-      {"General", "Overlap", 3, 5, "D B C"},
-      {"Contexto", "Overlap", 3, 5, "D B C"},  // Redundancy after the preference
+      {"General", "Subsumption", 5, 3, "A B C"},  // the lower goes
+      {"General", "Subsumption", 3, 5, "A B C"},
+      {"General", "Overlap", 5, 3, "A B C"},  // the lower goes when no longer
+      {"General", "Overlap", 4, 4, "A B C"},
+      {"General", "Overlap", 3, 5, "A B C D"},
+      {"Autoria", "Overlap", 3, 5, "A B C D"},  // Redundancy after the preference
   };
   for (const DemoCase& c : cases) {
     SCOPED_TRACE(std::string(c.preference) + " " + c.relation + " " + std::to_string(c.words_a) +
