@@ -99,6 +99,12 @@ Status parse_length_options(const CommandLine& cli, ScoringSettings& settings) {
     settings.length = LengthRule::kMaxWords;
   }
   if (cli.has("--equal-length")) settings.length = LengthRule::kEqualLength;
+  if (cli.has("--fill")) {
+    if (settings.length == LengthRule::kNone) {
+      return Status::Error("--fill fills to a length: give --max-words N or --equal-length");
+    }
+    settings.fill = true;
+  }
   return Status();
 }
 
@@ -150,6 +156,11 @@ std::vector<OptionDefinition> scoring_definitions() {
       option("--equal-length", "",
              "cut, in each cluster, every system to the words of\n"
              "the first run's summary"),
+      option("--fill", "",
+             "with --max-words or --equal-length: continue a shorter\n"
+             "summary with the next sentences of its run's final\n"
+             "ranking (Ranque_Final.txt) before the cut, a baseline\n"
+             "in its own order, so that every system has the length"),
       option("--baseline", "KIND",
              "score a baseline too, made from the cluster's texts at\n"
              "the length in force (--max-words, else the first\n"

@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "corpus/corpus.h"
 #include "evaluation/cut.h"
+#include "evaluation/fill.h"
 #include "summary/summary.h"
 
 namespace tessela {
@@ -152,7 +153,11 @@ Scored scored_sentences(ClusterTexts& texts, const std::vector<size_t>& taken, i
 struct ClusterInput {
   std::vector<TokenText> references;
   std::vector<TextLines> summaries;  // of the systems that are not baselines
-  ClusterTexts texts;                // when there are baselines
+  // With --fill, beside each summary: its run's final ranking and the
+  // sentences of its entries, views into it.
+  std::vector<TextLines> rankings;
+  std::vector<std::vector<std::string_view>> ranked;
+  ClusterTexts texts;  // when there are baselines
 };
 
 class ClusterScorer {
@@ -172,6 +177,8 @@ class ClusterScorer {
                     settings_.encoding, tokenizer_, vocabulary_, diagnostics_, in.references,
                     missing, empty_reference);
     bool baselines = false;
+    // The ranked sentences are views into the rankings, which must not move.
+    in.rankings.reserve(request_.systems.size());
     for (size_t k = 0; k < request_.systems.size(); ++k) {
       if (request_.systems[k].baseline) {
         baselines = true;
@@ -187,6 +194,7 @@ class ClusterScorer {
         missing = true;
       }
       in.summaries.emplace_back(std::move(bytes));
+      if (filling()) read_ranking(path.substr(0, path.rfind('/') + 1), in, missing);
     }
     if (baselines) {
       Status s =
@@ -207,6 +215,24 @@ class ClusterScorer {
   }
 
  private:
+  bool filling() const { return settings_.fill && settings_.length != LengthRule::kNone; }
+
+  // The final ranking in folder, which a summary shorter than the length
+  // is filled from; one that cannot be read or is not a ranking sets
+  // missing, after saying so.
+  void read_ranking(const std::string& folder, ClusterInput& in, bool& missing) {
+    const std::string path = folder + kFinalRankingFile;
+    std::string bytes;
+    Status s = read_text(path, request_.max_input_bytes, settings_.encoding, diagnostics_, bytes);
+    in.rankings.emplace_back(std::move(bytes));
+    in.ranked.emplace_back();
+    if (s.ok()) s = ranking_sentences(in.rankings.back(), in.ranked.back());
+    if (!s.ok()) {
+      diagnostics_.error(s.context("cannot fill the summary from its run's ranking").in_file(path));
+      missing = true;
+    }
+  }
+
   ClusterScores scores_of(int32_t cluster, ClusterInput& in) {
     ClusterScores scores;
     scores.cluster = cluster;
@@ -222,8 +248,10 @@ class ClusterScorer {
       Scores s{};
       int64_t words = 0;
       if (!system.baseline) {
-        Scored made =
-            scored_lines(lines_of(in.summaries[next_summary++]), cut, tokenizer_, vocabulary_);
+        std::vector<std::string_view> lines = lines_of(in.summaries[next_summary]);
+        if (filling()) lines = filled_lines(lines, in.ranked[next_summary], *cut);
+        ++next_summary;
+        Scored made = scored_lines(lines, cut, tokenizer_, vocabulary_);
         s = rouge(made.tokens, references);
         words = made.words;
       } else {

@@ -34,7 +34,8 @@ std::string signature(const ScoringSettings& settings) {
   return "measures:" + measures +
          "|tok:alnum-lc|stem:" + (settings.tokens.stem ? "snowball-pt" : "none") +
          "|stop:" + (stop.empty() ? "none" : "sha256-" + stop) +
-         "|refs:" + std::string(combine_name(settings.combine)) + "|cut:" + cut +
+         "|refs:" + std::string(combine_name(settings.combine)) +
+         (settings.fill && settings.length != LengthRule::kNone ? "|fill:" : "|cut:") + cut +
          "|boot:" + std::to_string(settings.resamples) + "|seed:" + std::to_string(settings.seed) +
          "|version:" + std::string(tessela_version());
 }

@@ -46,6 +46,11 @@ struct ScoringSettings {
   ReferencesCombine combine = ReferencesCombine::kPooled;
   LengthRule length = LengthRule::kNone;
   int32_t max_words = 0;  // with kMaxWords: at least 1
+  // With a length rule: a summary shorter than the length is continued
+  // from its own run's final ranking (the sentences it did not take,
+  // whole, in ranking order), a baseline in its own order, before the cut,
+  // so that every system is scored at the length.
+  bool fill = false;
   int32_t resamples = kDefaultResamples;
   uint64_t seed = kBootstrapSeed;
   // How the summaries, the references, the stop words and the texts are

@@ -157,6 +157,74 @@ TEST_F(EvaluateRuns, CutsEverySummaryAsTheLengthRuleSays) {
   EXPECT_DOUBLE_EQ(e.clusters[0].systems[1][0].recall, 1.0 / 4);
 }
 
+// Against "b c e f": run a, "a b" and "c  d e" (5 words), and run b, "e f"
+// (2), each with a final ranking that begins with its own sentences.
+TEST_F(EvaluateRuns, FillsAShortSummaryFromItsRunsRankingThenCuts) {
+  test::write_file("refs/C1/r.txt", "b c e f\r\n");
+  test::write_file("runs/a/C1/resCluster1v1._TC0.30.txt", "a b\r\nc  d e\r\n");
+  test::write_file("runs/a/C1/Ranque_Final.txt",
+                   "D1_S1 a b\r\n\r\nD1_S2 c  d e\r\n\r\nD3_S1 f z\r\n\r\n");
+  test::write_file("runs/b/C1/resCluster1v1._TC0.30.txt", "e f\r\n");
+  // "e f" is the summary's own and is skipped where the ranking has it.
+  test::write_file("runs/b/C1/Ranque_Final.txt",
+                   "D2_S4 c g h\r\n\r\nD1_S1 e f\r\n\r\nD2_S1 b x\r\n\r\n");
+  request.references = "refs";
+  request.last = 1;
+  settings.fill = true;
+  struct Case {
+    const char* what;
+    LengthRule rule;
+    int32_t max_words;
+    std::vector<int64_t> words;
+    double recall_a, recall_b;  // ROUGE-1
+  };
+  const Case cases[] = {
+      // b: "e f" + "c g h", 5 words, whole: e f c against b c e f.
+      {"to the first run's length", LengthRule::kEqualLength, 0, {5, 5}, 3.0 / 4, 3.0 / 4},
+      // a: + "f z" cut to "f"; b: + "c g h" + "b x" cut to "b".
+      {"to 6 words", LengthRule::kMaxWords, 6, {6, 6}, 4.0 / 4, 4.0 / 4},
+      // Longer than the length: only cut.
+      {"to 3 words", LengthRule::kMaxWords, 3, {3, 3}, 2.0 / 4, 3.0 / 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.length = c.rule;
+    settings.max_words = c.max_words;
+    Evaluation e = run();
+    ASSERT_EQ(e.clusters.size(), 1u) << diagnostics.text();
+    EXPECT_EQ(e.clusters[0].words, c.words);
+    EXPECT_DOUBLE_EQ(e.clusters[0].systems[0][0].recall, c.recall_a);
+    EXPECT_DOUBLE_EQ(e.clusters[0].systems[1][0].recall, c.recall_b);
+  }
+  EXPECT_EQ(diagnostics.errors(), 0) << diagnostics.text();
+}
+
+TEST_F(EvaluateRuns, ARankingThatCannotFillLeavesItsClusterOut) {
+  test::write_file("runs/a/C1/Ranque_Final.txt", "D1_S1 a b\r\n\r\n");
+  request.last = 1;
+  settings.fill = true;
+  settings.length = LengthRule::kEqualLength;
+  struct Case {
+    const char* ranking;  // run b's; nullptr: none
+    const char* said;
+  };
+  const Case cases[] = {
+      {nullptr, "runs/b/C1/Ranque_Final.txt': cannot fill the summary from its run's ranking"},
+      {"D1_S1 c d\r\n\r\nc d e\r\n", "line 3 is not a ranking entry"},
+      {"D1_Sx c d\r\n", "line 1 is not a ranking entry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    std::filesystem::remove("runs/b/C1/Ranque_Final.txt");
+    if (c.ranking != nullptr) test::write_file("runs/b/C1/Ranque_Final.txt", c.ranking);
+    diagnostics = Diagnostics();
+    Evaluation e = run();
+    EXPECT_TRUE(e.clusters.empty());
+    EXPECT_EQ(e.left_out, std::vector<int32_t>{1});
+    EXPECT_NE(diagnostics.text().find(c.said), std::string::npos) << diagnostics.text();
+  }
+}
+
 TEST_F(EvaluateRuns, AReferenceWithoutWordsIsAnErrorForItsCluster) {
   test::write_file(std::string(kSumarios) + "C.txt", " \r\n\t--\r\n");
   Evaluation e = run();
