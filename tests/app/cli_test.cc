@@ -89,6 +89,7 @@ Args required_of(const std::string& program, const std::string& option) {
     args = {"--first", "1"};
   }
   if (option == "--label") args.insert(args.end(), {"--output", "runs/out"});
+  if (option == "--fill") args.push_back("--equal-length");
   if (program == "tessela-report" && option != "--output") {
     args.insert(args.end(), {"-o", "page.html"});
   }
