@@ -201,11 +201,12 @@ std::string listed(const std::vector<std::string>& names) {
 
 // An operator file that cannot be read whole would give summaries that
 // look like any others without the operators it failed to give, and an
-// operator name that matches no operator would run nothing: both are
-// refused before any work.
+// operator name that matches no operator, or one none of whose rules can
+// run, would run nothing: all are refused before any work.
 Status check_operators(const std::string& path, const std::vector<std::string>& names) {
   OperatorList operators;
-  if (Status s = load_operator_file(path, operators); !s.ok()) {
+  OperatorFileReport report;
+  if (Status s = load_operator_file(path, operators, report); !s.ok()) {
     if (s.code() == StatusCode::kCannotOpen) {
       s = s.followed_by(
           "copy the demo's to begin with (tessela-batch --demo demo && cp "
@@ -223,7 +224,11 @@ Status check_operators(const std::string& path, const std::vector<std::string>& 
   for (const std::string& name : names) {
     bool found = std::any_of(operators.begin(), operators.end(),
                              [&name](const auto& op) { return op->name == name; });
-    if (found) continue;
+    if (found) {
+      Status s = check_chosen_operator(operators, report, name);
+      if (!s.ok()) return s.in_file(path).followed_by("no cluster is processed");
+      continue;
+    }
     std::string message = "--operator " + shown(name) + ": " + quoted_path(path) +
                           " has no operator of that name; its operators are " + listed(known);
     std::vector<std::string_view> candidates(known.begin(), known.end());

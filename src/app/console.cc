@@ -260,7 +260,9 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
   }
   return out_of_memory_is_an_error(diagnostics, [&] {
     OperatorList operators;
-    if (Status s = OperatorLoader(operators, diagnostics); !s.ok()) {
+    OperatorFileReport report;
+    if (Status s = load_operators_for_run(kOperatorFile, operators, diagnostics, &report);
+        !s.ok()) {
       if (s.code() == StatusCode::kCannotOpen) {
         s = s.followed_by("start tessela in a working folder that holds " +
                           quoted_path(kOperatorFile) +
@@ -273,6 +275,12 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
     return run_console(
         in, out, operators,
         [&](int32_t cluster, const std::string& name) {
+          // A preference that would change nothing is refused as the batch
+          // refuses it, before any file is written.
+          if (Status s = check_chosen_operator(operators, report, name); !s.ok()) {
+            diagnostics.error(s.in_file(kOperatorFile).followed_by("no summary is made"));
+            return false;
+          }
           RunContext run{out, diagnostics, options.pipeline};
           return GraphLoader(cluster, cluster, 0.3f, {name}, 0, 5, run);
         },

@@ -149,4 +149,9 @@ std::string iconv_command(std::string_view path) {
          "; iconv -f UTF-8 -t WINDOWS-1252 \"$f\" > \"$f.cp1252\" && mv \"$f.cp1252\" \"$f\"";
 }
 
+std::string iconv_to_utf8_command(std::string_view path) {
+  return "f=" + shell_quoted(path) +
+         "; iconv -f WINDOWS-1252 -t UTF-8 \"$f\" > \"$f.utf8\" && mv \"$f.utf8\" \"$f\"";
+}
+
 }  // namespace tessela

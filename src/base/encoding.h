@@ -62,6 +62,9 @@ std::string encoded_text(std::string cp1252, TextEncoding encoding);
 // in place (f='path'; iconv -f UTF-8 -t WINDOWS-1252 "$f" > "$f.cp1252" &&
 // mv "$f.cp1252" "$f"), the path quoted for the shell.
 std::string iconv_command(std::string_view path);
+// The same the other way: the Windows-1252 (or Latin-1) file at path
+// converted to UTF-8 in place.
+std::string iconv_to_utf8_command(std::string_view path);
 
 }  // namespace tessela
 

@@ -9,8 +9,11 @@
 #include <string_view>
 
 #include "base/codepage.h"
+#include "base/encoding.h"
 #include "base/strings.h"
 #include "base/xml.h"
+#include "graph/graph.h"
+#include "operators/action_order.h"
 #include "operators/vocabulary.h"
 
 namespace tessela {
@@ -107,6 +110,82 @@ const char* group_name(Mode mode) {
   return "group";
 }
 
+// An element whose name says it holds prose for people (a description, a
+// comment): its text is no word of the rule, and is not meant as one.
+bool is_prose_element(std::string_view name) {
+  static constexpr std::string_view kProse[] = {
+      "desc", "coment", "comment", "note", "nota", "obs", "doc", "info", "explic", "remark",
+  };
+  const std::string lower = ascii_lower(name);
+  for (std::string_view start : kProse) {
+    if (lower.rfind(start, 0) == 0) return true;
+  }
+  return false;
+}
+
+// Whether word is, in any letter case, a word of some group or an
+// attribute the loader reads.
+bool is_keyword_in_any_case(std::string_view word) {
+  const std::string lower = ascii_lower(word);
+  auto in = [&](const auto& words) {
+    for (const auto& w : words) {
+      if (ascii_lower(w.word) == lower) return true;
+    }
+    return false;
+  };
+  return in(kDirectionWords) || in(kConditionRelationWords) || in(kComparisonWords) ||
+         in(kActionWords) || in(kTargetWords) || in(kAttributeWords);
+}
+
+// A text of several words, none of them a keyword: a sentence for people.
+bool reads_as_prose(std::string_view text) {
+  size_t words = 0;
+  size_t k = 0;
+  while (k < text.size()) {
+    const size_t start = text.find_first_not_of(" \t\r\n", k);
+    if (start == std::string_view::npos) break;
+    size_t end = text.find_first_of(" \t\r\n", start);
+    if (end == std::string_view::npos) end = text.size();
+    if (is_keyword_in_any_case(text.substr(start, end - start))) return false;
+    ++words;
+    k = end;
+  }
+  return words >= 3;
+}
+
+// The operator name of fixed meaning that name was probably meant to be.
+bool looks_like_redundancy(std::string_view name) {
+  if (name == kRedundancyOperator) return false;
+  const std::string_view candidates[] = {kRedundancyOperator};
+  return meant(name, candidates).has_value();
+}
+
+// libxml2's account of bytes that are not the encoding the file declares.
+bool is_encoding_failure(std::string_view what) {
+  return what.rfind("Input is not proper UTF-8", 0) == 0 ||
+         what.rfind("Invalid bytes in character encoding", 0) == 0;
+}
+
+// The failure to read a file whose bytes are not UTF-8, as its declaration
+// says, with the two ways out.
+Status encoding_failure(const Status& s, const std::string& path) {
+  std::string what = s.what();
+  std::string bytes;
+  if (size_t cut = what.find('\n'); cut != std::string::npos) {
+    bytes = what.substr(cut + 1);
+    what.resize(cut);
+  }
+  if (bytes.rfind("Bytes: ", 0) == 0) bytes = "bytes " + bytes.substr(7);
+  std::string text =
+      "the file is not UTF-8, the encoding its XML declaration names or, naming none, implies";
+  if (!bytes.empty()) text += " (" + bytes + ")";
+  text +=
+      ": it is probably Latin-1 or Windows-1252; convert it with " + iconv_to_utf8_command(path) +
+      ", or name its encoding in the declaration: <?xml version=\"1.0\" "
+      "encoding=\"windows-1252\"?>";
+  return Status::ErrorAt(s.code(), s.line().value_or(0), text);
+}
+
 // The group a word of the file was read into: where it began, and what
 // it has taken.
 struct Group {
@@ -151,12 +230,12 @@ class Builder {
     const bool lost_operator = empty && is_operator_element(name);
     const bool lost_rule = empty && name == "Rule";
     if (lost_operator) {
-      note(line, Severity::kWarning, false,
+      note(line, Severity::kError, true,
            std::string(name) +
                " is written as an empty-element tag, so its operator is "
                "never listed; give it an end tag");
     } else if (lost_rule) {
-      note(line, Severity::kWarning, false,
+      note(line, Severity::kError, true,
            "Rule is written as an empty-element tag, so its rule is lost; give it an end tag");
     }
     for (const XmlAttribute& a : attributes) {
@@ -209,9 +288,9 @@ class Builder {
     switch (mode_) {
       case Mode::kCondition:
         if (meaning_of(word, kDirectionWords)) {
-          store(kDirections, word);
+          store(kDirections, word, line);
         } else if (meaning_of(word, kConditionRelationWords)) {
-          store(kRelations, word);
+          store(kRelations, word, line);
           report_.relations.push_back({line, word});
           mode_ = Mode::kNone;
         } else {
@@ -220,7 +299,7 @@ class Builder {
         break;
       case Mode::kComparison:
         if (meaning_of(word, kComparisonWords)) {
-          store(kComparisons, word);
+          store(kComparisons, word, line);
           mode_ = Mode::kNone;
         } else {
           skipped(word, line);
@@ -228,9 +307,9 @@ class Builder {
         break;
       case Mode::kAction:
         if (meaning_of(word, kActionWords)) {
-          store(kActions, word);
+          store(kActions, word, line);
         } else if (meaning_of(word, kTargetWords)) {
-          store(kTargets, word);
+          store(kTargets, word, line);
           mode_ = Mode::kNone;
         } else {
           skipped(word, line);
@@ -263,9 +342,13 @@ class Builder {
 
   // The whole file has been read: what never reached its end tag is lost.
   void finish() {
+    judge_rule();
     if (rule_ && !rule_closed_ && !rule_told_lost_) {
       note(rule_->line, Severity::kWarning, false,
            "the rule begun here never reaches a Rule end tag, so it is lost");
+    }
+    if (rule_ && !rule_closed_ && !rule_told_lost_) {
+      idle_rule(rule_begun_in_, nullptr, "never reaches a Rule end tag");
     }
     if (operator_ && !operator_listed_ && !operator_told_lost_) {
       note(operator_->line, Severity::kWarning, false,
@@ -290,6 +373,16 @@ class Builder {
     operator_->line = line;
     operator_listed_ = false;
     operator_told_lost_ = lost;
+    if (looks_like_redundancy(operator_->name)) {
+      note(line, Severity::kError, true,
+           "operator " + in_quotes(operator_->name) + " is not " +
+               in_quotes(kRedundancyOperator) +
+               ", the one name that runs after every preference: written so, it is a preference "
+               "of the menu and runs only when chosen, and no run removes redundant sentences "
+               "with it; write OID=\"" +
+               std::string(kRedundancyOperator) +
+               "\" (a preference of its own takes a name unlike it)");
+    }
     if (!lost && same_but_case(element, "OperatorID")) {
       note(line, Severity::kError, true,
            "<" + std::string(element) +
@@ -306,8 +399,18 @@ class Builder {
            "this RUID discards the rule of line " + std::to_string(rule_->line) +
                ", which has not reached its end tag");
     }
+    if (rule_ && !rule_closed_ && !rule_told_lost_) {
+      idle_rule(rule_begun_in_, nullptr, "is discarded by a later RUID");
+    }
     close_group();
+    judge_rule();
+    stray_before_ = stray_;
+    stray_ = Stray{};
     rule_ = std::make_shared<OperatorRule>();
+    action_lines_.clear();
+    relation_lines_.clear();
+    rule_judged_ = false;
+    rule_begun_in_ = operator_open() ? operator_ : nullptr;
     rule_->line = line;
     rule_->id = utf8_to_cp1252(id);
     rule_closed_ = false;
@@ -330,6 +433,11 @@ class Builder {
                "<Rule RUID=\"...\"> ... </Rule>");
       rule_told_lost_ = true;
     }
+    if (lost) {
+      idle_rule(rule_begun_in_, nullptr, "is written as an empty-element tag");
+    } else if (rule_told_lost_) {
+      idle_rule(rule_begun_in_, nullptr, "never reaches a Rule end tag");
+    }
   }
 
   void open_group(Mode kind, long line, OpenElement& element) {
@@ -345,12 +453,20 @@ class Builder {
       return;
     }
     group_.outside_rule = true;
+    if (rule_) stray_ = Stray{kind, line, rule_->line};
+    // Just after a rule's end tag, within the same operator: the rule it
+    // follows takes its words, and was probably the one it was meant for.
+    const bool after_own_rule = rule_ && operator_open() && rule_operator_ == operator_;
     std::string where =
-        rule_ ? "its words go to the rule of line " + std::to_string(rule_->line) + " of " +
-                    (rule_owner_.empty() ? std::string("no operator")
-                                         : "operator " + in_quotes(rule_owner_)) +
-                    ", which has ended; put it inside the Rule element it belongs to"
-              : std::string("its words are dropped; put it inside a <Rule RUID=\"...\"> element");
+        after_own_rule
+            ? "it stands after the end tag of the rule of line " + std::to_string(rule_->line) +
+                  ", which takes its words all the same; move it inside that rule, before its "
+                  "</Rule>, or into the rule it is meant for"
+        : rule_ ? "its words go to the rule of line " + std::to_string(rule_->line) + " of " +
+                      (rule_owner_.empty() ? std::string("no operator")
+                                           : "operator " + in_quotes(rule_owner_)) +
+                      ", which has ended; put it inside the Rule element it belongs to"
+                : std::string("its words are dropped; put it inside a <Rule RUID=\"...\"> element");
     note(line, Severity::kError, true,
          std::string(kind == Mode::kAction ? "an " : "a ") + group_name(kind) +
              " outside any rule: " + where);
@@ -375,9 +491,11 @@ class Builder {
          std::string("this ") + group_name(done.kind) + " holds no word, " + what);
   }
 
-  void store(int32_t list, const std::string& word) {
+  void store(int32_t list, const std::string& word, long line) {
     if (!open_.empty()) open_.back().read = true;
     rule_->InsertRuleElement(list, word);
+    if (list == kActions) action_lines_.push_back(line);
+    if (list == kRelations) relation_lines_.push_back(line);
     ++group_.stored;
     group_.last_word = word;
   }
@@ -388,6 +506,10 @@ class Builder {
       return;
     }
     if (is_operator_element(e.name) || e.name == "Rule" || !rule_) return;
+    if (is_prose_element(e.name)) {
+      note(e.line, Severity::kNote, false, prose_note(e.name));
+      return;
+    }
     note(e.line, Severity::kError, true,
          "element <" + e.name + "> in the rule of line " + std::to_string(rule_->line) +
              " carries no CID, RID or AID, so it is ignored; a rule reads only its "
@@ -396,24 +518,89 @@ class Builder {
 
   void end_rule() {
     close_group();
+    const bool first_end = !rule_closed_;
     rule_closed_ = true;
     rule_owner_ = operator_->name;
-    const std::string rule = "operator " + in_quotes(operator_->name) + ": the rule of line " +
-                             std::to_string(rule_->line);
-    // Told at the rule's last line, after what inside it led there.
-    const long at = std::max(last_line_, rule_->line);
+    rule_operator_ = operator_;
+    if (first_end) {
+      // Told at the rule's last line, after what inside it led there.
+      rule_end_line_ = std::max(last_line_, rule_->line);
+      same_id_as_before();
+    }
+    operator_->InsertRule(rule_);
+  }
+
+  // Two rules of one operator named alike are told apart in explanations
+  // by their lines alone.
+  void same_id_as_before() {
+    for (const auto& other : operator_->rules) {
+      if (other == rule_ || other->id != rule_->id) continue;
+      note(rule_->line, Severity::kWarning, true,
+           "RUID " + in_quotes(rule_->id) + " is the RUID of the rule of line " +
+               std::to_string(other->line) + " of operator " + in_quotes(operator_->name) +
+               " too: Explicacao.txt names a rule by its RUID, so give each rule of an operator a "
+               "RUID of its own");
+      return;
+    }
+  }
+
+  void idle_rule(const std::shared_ptr<Operator_CST>& owner,
+                 const std::shared_ptr<OperatorRule>& kept, std::string why) {
+    report_.idle.push_back({owner, kept, rule_->line, std::move(why)});
+  }
+
+  // The verdict on the rule last closed, once no later word can reach it:
+  // whether it is refused, and what it does that its author may not
+  // expect. A refused rule leaves its operator.
+  void judge_rule() {
+    if (!rule_ || !rule_closed_ || rule_judged_) return;
+    rule_judged_ = true;
+    const std::string rule = "operator " + in_quotes(rule_operator_->name) +
+                             ": the rule of line " + std::to_string(rule_->line);
+    const long at = rule_end_line_;
     if (std::string why = misalignment(*rule_); !why.empty()) {
       note(at, Severity::kError, true, rule + " is refused: " + why + "; it never runs");
+      std::erase(rule_operator_->rules, rule_);
+      idle_rule(rule_operator_, nullptr, "is refused: " + why);
       return;
     }
     // The general summary's rules never run (the checker says so): what
     // they would do is no matter.
-    const bool runs = operator_->name != kGeneralOperator;
-    if (runs && rule_->relations.empty()) no_condition(rule, at);
-    if (runs && rule_->actions.empty()) {
+    if (rule_operator_->name == kGeneralOperator) return;
+    const bool never_holds = undirected_conditions();
+    if (rule_->relations.empty()) no_condition(rule, at);
+    if (rule_->actions.empty()) {
       note(at, Severity::kError, true, rule + " has no action, so it changes nothing");
+      idle_rule(rule_operator_, rule_, "has no action");
+      return;
     }
-    operator_->InsertRule(rule_);
+    for (const ActionNote& n : check_action_order(*rule_, action_lines_)) {
+      note(n.action < action_lines_.size() ? action_lines_[n.action] : at, n.severity, true,
+           n.text);
+    }
+    if (!has_effective_action(*rule_)) {
+      idle_rule(rule_operator_, rule_, "has no action that does anything (a SOME None does not)");
+    } else if (never_holds) {
+      idle_rule(rule_operator_, rule_, "has a condition that never holds");
+    }
+  }
+
+  // Tells each condition whose direction word asks for a source of a
+  // relation that has none; true when there is one.
+  bool undirected_conditions() {
+    bool any = false;
+    const OperatorRule& r = *rule_;
+    for (size_t c = 0; c < r.relations.size() && c < r.directions.size(); ++c) {
+      const std::optional<Direction> d = meaning_of(r.directions[c], kDirectionWords);
+      if (!d || *d == Direction::kEitherWay || !is_undirected_type(r.relations[c])) continue;
+      any = true;
+      note(c < relation_lines_.size() ? relation_lines_[c] : rule_end_line_, Severity::kError,
+           true,
+           in_quotes(r.directions[c]) + " never holds for " + r.relations[c] +
+               ", which is undirected (neither sentence is its source or its target), so this "
+               "condition never holds and its rule never fires; write None");
+    }
+    return any;
   }
 
   // A rule without a condition acts on pairs whatever their relations.
@@ -438,12 +625,17 @@ class Builder {
                pairs + ", related or not");
       return;
     }
-    note(at, Severity::kError, true,
-         rule +
-             (rule_opened_condition_ ? " is left with no condition (no word of its "
-                                       "conditions was taken)"
-                                     : " has no condition") +
-             ", so its actions (" + actions + ") run on " + pairs + ", related or not");
+    std::string text = rule +
+                       (rule_opened_condition_ ? " is left with no condition (no word of its "
+                                                 "conditions was taken)"
+                                               : " has no condition") +
+                       ", so its actions (" + actions + ") run on " + pairs + ", related or not";
+    if (stray_before_.kind == Mode::kCondition) {
+      text += "; the condition (CID) of line " + std::to_string(stray_before_.line) +
+              ", before this rule's RUID, went to the rule of line " +
+              std::to_string(stray_before_.rule_line) + ": move it inside this rule";
+    }
+    note(at, Severity::kError, true, text);
   }
 
   // Why the paired lists of a rule do not pair up; empty when they do.
@@ -486,11 +678,23 @@ class Builder {
       note(line, Severity::kError, true, second_word(shown_word));
       return;
     }
+    if (!holder.in_group &&
+        ((is_prose_element(holder.name) && !is_keyword_in_any_case(trimmed(word))) ||
+         reads_as_prose(word))) {
+      note(line, Severity::kNote, false, prose_note(holder.name));
+      return;
+    }
     note(line, Severity::kError, true,
          shown_word + " (in <" + holder.name +
              ">) is in no condition, comparison or action, "
              "so it is dropped; a rule reads words only after a CID, RID or AID attribute, and "
              "tests only the relations of the two sentences and their word counts");
+  }
+
+  std::string prose_note(const std::string& element) const {
+    return "<" + element + "> in the rule of line " + std::to_string(rule_->line) +
+           " is read as a note for people: a rule reads words only after a CID, RID or AID "
+           "attribute, so its text changes nothing";
   }
 
   // A word after the one that completed the group of the element it is in.
@@ -577,6 +781,20 @@ class Builder {
   bool rule_closed_ = false;
   bool rule_told_lost_ = false;
   bool rule_opened_condition_ = false;  // a CID was read inside the current rule
+  bool rule_judged_ = false;            // judge_rule() has given its verdict
+  long rule_end_line_ = 0;              // the last line of the rule at its first end tag
+  std::shared_ptr<Operator_CST> rule_begun_in_;   // the operator open at its RUID, if any
+  std::shared_ptr<Operator_CST> rule_operator_;   // the operator its end tag added it to
+  std::vector<long> action_lines_;                // where each action word of it stands
+  std::vector<long> relation_lines_;              // where each relation name of it stands
+  // A group opened outside any rule, whose words went to the rule before.
+  struct Stray {
+    Mode kind = Mode::kNone;
+    long line = 0;
+    long rule_line = 0;  // the rule that took its words
+  };
+  Stray stray_;         // since the current rule began
+  Stray stray_before_;  // before the current rule began
   std::string rule_owner_;              // the operator the last rule closed went to
   Mode mode_ = Mode::kNone;
   Group group_;
@@ -607,6 +825,11 @@ Status load_operator_file(const std::string& path, OperatorList& list, OperatorF
       kept);
   OperatorList& held = built[pass_index(kept)];
   OperatorFileReport& held_report = noticed[pass_index(kept)];
+  // A rule's own findings are noticed once no later word can reach it: in
+  // line order, they stand where they are told.
+  std::stable_sort(held_report.findings.begin(), held_report.findings.end(),
+                   [](const OperatorFinding& a, const OperatorFinding& b) { return a.line < b.line; });
+  if (!s.ok() && s.line() && is_encoding_failure(s.what())) s = encoding_failure(s, path);
   if (!s.ok()) {
     // The checker lists the failure among the findings, at its line.
     held_report.findings.push_back(
@@ -617,6 +840,7 @@ Status load_operator_file(const std::string& path, OperatorList& list, OperatorF
                          held_report.findings.end());
   report.relations.insert(report.relations.end(), held_report.relations.begin(),
                           held_report.relations.end());
+  report.idle.insert(report.idle.end(), held_report.idle.begin(), held_report.idle.end());
   if (report.document_line == 0) report.document_line = held_report.document_line;
   return s.in_file(path);
 }
@@ -646,11 +870,42 @@ void tell_run(const std::string& path, const std::vector<OperatorFinding>& findi
 }  // namespace
 
 Status load_operators_for_run(const std::string& path, OperatorList& list,
-                              Diagnostics& diagnostics) {
-  std::vector<OperatorFinding> findings;
-  Status s = load_operator_file(path, list, &findings);
-  tell_run(path, findings, diagnostics);
+                              Diagnostics& diagnostics, OperatorFileReport* report) {
+  OperatorFileReport own;
+  OperatorFileReport& filled = report ? *report : own;
+  const size_t from = filled.findings.size();
+  Status s = load_operator_file(path, list, filled);
+  tell_run(path, std::vector<OperatorFinding>(filled.findings.begin() + from, filled.findings.end()),
+           diagnostics);
   return s;
+}
+
+Status check_chosen_operator(const OperatorList& list, const OperatorFileReport& report,
+                             const std::string& name) {
+  if (name == kGeneralOperator) return Status();
+  const Operator_CST* first = nullptr;
+  for (const auto& op : list) {
+    if (op->name != name) continue;
+    if (!first) first = op.get();
+    for (const auto& rule : op->rules) {
+      const bool idle = std::any_of(report.idle.begin(), report.idle.end(),
+                                    [&](const IdleRule& i) { return i.rule == rule; });
+      if (!idle) return Status();
+    }
+  }
+  if (!first) return Status();
+  std::string why;
+  for (const IdleRule& i : report.idle) {
+    if (!i.owner || i.owner->name != name) continue;
+    why += (why.empty() ? ": " : "; ") + std::string("the rule of line ") +
+           std::to_string(i.line) + " " + i.why;
+  }
+  if (why.empty()) why = ": it has none";
+  return Status::ErrorAt(StatusCode::kFailed, first->line,
+                         "operator " + in_quotes(first->name) + " has no rule that can run" + why +
+                             "; a run with it would give the general summary: correct the file "
+                             "(tessela-check names each problem with its fix) or choose another "
+                             "operator");
 }
 
 Status OperatorLoader(OperatorList& operators, Diagnostics& diagnostics) {

@@ -101,14 +101,16 @@ const Mistake kMistakes[] = {
       "the Rule element it belongs to",
       "operatorsv.xml:118: error: operator \"Evolucao_Temporal\": the rule of line "
       "115 has no condition, so its actions (SOBE) run on every pair the scan reaches, "
-      "related or not"},
+      "related or not; the condition (CID) of line 111, before this rule's RUID, went to "
+      "the rule of line 95: move it inside this rule"},
      0,
      {"operatorsv.xml:111: warning: a condition (CID) outside any rule: its words "
       "go to the rule of line 95 of operator \"Autoria\", which has ended; put it "
       "inside the Rule element it belongs to",
       "operatorsv.xml:118: warning: operator \"Evolucao_Temporal\": the rule of line "
       "115 has no condition, so its actions (SOBE) run on every pair the scan reaches, "
-      "related or not"}},
+      "related or not; the condition (CID) of line 111, before this rule's RUID, went to "
+      "the rule of line 95: move it inside this rule"}},
     {"a misspelt attribute leaves the rule with no condition",
      {"OID=\"Contexto\">", "<Condition CID=\"1\">", "<Condition CDI=\"1\">"},
      "Contexto",
@@ -279,11 +281,12 @@ const Mistake kMistakes[] = {
       "skipped; did you mean \"Esq\"?",
       "operatorsv.xml:118: error: operator \"Evolucao_Temporal\": the rule of line "
       "111 is refused: 0 direction words for 1 relation name; it never runs"},
-     0,
-     {"operatorsv.xml:113: warning: \"Esquerda\" is not a word of a condition and "
-      "is skipped; did you mean \"Esq\"?",
-      "operatorsv.xml:118: warning: operator \"Evolucao_Temporal\": the rule of line "
-      "111 is refused: 0 direction words for 1 relation name; it never runs"}},
+     2,
+     {"operatorsv.xml:110: error: operator \"Evolucao_Temporal\" has no rule that "
+      "can run: the rule of line 111 is refused: 0 direction words for 1 relation "
+      "name; a run with it would give the general summary: correct the file "
+      "(tessela-check names each problem with its fix) or choose another operator; "
+      "no cluster is processed"}},
     {"a direction in small letters",
      {"OID=\"Evolucao_Temporal\">", "<Direction>None</Direction>", "<Direction>esq</Direction>"},
      "Evolucao_Temporal",
@@ -294,11 +297,12 @@ const Mistake kMistakes[] = {
       "did you mean \"Esq\"?",
       "operatorsv.xml:118: error: operator \"Evolucao_Temporal\": the rule of line "
       "111 is refused: 0 direction words for 1 relation name; it never runs"},
-     0,
-     {"operatorsv.xml:113: warning: \"esq\" is not a word of a condition and is skipped; "
-      "did you mean \"Esq\"?",
-      "operatorsv.xml:118: warning: operator \"Evolucao_Temporal\": the rule of line "
-      "111 is refused: 0 direction words for 1 relation name; it never runs"}},
+     2,
+     {"operatorsv.xml:110: error: operator \"Evolucao_Temporal\" has no rule that "
+      "can run: the rule of line 111 is refused: 0 direction words for 1 relation "
+      "name; a run with it would give the general summary: correct the file "
+      "(tessela-check names each problem with its fix) or choose another operator; "
+      "no cluster is processed"}},
     {"a relation in small letters",
      {"OID=\"Autoria\">", "<Relation>Attribution</Relation>", "<Relation>attribution</Relation>"},
      "Autoria",
@@ -353,11 +357,11 @@ const Mistake kMistakes[] = {
       "did you mean \"SOBE\"?",
       "operatorsv.xml:64: error: operator \"Contradicao\": the rule of line 57 is "
       "refused: 0 action words for 1 target word; it never runs"},
-     0,
-     {"operatorsv.xml:63: warning: \"SO?BE\" is not a word of an action and is skipped; "
-      "did you mean \"SOBE\"?",
-      "operatorsv.xml:64: warning: operator \"Contradicao\": the rule of line 57 is "
-      "refused: 0 action words for 1 target word; it never runs"}},
+     2,
+     {"operatorsv.xml:56: error: operator \"Contradicao\" has no rule that can run: "
+      "the rule of line 57 is refused: 0 action words for 1 target word; a run with "
+      "it would give the general summary: correct the file (tessela-check names each "
+      "problem with its fix) or choose another operator; no cluster is processed"}},
     {"a rule with no action",
      {"OID=\"Contradicao\">",
       "      <Action AID=\"1\">\n"
@@ -369,9 +373,11 @@ const Mistake kMistakes[] = {
      1,
      {"operatorsv.xml:60: error: operator \"Contradicao\": the rule of line 57 has "
       "no action, so it changes nothing"},
-     0,
-     {"operatorsv.xml:60: warning: operator \"Contradicao\": the rule of line 57 has "
-      "no action, so it changes nothing"}},
+     2,
+     {"operatorsv.xml:56: error: operator \"Contradicao\" has no rule that can run: "
+      "the rule of line 57 has no action; a run with it would give the general "
+      "summary: correct the file (tessela-check names each problem with its fix) or "
+      "choose another operator; no cluster is processed"}},
     {"a word a few letters from an action word",
      {"OID=\"Contradicao\">", "<Type>SOBE</Type>", "<Type>Sube</Type>"},
      "Contradicao",
@@ -382,11 +388,11 @@ const Mistake kMistakes[] = {
       "did you mean \"SOBE\"?",
       "operatorsv.xml:64: error: operator \"Contradicao\": the rule of line 57 is "
       "refused: 0 action words for 1 target word; it never runs"},
-     0,
-     {"operatorsv.xml:63: warning: \"Sube\" is not a word of an action and is skipped; "
-      "did you mean \"SOBE\"?",
-      "operatorsv.xml:64: warning: operator \"Contradicao\": the rule of line 57 is "
-      "refused: 0 action words for 1 target word; it never runs"}},
+     2,
+     {"operatorsv.xml:56: error: operator \"Contradicao\" has no rule that can run: "
+      "the rule of line 57 is refused: 0 action words for 1 target word; a run with "
+      "it would give the general summary: correct the file (tessela-check names each "
+      "problem with its fix) or choose another operator; no cluster is processed"}},
     {"a word near no word of its group",
      {"OID=\"Contradicao\">", "<Type>SOBE</Type>", "<Type>Levanta</Type>"},
      "Contradicao",
@@ -397,11 +403,11 @@ const Mistake kMistakes[] = {
       "an action is SOME, SOBE or TROCA, then a target (1, 2 or None)",
       "operatorsv.xml:64: error: operator \"Contradicao\": the rule of line 57 is "
       "refused: 0 action words for 1 target word; it never runs"},
-     0,
-     {"operatorsv.xml:63: warning: \"Levanta\" is not a word of an action and is skipped; "
-      "an action is SOME, SOBE or TROCA, then a target (1, 2 or None)",
-      "operatorsv.xml:64: warning: operator \"Contradicao\": the rule of line 57 is "
-      "refused: 0 action words for 1 target word; it never runs"}},
+     2,
+     {"operatorsv.xml:56: error: operator \"Contradicao\" has no rule that can run: "
+      "the rule of line 57 is refused: 0 action words for 1 target word; a run with "
+      "it would give the general summary: correct the file (tessela-check names each "
+      "problem with its fix) or choose another operator; no cluster is processed"}},
 
 };
 

@@ -93,21 +93,23 @@ const MalformedCase kMalformed[] = {
      "for 0 target words; it never runs\n"},
     {"a rule without actions",
      document("<OperatorID OID=\"A\">\n<Rule RUID=\"1\"><C CID=\"1\">"
-              "<D>Esq</D><R>Overlap</R></C></Rule></OperatorID>"),
+              "<D>Esq</D><R>Elaboration</R></C></Rule></OperatorID>"),
      run_at(4) + "operator \"A\": the rule of line 4 has no action, so it changes nothing\n",
      "operatorsv.xml:4: error: operator \"A\": the rule of line 4 has no action, so it changes "
      "nothing\n"},
     {"an OperatorID written as an empty-element tag",
      document("<OperatorID OID=\"Contexto\"/>\n<Rule RUID=\"1\"><C CID=\"1\"><D>None</D>"
               "<R>Elaboration</R></C><X AID=\"1\"><A>SOBE</A><T>None</T></X></Rule>"),
-     "",
-     "operatorsv.xml:3: warning: OperatorID is written as an empty-element tag, so its "
+     run_at(3) +
+         "OperatorID is written as an empty-element tag, so its operator is never listed; give "
+         "it an end tag\n",
+     "operatorsv.xml:3: error: OperatorID is written as an empty-element tag, so its "
      "operator is never listed; give it an end tag\n"},
     {"a Rule written as an empty-element tag",
      document("<OperatorID OID=\"A\"><Rule RUID=\"1\"/>\n<C CID=\"1\"><D>None</D><R>Overlap</R>"
               "</C><X AID=\"1\"><A>SOBE</A><T>None</T></X></OperatorID>"),
-     "",
-     "operatorsv.xml:3: warning: Rule is written as an empty-element tag, so its rule is lost; "
+     run_at(3) + "Rule is written as an empty-element tag, so its rule is lost; give it an end tag\n",
+     "operatorsv.xml:3: error: Rule is written as an empty-element tag, so its rule is lost; "
      "give it an end tag\n"
      "operatorsv.xml:3: warning: operator \"A\" has no rule to run, so it changes nothing\n"},
     {"a second OID before the end tag",

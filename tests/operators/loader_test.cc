@@ -91,10 +91,10 @@ const LoaderCase kCases[] = {
         <OperatorID OID="B"><Rule RUID="1"><C CID="1"><D>None</D><R>Overlap</R></C></Rule>
           <Rule RUID="2"/><C CID="2"><D>Dir</D><R>Identity</R></C></OperatorID>)",
      "B:\n  #0 d[None] r[Overlap] c[] a[] t[]\n",
-     "3 warning: OperatorID is written as an empty-element tag, so its operator is never "
+     "3 error (runs): OperatorID is written as an empty-element tag, so its operator is never "
      "listed; give it an end tag\n"
      "4 error (runs): operator \"B\": the rule of line 4 has no action, so it changes nothing\n"
-     "5 warning: Rule is written as an empty-element tag, so its rule is lost; give it an "
+     "5 error (runs): Rule is written as an empty-element tag, so its rule is lost; give it an "
      "end tag\n"},
     {"white space around a keyword: skipped, the group stays open",
      "<OperatorID OID=\"A\"><Rule RUID=\"1\"><C CID=\"1\"><D> None</D><D>Esq</D>"
@@ -107,7 +107,10 @@ const LoaderCase kCases[] = {
      "5 error (runs): \"\n  Overlap\n\" is not a word of a condition and is skipped; write "
      "\"Overlap\" without the white space around it\n"
      "5 error (runs): \"SOME \" is not a word of an action and is skipped; write \"SOME\" "
-     "without the white space around it\n"},
+     "without the white space around it\n"
+     "5 error (runs): \"Esq\" never holds for Identity, which is undirected (neither sentence "
+     "is its source or its target), so this condition never holds and its rule never fires; "
+     "write None\n"},
     {"words as the group element's own text, and a comment between them",
      R"(<OperatorID OID="A"><Rule RUID="1"><C CID="1">None<!-- x -->Overlap</C>
           <X AID="1">SOBE<Y>1</Y></X></Rule></OperatorID>)",
@@ -149,10 +152,11 @@ const LoaderCase kCases[] = {
           <Rule><X AID="1"><A>SOBE</A><T>None</T></X></Rule></OperatorID>)",
      "A:\n  #0 d[None] r[Overlap] c[] a[SOBE] t[None]\n"
      "  #0 d[None] r[Overlap] c[] a[SOBE] t[None]\n",
-     "3 error (runs): operator \"A\": the rule of line 3 has no action, so it changes nothing\n"
-     // Its words join the rule that has ended, which then stands twice.
-     "4 error (runs): an action (AID) outside any rule: its words go to the rule of line 3 of "
-     "operator \"A\", which has ended; put it inside the Rule element it belongs to\n"},
+     // Its words join the rule that has ended, which then stands twice and
+     // has an action.
+     "4 error (runs): an action (AID) outside any rule: it stands after the end tag of the "
+     "rule of line 3, which takes its words all the same; move it inside that rule, before its "
+     "</Rule>, or into the rule it is meant for\n"},
     {"operators of equal name are all listed, in file order",
      R"(<OperatorID OID="X"><Rule RUID="1"><C CID="1"><D>None</D><R>Summary</R></C><A AID="1"><T>SOBE</T><T>None</T></A></Rule></OperatorID>
         <OperatorID OID="Y"></OperatorID>

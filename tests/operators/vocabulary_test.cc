@@ -185,7 +185,11 @@ TEST(OperatorVocabulary, TheFuzzingDictionaryHoldsTheTable) {
 // A rule for each word of the table, each word in its own group: the
 // loader takes them all, into their lists, and notes nothing.
 TEST(OperatorVocabulary, TheLoaderTakesEveryWordOfTheTable) {
-  auto rule = [](const std::string& body) { return "<Rule RUID=\"1\">" + body + "</Rule>\n"; };
+  // Each rule a RUID of its own: two alike would be noted.
+  int rules_made = 0;
+  auto rule = [&rules_made](const std::string& body) {
+    return "<Rule RUID=\"" + std::to_string(++rules_made) + "\">" + body + "</Rule>\n";
+  };
   auto condition = [](std::string_view direction, std::string_view relation) {
     return "<C CID=\"1\"><D>" + std::string(direction) + "</D><R>" + std::string(relation) +
            "</R></C>";
@@ -195,7 +199,10 @@ TEST(OperatorVocabulary, TheLoaderTakesEveryWordOfTheTable) {
   };
   std::string rules;
   const std::string up = action("SOBE", "None");
-  for (std::string_view d : words_of(kDirectionWords)) rules += rule(condition(d, "Overlap") + up);
+  // Esq and Dir on a directed relation: on an undirected one they never hold.
+  for (std::string_view d : words_of(kDirectionWords)) {
+    rules += rule(condition(d, "Elaboration") + up);
+  }
   for (std::string_view r : words_of(kConditionRelationWords)) {
     rules += rule(condition("None", r) + up);
   }
@@ -204,8 +211,13 @@ TEST(OperatorVocabulary, TheLoaderTakesEveryWordOfTheTable) {
   for (std::string_view c : words_of(kComparisonWords)) {
     rules += rule(linked + "<K RID=\"1\">" + std::string(c) + "</K>" + up);
   }
-  for (std::string_view a : words_of(kActionWords)) rules += rule(linked + action(a, "None"));
-  for (std::string_view t : words_of(kTargetWords)) rules += rule(linked + action("SOME", t));
+  for (std::string_view a : words_of(kActionWords)) {
+    rules += rule(linked + action(a, a == "SOME" ? "2" : "None"));
+  }
+  // A SOME whose target is None would be noted: None is SOBE's target.
+  for (std::string_view t : words_of(kTargetWords)) {
+    rules += rule(linked + action(t == "None" ? "SOBE" : "SOME", t));
+  }
   test::TempDir dir;
   test::write_file("operatorsv.xml", "<Operators><OperatorID OID=\"Todas\">\n" + rules +
                                          "</OperatorID></Operators>\n");

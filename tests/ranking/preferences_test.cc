@@ -104,7 +104,12 @@ TEST(ApplyCSmethods, RunsTheChosenOperatorsThenRedundancyOnceAndLast) {
     build(g);
     std::string messages;
     EXPECT_TRUE(apply(g, c.chosen, &messages));
-    EXPECT_EQ(messages, "");
+    // The file's one doubtful place, told to every run.
+    EXPECT_EQ(messages,
+              "operatorsv.xml:6: warning: operator \"redundancy\" is not \"Redundancy\", the one "
+              "name that runs after every preference: written so, it is a preference of the menu "
+              "and runs only when chosen, and no run removes redundant sentences with it; write "
+              "OID=\"Redundancy\" (a preference of its own takes a name unlike it)\n");
     EXPECT_EQ(order_in("Ranque_Inicial.txt"), "A B C");
     EXPECT_EQ(order_in("Ranque_Final.txt"), c.final_order);
   }
