@@ -486,6 +486,75 @@ TEST(OperatorFile, OneThatCannotBeReadWholeStopsTheRunBeforeAnyWork) {
   }
 }
 
+// A chosen operator that can change nothing would give the general summary
+// under its name: tessela-batch refuses it before any work (status 2) and
+// so does the console once it is chosen (status 1), saying why for each of
+// its rules; the other operators of the file still run.
+TEST(OperatorFile, AChosenOperatorNoneOfWhoseRulesCanRunStopsTheRunBeforeAnyWork) {
+  const std::string linked =
+      "<Condition CID=\"1\"><Direction>None</Direction><Relation>Follow-up</Relation></Condition>";
+  auto act = [](const std::string& kind, const std::string& target) {
+    return "<Action AID=\"1\"><Type>" + kind + "</Type><Target>" + target + "</Target></Action>";
+  };
+  struct Case {
+    const char* what;
+    std::string rules;  // from line 4
+    std::string why;
+  };
+  const Case cases[] = {
+      {"its one rule refused",
+       "<Rule RUID=\"1\"><Condition CID=\"1\"><Direction>None</Direction></Condition>" +
+           act("SOBE", "None") + "</Rule>",
+       "the rule of line 4 is refused: 1 direction word for 0 relation names"},
+      {"each rule refused, removing nothing or never holding",
+       "<Rule RUID=\"1\">" + linked + "<Action AID=\"1\"><Type>SOME</Type></Action></Rule>\n" +
+           "<Rule RUID=\"2\">" + linked + act("SOME", "None") + "</Rule>\n" +
+           "<Rule RUID=\"3\"><Condition CID=\"1\"><Direction>Esq</Direction><Relation>Overlap" +
+           "</Relation></Condition>" + act("SOBE", "None") + "</Rule>",
+       "the rule of line 4 is refused: 1 action word for 0 target words; the rule of line 5 "
+       "has no action that does anything (a SOME None does not); the rule of line 6 has a "
+       "condition that never holds"},
+      {"its rule written as an empty-element tag", "<Rule RUID=\"1\"/>",
+       "the rule of line 4 is written as an empty-element tag"},
+      {"no rule at all", "", "it has none"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DemoFolder demo;
+    test::write_file(demo.file("operatorsv.xml"),
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Operators>\n"
+                     "<OperatorID OID=\"Parado\">\n" +
+                         c.rules + "\n</OperatorID>\n<OperatorID OID=\"Redundancy\"><Rule " +
+                         "RUID=\"1\">" + linked + act("SOME", "2") +
+                         "</Rule></OperatorID>\n<OperatorID OID=\"Recente\"><Rule RUID=\"1\">" +
+                         linked + act("SOBE", "None") + "</Rule></OperatorID>\n</Operators>\n");
+    const std::string line = ": error: operator \"Parado\" has no rule that can run: " + c.why +
+                             "; a run with it would give the general summary: correct the file "
+                             "(tessela-check names each problem with its fix) or choose another "
+                             "operator; ";
+    const std::string batch_error =
+        "tessela-batch: operatorsv.xml:3" + line + "no cluster is processed\n";
+    const test::RunResult batch = demo.run(
+        "tessela-batch", {"--first", "1", "--operator", "Recente", "--operator", "Parado",
+                          "--output", "run"});
+    EXPECT_EQ(batch.status, 2);
+    EXPECT_EQ(batch.out, "");
+    EXPECT_EQ(batch.err, batch_error);
+    const test::RunResult console = test::run_program("tessela", {}, "1 0\n", demo.path());
+    EXPECT_EQ(console.status, 1);
+    const std::string console_error = "tessela: operatorsv.xml:3" + line + "no summary is made\n";
+    ASSERT_GE(console.err.size(), console_error.size());
+    EXPECT_EQ(console.err.substr(console.err.size() - console_error.size()), console_error);
+    EXPECT_FALSE(test::exists(demo.file("run")));
+    EXPECT_FALSE(test::exists(demo.file("xrel.txt")));
+    EXPECT_FALSE(test::exists(demo.file("corpus/Lumenar 3.0/C1/Ranque_Inicial.txt")));
+    // The file's other preference runs.
+    EXPECT_EQ(demo.run("tessela-batch", {"--first", "1", "--operator", "Recente", "--output", "run"})
+                  .status,
+              0);
+  }
+}
+
 // A draft beside the working file: tried without touching it, checked
 // under the same option, and named in the run's record with its SHA-256.
 TEST(OperatorFile, ADraftIsTriedWithOperatorFileAndRecordedInTheRunsRecord) {

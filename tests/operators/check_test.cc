@@ -160,6 +160,221 @@ const MalformedCase kMalformed[] = {
      "both run after every preference\n"},
 };
 
+// A condition on (direction, relation) and an action (kind, target), each
+// on a line of its own.
+std::string condition(const std::string& direction, const std::string& relation) {
+  return "<C CID=\"1\"><D>" + direction + "</D><R>" + relation + "</R></C>\n";
+}
+std::string action(const std::string& kind, const std::string& target) {
+  return "<X AID=\"1\"><A>" + kind + "</A><T>" + target + "</T></X>\n";
+}
+// Operator "A" on line 3 with one rule, its RUID on line 3 too: body's
+// first line is line 4.
+std::string one_rule(const std::string& body) {
+  return document("<OperatorID OID=\"A\"><Rule RUID=\"1\">\n" + body + "</Rule></OperatorID>");
+}
+const std::string kLinked = condition("None", "Elaboration");
+
+// What an author means and writes otherwise, each told with its line and
+// the fix: to the checker, and to every run that reads the file.
+const MalformedCase kNamedMistakes[] = {
+    {"SOBE then TROCA: the TROCA meets the sentence below the moved one",
+     one_rule(kLinked + action("SOBE", "None") + action("TROCA", "None")),
+     run_at(6) +
+         "this TROCA exchanges sentence 1 with the sentence just below sentence 2 once the SOBE "
+         "of line 5 has moved it up, not sentence 1 with sentence 2; write the TROCA before the "
+         "SOBE: sentence 2 then takes sentence 1's place and sentence 1 comes up just below it\n",
+     "operatorsv.xml:6: error: this TROCA exchanges sentence 1 with the sentence just below "
+     "sentence 2 once the SOBE of line 5 has moved it up, not sentence 1 with sentence 2; write "
+     "the TROCA before the SOBE: sentence 2 then takes sentence 1's place and sentence 1 comes "
+     "up just below it\n"},
+    {"SOBE then SOME 2: another sentence is removed",
+     one_rule(kLinked + action("SOBE", "None") + action("SOME", "2")),
+     run_at(6) +
+         "this SOME 2 removes the sentence just below sentence 2 once the SOBE of line 5 has "
+         "moved it up, not sentence 2; write the SOME without the SOBE: a removed sentence "
+         "leaves the summary wherever it stands\n",
+     "operatorsv.xml:6: error: this SOME 2 removes the sentence just below sentence 2 once the "
+     "SOBE of line 5 has moved it up, not sentence 2; write the SOME without the SOBE: a "
+     "removed sentence leaves the summary wherever it stands\n"},
+    {"SOBE then SOBE", one_rule(kLinked + action("SOBE", "None") + action("SOBE", "None")),
+     run_at(6) +
+         "this SOBE moves up the sentence just below sentence 2 once the SOBE of line 5 has "
+         "moved it up, not sentence 2; one SOBE moves sentence 2 up: drop this one\n",
+     "operatorsv.xml:6: error: this SOBE moves up the sentence just below sentence 2 once the "
+     "SOBE of line 5 has moved it up, not sentence 2; one SOBE moves sentence 2 up: drop this "
+     "one\n"},
+    {"SOME 2 then TROCA", one_rule(kLinked + action("SOME", "2") + action("TROCA", "None")),
+     run_at(6) +
+         "this TROCA exchanges sentence 1 with the sentence just below sentence 2, which the "
+         "SOME of line 5 removed, not sentence 1 with sentence 2; write the TROCA before the "
+         "SOME, whose target then still names the sentence it named\n",
+     "operatorsv.xml:6: error: this TROCA exchanges sentence 1 with the sentence just below "
+     "sentence 2, which the SOME of line 5 removed, not sentence 1 with sentence 2; write the "
+     "TROCA before the SOME, whose target then still names the sentence it named\n"},
+    {"SOME 1 twice", one_rule(kLinked + action("SOME", "1") + action("SOME", "1")),
+     run_at(6) +
+         "this SOME 1 removes the sentence just below sentence 1, which the SOME of line 5 "
+         "removed, not sentence 1; one SOME removes one sentence: drop this one\n",
+     "operatorsv.xml:6: error: this SOME 1 removes the sentence just below sentence 1, which "
+     "the SOME of line 5 removed, not sentence 1; one SOME removes one sentence: drop this "
+     "one\n"},
+    {"TROCA then SOBE moves sentence 1: a warning, it may be meant",
+     one_rule(kLinked + action("TROCA", "None") + action("SOBE", "None")),
+     run_at(6) +
+         "this SOBE moves up sentence 1, which the TROCA of line 5 put in sentence 2's place: "
+         "sentence 2 takes sentence 1's place and sentence 1 comes up just below it; for "
+         "sentence 2 to come up just below sentence 1 instead, write the SOBE without the "
+         "TROCA\n",
+     "operatorsv.xml:6: warning: this SOBE moves up sentence 1, which the TROCA of line 5 put "
+     "in sentence 2's place: sentence 2 takes sentence 1's place and sentence 1 comes up just "
+     "below it; for sentence 2 to come up just below sentence 1 instead, write the SOBE "
+     "without the TROCA\n"},
+    {"two TROCAs, then SOME 1: the targets stay exchanged, the sentences do not",
+     one_rule(kLinked + action("TROCA", "None") + action("TROCA", "None") + action("SOME", "1")),
+     run_at(6) +
+         "this TROCA puts the two sentences back in their places, undoing the TROCA of line 5; "
+         "write one TROCA, or none\n" +
+         run_at(7) +
+         "this SOME 1 removes sentence 2, not sentence 1: after a TROCA the targets of SOME "
+         "follow the sentences, and the TROCA of line 6 has put the sentences back; keep one "
+         "TROCA\n",
+     "operatorsv.xml:6: warning: this TROCA puts the two sentences back in their places, "
+     "undoing the TROCA of line 5; write one TROCA, or none\n"
+     "operatorsv.xml:7: error: this SOME 1 removes sentence 2, not sentence 1: after a TROCA "
+     "the targets of SOME follow the sentences, and the TROCA of line 6 has put the sentences "
+     "back; keep one TROCA\n"},
+    {"TROCA then SOME 1 or SOME 2 is what it seems",
+     document("<OperatorID OID=\"A\">\n<Rule RUID=\"1\">" + kLinked + action("TROCA", "None") +
+              action("SOME", "1") + "</Rule>\n<Rule RUID=\"2\">" + kLinked +
+              action("TROCA", "None") + action("SOME", "2") + "</Rule>\n<Rule RUID=\"3\">" +
+              kLinked + action("SOME", "2") + action("SOME", "1") + "</Rule></OperatorID>"),
+     "", ""},
+    {"SOME None removes nothing",
+     one_rule(kLinked + action("SOME", "None") + action("SOBE", "None")),
+     run_at(5) +
+         "SOME with the target None removes nothing (None is the target of SOBE and TROCA, which "
+         "read none); write 1 to remove sentence 1, the higher, or 2 to remove sentence 2\n",
+     "operatorsv.xml:5: error: SOME with the target None removes nothing (None is the target of "
+     "SOBE and TROCA, which read none); write 1 to remove sentence 1, the higher, or 2 to "
+     "remove sentence 2\n"},
+    {"Esq or Dir on a relation that is always undirected",
+     one_rule(condition("Esq", "Overlap") + condition("Dir", "Contradiction") +
+              condition("Dir", "Identity") + condition("None", "Equivalence") +
+              condition("Dir", "Elaboration") + action("SOBE", "None")),
+     run_at(4) +
+         "\"Esq\" never holds for Overlap, which is undirected (neither sentence is its source "
+         "or its target), so this condition never holds and its rule never fires; write None\n" +
+         run_at(5) +
+         "\"Dir\" never holds for Contradiction, which is undirected (neither sentence is its "
+         "source or its target), so this condition never holds and its rule never fires; write "
+         "None\n" +
+         run_at(6) +
+         "\"Dir\" never holds for Identity, which is undirected (neither sentence is its source "
+         "or its target), so this condition never holds and its rule never fires; write None\n",
+     "operatorsv.xml:4: error: \"Esq\" never holds for Overlap, which is undirected (neither "
+     "sentence is its source or its target), so this condition never holds and its rule never "
+     "fires; write None\n"
+     "operatorsv.xml:5: error: \"Dir\" never holds for Contradiction, which is undirected "
+     "(neither sentence is its source or its target), so this condition never holds and its "
+     "rule never fires; write None\n"
+     "operatorsv.xml:6: error: \"Dir\" never holds for Identity, which is undirected (neither "
+     "sentence is its source or its target), so this condition never holds and its rule never "
+     "fires; write None\n"},
+    {"two rules of one operator with one RUID; another operator may use it",
+     document("<OperatorID OID=\"A\">\n<Rule RUID=\"x\">" + kLinked + action("SOBE", "None") +
+              "</Rule>\n<Rule RUID=\"x\">" + kLinked + action("SOBE", "None") +
+              "</Rule></OperatorID>\n<OperatorID OID=\"B\"><Rule RUID=\"x\">" + kLinked +
+              action("SOBE", "None") + "</Rule></OperatorID>"),
+     run_at(7) +
+         "RUID \"x\" is the RUID of the rule of line 4 of operator \"A\" too: Explicacao.txt "
+         "names a rule by its RUID, so give each rule of an operator a RUID of its own\n",
+     "operatorsv.xml:7: warning: RUID \"x\" is the RUID of the rule of line 4 of operator \"A\" "
+     "too: Explicacao.txt names a rule by its RUID, so give each rule of an operator a RUID of "
+     "its own\n"},
+    {"Redundancy spelt otherwise, in letter case or by a few letters",
+     document("<OperatorID OID=\"redundancy\"></OperatorID>\n"
+              "<OperatorID OID=\"Redundancia\"></OperatorID>\n"
+              "<OperatorID OID=\"Redundant\"></OperatorID>\n"
+              "<OperatorID OID=\"Repeticao\"></OperatorID>"),
+     run_at(3) +
+         "operator \"redundancy\" is not \"Redundancy\", the one name that runs after every "
+         "preference: written so, it is a preference of the menu and runs only when chosen, and "
+         "no run removes redundant sentences with it; write OID=\"Redundancy\" (a preference of "
+         "its own takes a name unlike it)\n" +
+         run_at(4) +
+         "operator \"Redundancia\" is not \"Redundancy\", the one name that runs after every "
+         "preference: written so, it is a preference of the menu and runs only when chosen, and "
+         "no run removes redundant sentences with it; write OID=\"Redundancy\" (a preference of "
+         "its own takes a name unlike it)\n" +
+         run_at(5) +
+         "operator \"Redundant\" is not \"Redundancy\", the one name that runs after every "
+         "preference: written so, it is a preference of the menu and runs only when chosen, and "
+         "no run removes redundant sentences with it; write OID=\"Redundancy\" (a preference of "
+         "its own takes a name unlike it)\n",
+     "operatorsv.xml:3: error: operator \"redundancy\" is not \"Redundancy\", the one name that "
+     "runs after every preference: written so, it is a preference of the menu and runs only "
+     "when chosen, and no run removes redundant sentences with it; write OID=\"Redundancy\" (a "
+     "preference of its own takes a name unlike it)\n"
+     "operatorsv.xml:3: warning: operator \"redundancy\" has no rule to run, so it changes "
+     "nothing\n"
+     "operatorsv.xml:4: error: operator \"Redundancia\" is not \"Redundancy\", the one name "
+     "that runs after every preference: written so, it is a preference of the menu and runs "
+     "only when chosen, and no run removes redundant sentences with it; write "
+     "OID=\"Redundancy\" (a preference of its own takes a name unlike it)\n"
+     "operatorsv.xml:4: warning: operator \"Redundancia\" has no rule to run, so it changes "
+     "nothing\n"
+     "operatorsv.xml:5: error: operator \"Redundant\" is not \"Redundancy\", the one name that "
+     "runs after every preference: written so, it is a preference of the menu and runs only "
+     "when chosen, and no run removes redundant sentences with it; write OID=\"Redundancy\" (a "
+     "preference of its own takes a name unlike it)\n"
+     "operatorsv.xml:5: warning: operator \"Redundant\" has no rule to run, so it changes "
+     "nothing\n"
+     "operatorsv.xml:6: warning: operator \"Repeticao\" has no rule to run, so it changes "
+     "nothing\n"},
+    {"a condition just after its own rule's end tag goes to that rule: no false 'no condition'",
+     document("<OperatorID OID=\"A\"><Rule RUID=\"1\">\n" + action("SOBE", "None") + "</Rule>\n" +
+              kLinked + "</OperatorID>"),
+     run_at(6) +
+         "a condition (CID) outside any rule: it stands after the end tag of the rule of line 3, "
+         "which takes its words all the same; move it inside that rule, before its </Rule>, or "
+         "into the rule it is meant for\n",
+     "operatorsv.xml:6: error: a condition (CID) outside any rule: it stands after the end tag "
+     "of the rule of line 3, which takes its words all the same; move it inside that rule, "
+     "before its </Rule>, or into the rule it is meant for\n"},
+    {"a description in a rule is a note for people, and no run hears of it",
+     one_rule("<Description>Sobe a que elabora</Description>\n<Obs/>\n" + kLinked +
+              action("SOBE", "None") + "<Comentario>SOBE</Comentario>\n"),
+     run_at(8) +
+         "\"SOBE\" (in <Comentario>) is in no condition, comparison or action, so it is dropped; "
+         "a rule reads words only after a CID, RID or AID attribute, and tests only the "
+         "relations of the two sentences and their word counts\n",
+     "operatorsv.xml:4: note: <Description> in the rule of line 3 is read as a note for people: "
+     "a rule reads words only after a CID, RID or AID attribute, so its text changes nothing\n"
+     "operatorsv.xml:5: note: <Obs> in the rule of line 3 is read as a note for people: a rule "
+     "reads words only after a CID, RID or AID attribute, so its text changes nothing\n"
+     "operatorsv.xml:8: error: \"SOBE\" (in <Comentario>) is in no condition, comparison or "
+     "action, so it is dropped; a rule reads words only after a CID, RID or AID attribute, and "
+     "tests only the relations of the two sentences and their word counts\n"},
+    {"a Latin-1 file that declares UTF-8 is named with the command that converts it",
+     document("<OperatorID OID=\"Contradi\xE7\xE3o\"></OperatorID>"), "",
+     "operatorsv.xml:3: error: the file is not UTF-8, the encoding its XML declaration names "
+     "or, naming none, implies (bytes 0xE7 0xE3 0x6F 0x22): it is probably Latin-1 or "
+     "Windows-1252; convert it with f='operatorsv.xml'; iconv -f WINDOWS-1252 -t UTF-8 \"$f\" > "
+     "\"$f.utf8\" && mv \"$f.utf8\" \"$f\", or name its encoding in the declaration: <?xml "
+     "version=\"1.0\" encoding=\"windows-1252\"?>\n"},
+};
+
+TEST(CheckOperatorFile, NamesWhatAnAuthorMeansAndWritesOtherwise) {
+  for (const MalformedCase& c : kNamedMistakes) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    test::write_file("operatorsv.xml", c.content);
+    EXPECT_EQ(run_warnings("operatorsv.xml"), c.run);
+    EXPECT_EQ(checker_lines(check_operator_file("operatorsv.xml")), c.checker);
+  }
+}
+
 TEST(CheckOperatorFile, TellsARunAndTheCheckerWhatIsWrong) {
   for (const MalformedCase& c : kMalformed) {
     SCOPED_TRACE(c.what);
