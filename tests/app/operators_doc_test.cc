@@ -11,12 +11,15 @@
 //                                        other, in a file the programs write
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/codepage.h"
+#include "corpus/annotation.h"
+#include "graph/graph.h"
 #include "test_util.h"
 
 namespace {
@@ -136,6 +139,33 @@ TEST(OperatorsDocument, ItsCookbookGivesWhatThePageShows) {
     }
   }
   EXPECT_EQ(outputs, 8u);
+}
+
+// The page's table of the relation types names each type the corpus
+// counts once, and says it is directed exactly when the graph stores it so.
+TEST(OperatorsDocument, ItsRelationTableIsTheGraphs) {
+  std::istringstream in(test::read_file(std::string(TESSELA_SOURCE_DIR) + "/docs/operators.md"));
+  std::vector<std::string> named;
+  bool in_table = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("| relation, as the corpus writes it |", 0) == 0) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table || line.rfind("|---", 0) == 0) continue;
+    if (line.rfind("| `", 0) != 0) break;
+    const size_t close = line.find('`', 3);
+    ASSERT_NE(close, std::string::npos) << line;
+    const std::string type = line.substr(3, close - 3);
+    const std::string directed = line.substr(close + 4, line.find(" |", close + 4) - close - 4);
+    SCOPED_TRACE(type);
+    EXPECT_EQ(directed, is_undirected_type(type) ? "no" : "yes");
+    named.push_back(type);
+  }
+  std::vector<std::string> counted(kCountedRelationTypes.begin(), kCountedRelationTypes.end());
+  std::sort(named.begin(), named.end());
+  std::sort(counted.begin(), counted.end());
+  EXPECT_EQ(named, counted);
 }
 
 }  // namespace
