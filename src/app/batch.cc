@@ -187,7 +187,9 @@ std::string batch_usage() {
          "      cluster 1, into demo/resPeloramaCST#1.txt\n"
          "\n"
          "Exit status: 0 when every cluster was processed and every file\n"
-         "written, 1 otherwise, 2 for a bad command line or folder.\n";
+         "written, 1 otherwise, 2 for a bad command line or folder, an operator\n"
+         "file that cannot be read whole, or a chosen operator none of whose\n"
+         "rules can run (nothing is written then).\n";
 }
 
 namespace {
