@@ -43,14 +43,15 @@ class Walk {
     return a < lines_.size() && lines_[a] > 0 ? " of line " + std::to_string(lines_[a]) : "";
   }
 
-  static std::string sentence(Holder h) { return h == Holder::kFirst ? "sentence 1" : "sentence 2"; }
+  static std::string sentence(Holder h) {
+    return h == Holder::kFirst ? "sentence 1" : "sentence 2";
+  }
 
   std::string described(const Place& p) const {
     if (p.holds != Holder::kOther) return sentence(p.holds);
     const std::string what = p.cause_kind == ActionKind::kMoveUp ? "SOBE" : "SOME";
     if (p.below == Holder::kOther) {
-      return "a sentence outside the pair, where the " + what + of_line(p.cause) +
-             " left the scan";
+      return "a sentence outside the pair, where the " + what + of_line(p.cause) + " left the scan";
     }
     const std::string base = "the sentence just below " + sentence(p.below);
     if (p.cause_kind == ActionKind::kMoveUp) {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/codepage.h"
 #include "base/encoding.h"
@@ -179,10 +181,10 @@ Status encoding_failure(const Status& s, const std::string& path) {
   std::string text =
       "the file is not UTF-8, the encoding its XML declaration names or, naming none, implies";
   if (!bytes.empty()) text += " (" + bytes + ")";
-  text +=
-      ": it is probably Latin-1 or Windows-1252; convert it with " + iconv_to_utf8_command(path) +
-      ", or name its encoding in the declaration: <?xml version=\"1.0\" "
-      "encoding=\"windows-1252\"?>";
+  text += ": it is probably Latin-1 or Windows-1252; convert it with " +
+          iconv_to_utf8_command(path) +
+          ", or name its encoding in the declaration: <?xml version=\"1.0\" "
+          "encoding=\"windows-1252\"?>";
   return Status::ErrorAt(s.code(), s.line().value_or(0), text);
 }
 
@@ -369,14 +371,15 @@ class Builder {
                std::to_string(operator_->line) + "), which has not reached its end tag");
     }
     operator_ = std::make_shared<Operator_CST>();
+    // Where an operator never listed lay before, if anywhere: its RUIDs go.
+    rule_ids_.erase(operator_.get());
     operator_->name = utf8_to_cp1252(name);
     operator_->line = line;
     operator_listed_ = false;
     operator_told_lost_ = lost;
     if (looks_like_redundancy(operator_->name)) {
       note(line, Severity::kError, true,
-           "operator " + in_quotes(operator_->name) + " is not " +
-               in_quotes(kRedundancyOperator) +
+           "operator " + in_quotes(operator_->name) + " is not " + in_quotes(kRedundancyOperator) +
                ", the one name that runs after every preference: written so, it is a preference "
                "of the menu and runs only when chosen, and no run removes redundant sentences "
                "with it; write OID=\"" +
@@ -533,15 +536,13 @@ class Builder {
   // Two rules of one operator named alike are told apart in explanations
   // by their lines alone.
   void same_id_as_before() {
-    for (const auto& other : operator_->rules) {
-      if (other == rule_ || other->id != rule_->id) continue;
-      note(rule_->line, Severity::kWarning, true,
-           "RUID " + in_quotes(rule_->id) + " is the RUID of the rule of line " +
-               std::to_string(other->line) + " of operator " + in_quotes(operator_->name) +
-               " too: Explicacao.txt names a rule by its RUID, so give each rule of an operator a "
-               "RUID of its own");
-      return;
-    }
+    const auto [first, added] = rule_ids_[operator_.get()].emplace(rule_->id, rule_->line);
+    if (added) return;
+    note(rule_->line, Severity::kWarning, true,
+         "RUID " + in_quotes(rule_->id) + " is the RUID of the rule of line " +
+             std::to_string(first->second) + " of operator " + in_quotes(operator_->name) +
+             " too: Explicacao.txt names a rule by its RUID, so give each rule of an operator a "
+             "RUID of its own");
   }
 
   void idle_rule(const std::shared_ptr<Operator_CST>& owner,
@@ -555,12 +556,14 @@ class Builder {
   void judge_rule() {
     if (!rule_ || !rule_closed_ || rule_judged_) return;
     rule_judged_ = true;
-    const std::string rule = "operator " + in_quotes(rule_operator_->name) +
-                             ": the rule of line " + std::to_string(rule_->line);
+    const std::string rule = "operator " + in_quotes(rule_operator_->name) + ": the rule of line " +
+                             std::to_string(rule_->line);
     const long at = rule_end_line_;
     if (std::string why = misalignment(*rule_); !why.empty()) {
       note(at, Severity::kError, true, rule + " is refused: " + why + "; it never runs");
-      std::erase(rule_operator_->rules, rule_);
+      // Judged before any other rule joins its operator: it stands last.
+      auto& rules = rule_operator_->rules;
+      while (!rules.empty() && rules.back() == rule_) rules.pop_back();
       idle_rule(rule_operator_, nullptr, "is refused: " + why);
       return;
     }
@@ -594,8 +597,7 @@ class Builder {
       const std::optional<Direction> d = meaning_of(r.directions[c], kDirectionWords);
       if (!d || *d == Direction::kEitherWay || !is_undirected_type(r.relations[c])) continue;
       any = true;
-      note(c < relation_lines_.size() ? relation_lines_[c] : rule_end_line_, Severity::kError,
-           true,
+      note(c < relation_lines_.size() ? relation_lines_[c] : rule_end_line_, Severity::kError, true,
            in_quotes(r.directions[c]) + " never holds for " + r.relations[c] +
                ", which is undirected (neither sentence is its source or its target), so this "
                "condition never holds and its rule never fires; write None");
@@ -780,22 +782,24 @@ class Builder {
   std::shared_ptr<OperatorRule> rule_;
   bool rule_closed_ = false;
   bool rule_told_lost_ = false;
-  bool rule_opened_condition_ = false;  // a CID was read inside the current rule
-  bool rule_judged_ = false;            // judge_rule() has given its verdict
-  long rule_end_line_ = 0;              // the last line of the rule at its first end tag
-  std::shared_ptr<Operator_CST> rule_begun_in_;   // the operator open at its RUID, if any
-  std::shared_ptr<Operator_CST> rule_operator_;   // the operator its end tag added it to
-  std::vector<long> action_lines_;                // where each action word of it stands
-  std::vector<long> relation_lines_;              // where each relation name of it stands
+  bool rule_opened_condition_ = false;           // a CID was read inside the current rule
+  bool rule_judged_ = false;                     // judge_rule() has given its verdict
+  long rule_end_line_ = 0;                       // the last line of the rule at its first end tag
+  std::shared_ptr<Operator_CST> rule_begun_in_;  // the operator open at its RUID, if any
+  std::shared_ptr<Operator_CST> rule_operator_;  // the operator its end tag added it to
+  std::vector<long> action_lines_;               // where each action word of it stands
+  std::vector<long> relation_lines_;             // where each relation name of it stands
+  // The RUIDs of each operator's rules so far, with the line of the first.
+  std::unordered_map<const Operator_CST*, std::unordered_map<std::string, long>> rule_ids_;
   // A group opened outside any rule, whose words went to the rule before.
   struct Stray {
     Mode kind = Mode::kNone;
     long line = 0;
     long rule_line = 0;  // the rule that took its words
   };
-  Stray stray_;         // since the current rule began
-  Stray stray_before_;  // before the current rule began
-  std::string rule_owner_;              // the operator the last rule closed went to
+  Stray stray_;             // since the current rule began
+  Stray stray_before_;      // before the current rule began
+  std::string rule_owner_;  // the operator the last rule closed went to
   Mode mode_ = Mode::kNone;
   Group group_;
   std::vector<OpenElement> open_;
@@ -827,8 +831,9 @@ Status load_operator_file(const std::string& path, OperatorList& list, OperatorF
   OperatorFileReport& held_report = noticed[pass_index(kept)];
   // A rule's own findings are noticed once no later word can reach it: in
   // line order, they stand where they are told.
-  std::stable_sort(held_report.findings.begin(), held_report.findings.end(),
-                   [](const OperatorFinding& a, const OperatorFinding& b) { return a.line < b.line; });
+  std::stable_sort(
+      held_report.findings.begin(), held_report.findings.end(),
+      [](const OperatorFinding& a, const OperatorFinding& b) { return a.line < b.line; });
   if (!s.ok() && s.line() && is_encoding_failure(s.what())) s = encoding_failure(s, path);
   if (!s.ok()) {
     // The checker lists the failure among the findings, at its line.
@@ -869,13 +874,14 @@ void tell_run(const std::string& path, const std::vector<OperatorFinding>& findi
 
 }  // namespace
 
-Status load_operators_for_run(const std::string& path, OperatorList& list,
-                              Diagnostics& diagnostics, OperatorFileReport* report) {
+Status load_operators_for_run(const std::string& path, OperatorList& list, Diagnostics& diagnostics,
+                              OperatorFileReport* report) {
   OperatorFileReport own;
   OperatorFileReport& filled = report ? *report : own;
   const size_t from = filled.findings.size();
   Status s = load_operator_file(path, list, filled);
-  tell_run(path, std::vector<OperatorFinding>(filled.findings.begin() + from, filled.findings.end()),
+  tell_run(path,
+           std::vector<OperatorFinding>(filled.findings.begin() + from, filled.findings.end()),
            diagnostics);
   return s;
 }
@@ -883,22 +889,24 @@ Status load_operators_for_run(const std::string& path, OperatorList& list,
 Status check_chosen_operator(const OperatorList& list, const OperatorFileReport& report,
                              const std::string& name) {
   if (name == kGeneralOperator) return Status();
+  std::unordered_set<const OperatorRule*> idle;
+  for (const IdleRule& i : report.idle) {
+    if (i.rule) idle.insert(i.rule.get());
+  }
   const Operator_CST* first = nullptr;
   for (const auto& op : list) {
     if (op->name != name) continue;
     if (!first) first = op.get();
     for (const auto& rule : op->rules) {
-      const bool idle = std::any_of(report.idle.begin(), report.idle.end(),
-                                    [&](const IdleRule& i) { return i.rule == rule; });
-      if (!idle) return Status();
+      if (!idle.count(rule.get())) return Status();
     }
   }
   if (!first) return Status();
   std::string why;
   for (const IdleRule& i : report.idle) {
     if (!i.owner || i.owner->name != name) continue;
-    why += (why.empty() ? ": " : "; ") + std::string("the rule of line ") +
-           std::to_string(i.line) + " " + i.why;
+    why += (why.empty() ? ": " : "; ") + std::string("the rule of line ") + std::to_string(i.line) +
+           " " + i.why;
   }
   if (why.empty()) why = ": it has none";
   return Status::ErrorAt(StatusCode::kFailed, first->line,

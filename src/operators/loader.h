@@ -94,8 +94,8 @@ struct OperatorFileReport {
 // operators closed before the failure stay in the list, and the failure is
 // the last finding (an error at that line, 0 when the file could not be
 // read, not meant for runs); bytes that are not the encoding the file
-// declares are named with the command that converts the file. The status has read_xml's code and line,
-// and file() is path.
+// declares are named with the command that converts the file. The status has read_xml's code and
+// line, and file() is path.
 Status load_operator_file(const std::string& path, OperatorList& list,
                           std::vector<OperatorFinding>* findings = nullptr);
 // The same, filling report (appended to, as the list is).
@@ -140,8 +140,8 @@ class OperatorFileCache {
 
 // The same over a file at any path; report, when given, receives what the
 // loader noticed.
-Status load_operators_for_run(const std::string& path, OperatorList& list,
-                              Diagnostics& diagnostics, OperatorFileReport* report = nullptr);
+Status load_operators_for_run(const std::string& path, OperatorList& list, Diagnostics& diagnostics,
+                              OperatorFileReport* report = nullptr);
 
 }  // namespace tessela
 

@@ -535,8 +535,8 @@ TEST(OperatorFile, AChosenOperatorNoneOfWhoseRulesCanRunStopsTheRunBeforeAnyWork
     const std::string batch_error =
         "tessela-batch: operatorsv.xml:3" + line + "no cluster is processed\n";
     const test::RunResult batch = demo.run(
-        "tessela-batch", {"--first", "1", "--operator", "Recente", "--operator", "Parado",
-                          "--output", "run"});
+        "tessela-batch",
+        {"--first", "1", "--operator", "Recente", "--operator", "Parado", "--output", "run"});
     EXPECT_EQ(batch.status, 2);
     EXPECT_EQ(batch.out, "");
     EXPECT_EQ(batch.err, batch_error);
@@ -549,9 +549,10 @@ TEST(OperatorFile, AChosenOperatorNoneOfWhoseRulesCanRunStopsTheRunBeforeAnyWork
     EXPECT_FALSE(test::exists(demo.file("xrel.txt")));
     EXPECT_FALSE(test::exists(demo.file("corpus/Lumenar 3.0/C1/Ranque_Inicial.txt")));
     // The file's other preference runs.
-    EXPECT_EQ(demo.run("tessela-batch", {"--first", "1", "--operator", "Recente", "--output", "run"})
-                  .status,
-              0);
+    EXPECT_EQ(
+        demo.run("tessela-batch", {"--first", "1", "--operator", "Recente", "--output", "run"})
+            .status,
+        0);
   }
 }
 

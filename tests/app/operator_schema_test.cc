@@ -34,10 +34,9 @@ std::vector<std::pair<std::string, std::string>> page_operator_files() {
       named.clear();
       continue;
     }
-    const bool names_file = line.size() > 7 && line.front() == '`' &&
-                            line.substr(line.size() - 6) == ".xml`:" &&
-                            line.find('`', 1) == line.size() - 2 &&
-                            line.find('/') == std::string::npos;
+    const bool names_file =
+        line.size() > 7 && line.front() == '`' && line.substr(line.size() - 6) == ".xml`:" &&
+        line.find('`', 1) == line.size() - 2 && line.find('/') == std::string::npos;
     if (!line.empty()) named = names_file ? line.substr(1, line.size() - 3) : "";
   }
   return files;
@@ -105,7 +104,8 @@ TEST(OperatorSchema, FilesWithTheMistakesItCanSeeDoNotValidate) {
            up + "</Rule>",
        false},
       {"an action without its target",
-       "<Rule RUID=\"1\">" + overlap + "<Action AID=\"1\"><Type>SOBE</Type></Action></Rule>", false},
+       "<Rule RUID=\"1\">" + overlap + "<Action AID=\"1\"><Type>SOBE</Type></Action></Rule>",
+       false},
       {"a rule with no action", "<Rule RUID=\"1\">" + overlap + "</Rule>", false},
       {"a condition outside its rule", overlap + "<Rule RUID=\"1\">" + up + "</Rule>", false},
       {"a rule without its RUID", "<Rule>" + overlap + up + "</Rule>", false},

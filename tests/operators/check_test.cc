@@ -108,7 +108,8 @@ const MalformedCase kMalformed[] = {
     {"a Rule written as an empty-element tag",
      document("<OperatorID OID=\"A\"><Rule RUID=\"1\"/>\n<C CID=\"1\"><D>None</D><R>Overlap</R>"
               "</C><X AID=\"1\"><A>SOBE</A><T>None</T></X></OperatorID>"),
-     run_at(3) + "Rule is written as an empty-element tag, so its rule is lost; give it an end tag\n",
+     run_at(3) +
+         "Rule is written as an empty-element tag, so its rule is lost; give it an end tag\n",
      "operatorsv.xml:3: error: Rule is written as an empty-element tag, so its rule is lost; "
      "give it an end tag\n"
      "operatorsv.xml:3: warning: operator \"A\" has no rule to run, so it changes nothing\n"},
@@ -213,9 +214,8 @@ const MalformedCase kNamedMistakes[] = {
      "sentence 2, which the SOME of line 5 removed, not sentence 1 with sentence 2; write the "
      "TROCA before the SOME, whose target then still names the sentence it named\n"},
     {"SOME 1 twice", one_rule(kLinked + action("SOME", "1") + action("SOME", "1")),
-     run_at(6) +
-         "this SOME 1 removes the sentence just below sentence 1, which the SOME of line 5 "
-         "removed, not sentence 1; one SOME removes one sentence: drop this one\n",
+     run_at(6) + "this SOME 1 removes the sentence just below sentence 1, which the SOME of line 5 "
+                 "removed, not sentence 1; one SOME removes one sentence: drop this one\n",
      "operatorsv.xml:6: error: this SOME 1 removes the sentence just below sentence 1, which "
      "the SOME of line 5 removed, not sentence 1; one SOME removes one sentence: drop this "
      "one\n"},
