@@ -75,6 +75,10 @@ TEST(OperatorSchema, FilesWithTheMistakesItCanSeeDoNotValidate) {
       {"a comparison, anywhere in the rule",
        "<Rule RUID=\"1\"><Comparison RID=\"1\">Menor</Comparison>" + up + overlap + "</Rule>",
        true},
+      {"a description for people",
+       "<Rule RUID=\"1\">" + overlap + "<Description>the overlapping one moves up</Description>" +
+           up + "</Rule>",
+       true},
       {"white space around a word",
        "<Rule RUID=\"1\"><Condition CID=\"1\"><Direction> None</Direction><Relation>Overlap"
        "</Relation></Condition>" +
