@@ -228,7 +228,9 @@ Status check_operators(const std::string& path, const std::vector<std::string>& 
                              [&name](const auto& op) { return op->name == name; });
     if (found) {
       Status s = check_chosen_operator(operators, report, name);
-      if (!s.ok()) return s.in_file(path).followed_by("no cluster is processed");
+      if (!s.ok()) {
+        return s.in_file(path).followed_by(kIdleOperatorFix).followed_by("no cluster is processed");
+      }
       continue;
     }
     std::string message = "--operator " + shown(name) + ": " + quoted_path(path) +

@@ -278,7 +278,9 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
           // A preference that would change nothing is refused as the batch
           // refuses it, before any file is written.
           if (Status s = check_chosen_operator(operators, report, name); !s.ok()) {
-            diagnostics.error(s.in_file(kOperatorFile).followed_by("no summary is made"));
+            diagnostics.error(s.in_file(kOperatorFile)
+                                  .followed_by(kIdleOperatorFix)
+                                  .followed_by("no summary is made"));
             return false;
           }
           RunContext run{out, diagnostics, options.pipeline};

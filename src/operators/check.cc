@@ -72,6 +72,21 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
   }
 }
 
+// An operator whose rules are all kept but none can change a ranking: a
+// run that chooses it stops (one without rules is told so already).
+void idle_operators(const std::string& path, const OperatorList& list,
+                    const OperatorFileReport& report, std::vector<CheckProblem>& problems) {
+  std::set<std::string> told;
+  for (const auto& op : list) {
+    if (op->rules.empty() || !told.insert(op->name).second) continue;
+    const Status s = check_chosen_operator(list, report, op->name)
+                         .followed_by("a run that chooses it stops before any work");
+    if (s.ok()) continue;
+    problems.push_back(
+        {path, s.line().value_or(op->line), Severity::kWarning, cp1252_to_utf8(s.detail())});
+  }
+}
+
 // --- The corpus -----------------------------------------------------------
 
 // Collects the value of every TYPE attribute of an annotation file, and
@@ -301,6 +316,7 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
     problems.push_back({path, f.line, f.severity, cp1252_to_utf8(f.text)});
   }
   check_list(path, list, loaded, report.document_line, problems);
+  idle_operators(path, list, report, problems);
   if (options.corpus != nullptr) {
     compare_with_corpus(path, report, *options.corpus, result.problems, problems);
     if (!options.corpus->clusters.empty()) dry_run(list, *options.corpus, result, result.problems);

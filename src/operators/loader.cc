@@ -911,9 +911,7 @@ Status check_chosen_operator(const OperatorList& list, const OperatorFileReport&
   if (why.empty()) why = ": it has none";
   return Status::ErrorAt(StatusCode::kFailed, first->line,
                          "operator " + in_quotes(first->name) + " has no rule that can run" + why +
-                             "; a run with it would give the general summary: correct the file "
-                             "(tessela-check names each problem with its fix) or choose another "
-                             "operator");
+                             "; a run with it would give the general summary");
 }
 
 Status OperatorLoader(OperatorList& operators, Diagnostics& diagnostics) {

@@ -109,6 +109,9 @@ Status load_operator_file(const std::string& path, OperatorList& list, OperatorF
 // rules cannot run.
 Status check_chosen_operator(const OperatorList& list, const OperatorFileReport& report,
                              const std::string& name);
+// What a run that refuses such an operator tells its user to do.
+inline constexpr char kIdleOperatorFix[] =
+    "correct the file (tessela-check names each problem with its fix) or choose another operator";
 
 // The loader a run uses: reads "operatorsv.xml" from the working folder
 // and tells diagnostics, once each, of the findings meant for runs

@@ -284,7 +284,7 @@ const Mistake kMistakes[] = {
      2,
      {"operatorsv.xml:110: error: operator \"Evolucao_Temporal\" has no rule that "
       "can run: the rule of line 111 is refused: 0 direction words for 1 relation "
-      "name; a run with it would give the general summary: correct the file "
+      "name; a run with it would give the general summary; correct the file "
       "(tessela-check names each problem with its fix) or choose another operator; "
       "no cluster is processed"}},
     {"a direction in small letters",
@@ -300,7 +300,7 @@ const Mistake kMistakes[] = {
      2,
      {"operatorsv.xml:110: error: operator \"Evolucao_Temporal\" has no rule that "
       "can run: the rule of line 111 is refused: 0 direction words for 1 relation "
-      "name; a run with it would give the general summary: correct the file "
+      "name; a run with it would give the general summary; correct the file "
       "(tessela-check names each problem with its fix) or choose another operator; "
       "no cluster is processed"}},
     {"a relation in small letters",
@@ -360,7 +360,7 @@ const Mistake kMistakes[] = {
      2,
      {"operatorsv.xml:56: error: operator \"Contradicao\" has no rule that can run: "
       "the rule of line 57 is refused: 0 action words for 1 target word; a run with "
-      "it would give the general summary: correct the file (tessela-check names each "
+      "it would give the general summary; correct the file (tessela-check names each "
       "problem with its fix) or choose another operator; no cluster is processed"}},
     {"a rule with no action",
      {"OID=\"Contradicao\">",
@@ -371,12 +371,15 @@ const Mistake kMistakes[] = {
       ""},
      "Contradicao",
      1,
-     {"operatorsv.xml:60: error: operator \"Contradicao\": the rule of line 57 has "
+     {"operatorsv.xml:56: warning: operator \"Contradicao\" has no rule that can run: "
+      "the rule of line 57 has no action; a run with it would give the general summary; a "
+      "run that chooses it stops before any work",
+      "operatorsv.xml:60: error: operator \"Contradicao\": the rule of line 57 has "
       "no action, so it changes nothing"},
      2,
      {"operatorsv.xml:56: error: operator \"Contradicao\" has no rule that can run: "
       "the rule of line 57 has no action; a run with it would give the general "
-      "summary: correct the file (tessela-check names each problem with its fix) or "
+      "summary; correct the file (tessela-check names each problem with its fix) or "
       "choose another operator; no cluster is processed"}},
     {"a word a few letters from an action word",
      {"OID=\"Contradicao\">", "<Type>SOBE</Type>", "<Type>Sube</Type>"},
@@ -391,7 +394,7 @@ const Mistake kMistakes[] = {
      2,
      {"operatorsv.xml:56: error: operator \"Contradicao\" has no rule that can run: "
       "the rule of line 57 is refused: 0 action words for 1 target word; a run with "
-      "it would give the general summary: correct the file (tessela-check names each "
+      "it would give the general summary; correct the file (tessela-check names each "
       "problem with its fix) or choose another operator; no cluster is processed"}},
     {"a word near no word of its group",
      {"OID=\"Contradicao\">", "<Type>SOBE</Type>", "<Type>Levanta</Type>"},
@@ -406,7 +409,7 @@ const Mistake kMistakes[] = {
      2,
      {"operatorsv.xml:56: error: operator \"Contradicao\" has no rule that can run: "
       "the rule of line 57 is refused: 0 action words for 1 target word; a run with "
-      "it would give the general summary: correct the file (tessela-check names each "
+      "it would give the general summary; correct the file (tessela-check names each "
       "problem with its fix) or choose another operator; no cluster is processed"}},
 
 };
@@ -529,7 +532,7 @@ TEST(OperatorFile, AChosenOperatorNoneOfWhoseRulesCanRunStopsTheRunBeforeAnyWork
                          "</Rule></OperatorID>\n<OperatorID OID=\"Recente\"><Rule RUID=\"1\">" +
                          linked + act("SOBE", "None") + "</Rule></OperatorID>\n</Operators>\n");
     const std::string line = ": error: operator \"Parado\" has no rule that can run: " + c.why +
-                             "; a run with it would give the general summary: correct the file "
+                             "; a run with it would give the general summary; correct the file "
                              "(tessela-check names each problem with its fix) or choose another "
                              "operator; ";
     const std::string batch_error =

@@ -95,6 +95,9 @@ const MalformedCase kMalformed[] = {
      document("<OperatorID OID=\"A\">\n<Rule RUID=\"1\"><C CID=\"1\">"
               "<D>Esq</D><R>Elaboration</R></C></Rule></OperatorID>"),
      run_at(4) + "operator \"A\": the rule of line 4 has no action, so it changes nothing\n",
+     "operatorsv.xml:3: warning: operator \"A\" has no rule that can run: the rule of line 4 "
+     "has no action; a run with it would give the general summary; a run that chooses it "
+     "stops before any work\n"
      "operatorsv.xml:4: error: operator \"A\": the rule of line 4 has no action, so it changes "
      "nothing\n"},
     {"an OperatorID written as an empty-element tag",
@@ -272,6 +275,9 @@ const MalformedCase kNamedMistakes[] = {
          run_at(6) +
          "\"Dir\" never holds for Identity, which is undirected (neither sentence is its source "
          "or its target), so this condition never holds and its rule never fires; write None\n",
+     "operatorsv.xml:3: warning: operator \"A\" has no rule that can run: the rule of line 3 "
+     "has a condition that never holds; a run with it would give the general summary; a run that "
+     "chooses it stops before any work\n"
      "operatorsv.xml:4: error: \"Esq\" never holds for Overlap, which is undirected (neither "
      "sentence is its source or its target), so this condition never holds and its rule never "
      "fires; write None\n"
