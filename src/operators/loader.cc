@@ -155,11 +155,15 @@ bool reads_as_prose(std::string_view text) {
   return words >= 3;
 }
 
-// The operator name of fixed meaning that name was probably meant to be.
+// Whether name was probably meant to be "Redundancy": the same in other
+// letters, a few letters off, or a word of the same stem ("Redundancia").
 bool looks_like_redundancy(std::string_view name) {
   if (name == kRedundancyOperator) return false;
-  const std::string_view candidates[] = {kRedundancyOperator};
-  return meant(name, candidates).has_value();
+  const std::string lower = ascii_lower(name);
+  const std::string meant_lower = ascii_lower(kRedundancyOperator);
+  const std::string_view candidates[] = {meant_lower};
+  return lower == meant_lower || lower.rfind("redund", 0) == 0 ||
+         nearest(lower, candidates).has_value();
 }
 
 // libxml2's account of bytes that are not the encoding the file declares.
