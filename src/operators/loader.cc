@@ -416,6 +416,7 @@ class Builder {
     rule_ = std::make_shared<OperatorRule>();
     action_lines_.clear();
     relation_lines_.clear();
+    rule_in_.clear();
     rule_judged_ = false;
     rule_begun_in_ = operator_open() ? operator_ : nullptr;
     rule_->line = line;
@@ -535,6 +536,7 @@ class Builder {
       same_id_as_before();
     }
     operator_->InsertRule(rule_);
+    rule_in_.push_back(operator_);
   }
 
   // Two rules of one operator named alike are told apart in explanations
@@ -565,9 +567,12 @@ class Builder {
     const long at = rule_end_line_;
     if (std::string why = misalignment(*rule_); !why.empty()) {
       note(at, Severity::kError, true, rule + " is refused: " + why + "; it never runs");
-      // Judged before any other rule joins its operator: it stands last.
-      auto& rules = rule_operator_->rules;
-      while (!rules.empty() && rules.back() == rule_) rules.pop_back();
+      // Judged before any other rule joins its operators: it stands last in
+      // each (an end tag with no RUID before it may list it in another, or
+      // twice), as no rule but it can join one before the next RUID.
+      for (const auto& op : rule_in_) {
+        while (!op->rules.empty() && op->rules.back() == rule_) op->rules.pop_back();
+      }
       idle_rule(rule_operator_, nullptr, "is refused: " + why);
       return;
     }
@@ -791,8 +796,9 @@ class Builder {
   long rule_end_line_ = 0;                       // the last line of the rule at its first end tag
   std::shared_ptr<Operator_CST> rule_begun_in_;  // the operator open at its RUID, if any
   std::shared_ptr<Operator_CST> rule_operator_;  // the operator its end tag added it to
-  std::vector<long> action_lines_;               // where each action word of it stands
-  std::vector<long> relation_lines_;             // where each relation name of it stands
+  std::vector<std::shared_ptr<Operator_CST>> rule_in_;  // each operator an end tag added it to
+  std::vector<long> action_lines_;                      // where each action word of it stands
+  std::vector<long> relation_lines_;                    // where each relation name of it stands
   // The RUIDs of each operator's rules so far, with the line of the first.
   std::unordered_map<const Operator_CST*, std::unordered_map<std::string, long>> rule_ids_;
   // A group opened outside any rule, whose words went to the rule before.
