@@ -529,8 +529,8 @@ class Builder {
     const bool first_end = !rule_closed_;
     rule_closed_ = true;
     rule_owner_ = operator_->name;
-    rule_operator_ = operator_;
     if (first_end) {
+      rule_operator_ = operator_;
       // Told at the rule's last line, after what inside it led there.
       rule_end_line_ = std::max(last_line_, rule_->line);
       same_id_as_before();

@@ -157,6 +157,12 @@ const LoaderCase kCases[] = {
      "4 error (runs): an action (AID) outside any rule: it stands after the end tag of the "
      "rule of line 3, which takes its words all the same; move it inside that rule, before its "
      "</Rule>, or into the rule it is meant for\n"},
+    {"a refused rule leaves every operator an end tag listed it in",
+     R"(<OperatorID OID="A"><Rule RUID="1"><C CID="1"><D>None</D></C></Rule></OperatorID>
+        <OperatorID OID="B"><Rule></Rule></OperatorID>)",
+     "A:\nB:\n",
+     "3 error (runs): operator \"A\": the rule of line 3 is refused: 1 direction word for 0 "
+     "relation names; it never runs\n"},
     {"operators of equal name are all listed, in file order",
      R"(<OperatorID OID="X"><Rule RUID="1"><C CID="1"><D>None</D><R>Summary</R></C><A AID="1"><T>SOBE</T><T>None</T></A></Rule></OperatorID>
         <OperatorID OID="Y"></OperatorID>
