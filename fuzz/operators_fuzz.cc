@@ -185,7 +185,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A file broken half way still gives the operators closed before the
   // break, and a run uses them.
   OperatorList operators;
-  (void)load_operator_file(path, operators);
+  OperatorFileReport report;
+  (void)load_operator_file(path, operators, report);
+  // A rule whose lists do not pair up is refused: no operator keeps one,
+  // whatever words reached it after its end tag.
+  for (const auto& op : operators) {
+    for (const auto& rule : op->rules) {
+      fuzz::check(rule->directions.size() == rule->relations.size() &&
+                      rule->actions.size() == rule->targets.size(),
+                  "an operator keeps a rule whose lists do not pair up");
+    }
+  }
+  for (const auto& op : operators) (void)check_chosen_operator(operators, report, op->name);
 
   const Fixture& f = fixture();
   for (const auto& op : operators) {

@@ -346,6 +346,9 @@ class Builder {
     note(line, Severity::kWarning, true, utf8_to_cp1252(message));
   }
 
+  // The file broke off: no later word reaches the rule last closed.
+  void judge_last_rule() { judge_rule(); }
+
   // The whole file has been read: what never reached its end tag is lost.
   void finish() {
     judge_rule();
@@ -820,7 +823,12 @@ Status run_pass(XmlParser parser, const std::string& path, OperatorList& list,
                 OperatorFileReport& report) {
   Builder builder(list, report);
   Status s = read_xml(path, parser, handler_for(builder));
-  if (s.ok()) builder.finish();
+  if (s.ok()) {
+    builder.finish();
+  } else {
+    // The operators closed before the break stand as a run would use them.
+    builder.judge_last_rule();
+  }
   return s;
 }
 
