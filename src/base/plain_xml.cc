@@ -27,6 +27,8 @@ constexpr size_t kMaxDepth = 200;
 // A tag of more attributes is left to libxml2, whose look-up of repeated
 // names does not grow with their square.
 constexpr size_t kMaxAttributes = 64;
+// Declarations of attributes are looked up one by one.
+constexpr size_t kMaxDeclared = 1000;
 // The largest construct held at once: a start tag of many long values.
 constexpr size_t kMaxConstruct = size_t{64} << 20;
 constexpr size_t kChunk = size_t{1} << 16;
@@ -99,6 +101,29 @@ int character_at(const char* p, const char* end) {
   return length;
 }
 
+// The code point of the well-formed UTF-8 character of n bytes at p.
+char32_t code_point(const char* p, int n) {
+  const auto byte = [p](int i) { return static_cast<char32_t>(static_cast<unsigned char>(p[i])); };
+  char32_t c = byte(0) & (0xFFu >> (n + 1));
+  for (int i = 1; i < n; ++i) c = (c << 6) | (byte(i) & 0x3F);
+  return c;
+}
+
+// Whether a character beyond ASCII goes on a name, as XML 1.0 (fifth
+// edition) has it.
+bool name_char_beyond_ascii(char32_t c) {
+  static constexpr char32_t kRanges[][2] = {
+      {0xB7, 0xB7},       {0xC0, 0xD6},     {0xD8, 0xF6},     {0xF8, 0x37D},
+      {0x37F, 0x1FFF},    {0x200C, 0x200D}, {0x203F, 0x2040}, {0x2070, 0x218F},
+      {0x2C00, 0x2FEF},   {0x3001, 0xD7FF}, {0xF900, 0xFDCF}, {0xFDF0, 0xFFFD},
+      {0x10000, 0xEFFFF},
+  };
+  for (const auto& r : kRanges) {
+    if (c >= r[0] && c <= r[1]) return true;
+  }
+  return false;
+}
+
 // A position in the bytes held, and the line ends passed on the way.
 struct Cursor {
   const char* p;
@@ -135,6 +160,27 @@ struct Cursor {
     const auto c = static_cast<unsigned char>(*p);
     if (c == ':' || c >= 0x80) return Read::kOutside;
     if (static_cast<size_t>(p - start) > kMaxName) return Read::kOutside;
+    out = std::string_view(start, static_cast<size_t>(p - start));
+    return Read::kWhole;
+  }
+  // A token of name characters (letters beyond ASCII among them), as an
+  // enumeration lists its values.
+  Read nmtoken(std::string_view& out) {
+    const char* start = p;
+    while (p < end) {
+      const auto c = static_cast<unsigned char>(*p);
+      if (c < 0x80) {
+        if (!name_char(c) && c != ':') break;
+        ++p;
+        continue;
+      }
+      const int n = character_at(p, end);
+      if (n == 0) return Read::kMore;
+      if (n < 0 || !name_char_beyond_ascii(code_point(p, n))) return Read::kOutside;
+      p += n;
+    }
+    if (p == end) return Read::kMore;
+    if (p == start || static_cast<size_t>(p - start) > kMaxName) return Read::kOutside;
     out = std::string_view(start, static_cast<size_t>(p - start));
     return Read::kWhole;
   }
@@ -373,8 +419,11 @@ class PlainReader {
     return at.name(name);
   }
 
-  // <!DOCTYPE name [ declarations that change nothing ]>
+  // <!DOCTYPE name [ declarations ]>: the name need not be the root's.
   Read document_type(Cursor& at) {
+    // What an earlier reading of the part the bytes held declared.
+    declared_.clear();
+    any_tokens_ = false;
     TAKE(declaration_head(at, "<!DOCTYPE"));
     TAKE(optional_blanks(at));
     if (*at.p == '[') {
@@ -475,9 +524,14 @@ class PlainReader {
     return Read::kWhole;
   }
 
-  // <!ATTLIST element (name CDATA #REQUIRED|#IMPLIED)*>
-  static Read attribute_list(Cursor& at) {
-    TAKE(declaration_head(at, "<!ATTLIST"));
+  // <!ATTLIST element (name type default)*>, of any type and default. An
+  // attribute's first declaration is the one that holds; where it gives a
+  // type other than CDATA, the attribute's values are normalized.
+  Read attribute_list(Cursor& at) {
+    TAKE(at.keyword("<!ATTLIST"));
+    TAKE(at.required_blanks());
+    std::string_view element;
+    TAKE(at.name(element));
     for (;;) {
       const size_t spaces = at.blanks();
       if (at.at_end()) return Read::kMore;
@@ -488,17 +542,94 @@ class PlainReader {
       if (spaces == 0) return Read::kOutside;
       std::string_view name;
       TAKE(at.name(name));
+      // A default namespace declared for the element changes its names.
+      if (name == "xmlns") return Read::kOutside;
       TAKE(at.required_blanks());
-      TAKE(at.keyword("CDATA"));
+      bool tokens = false;
+      TAKE(attribute_type(at, tokens));
       TAKE(at.required_blanks());
-      if (at.could_start("#REQUIRED")) {
-        TAKE(at.keyword("#REQUIRED"));
-      } else {
-        TAKE(at.keyword("#IMPLIED"));
-      }
+      TAKE(default_declaration(at));
       if (at.at_end()) return Read::kMore;
       if (!blank(*at.p) && *at.p != '>') return Read::kOutside;
+      TAKE(declare(element, name, tokens));
     }
+  }
+
+  // CDATA, ID, IDREF(S), ENTITY, ENTITIES, NMTOKEN(S), NOTATION (names)
+  // or (tokens); tokens: any but CDATA.
+  Read attribute_type(Cursor& at, bool& tokens) {
+    tokens = true;
+    if (at.at_end()) return Read::kMore;
+    if (*at.p == '(') return enumeration(at, /*names=*/false);
+    std::string_view type;
+    TAKE(at.name(type));
+    if (type == "NOTATION") {
+      TAKE(at.required_blanks());
+      if (*at.p != '(') return Read::kOutside;
+      return enumeration(at, /*names=*/true);
+    }
+    static constexpr std::string_view kTypes[] = {"CDATA",  "ID",       "IDREF",   "IDREFS",
+                                                  "ENTITY", "ENTITIES", "NMTOKEN", "NMTOKENS"};
+    if (std::find(std::begin(kTypes), std::end(kTypes), type) == std::end(kTypes)) {
+      return Read::kOutside;
+    }
+    tokens = type != "CDATA";
+    return Read::kWhole;
+  }
+
+  // "(a | b | c)" from its "(": tokens, or names for a notation; a token
+  // given twice is left to libxml2, which reports it.
+  Read enumeration(Cursor& at, bool names) {
+    ++at.p;
+    tokens_.clear();
+    for (;;) {
+      TAKE(optional_blanks(at));
+      std::string_view token;
+      TAKE(names ? at.name(token) : at.nmtoken(token));
+      tokens_.push_back(token);
+      TAKE(optional_blanks(at));
+      if (*at.p == ')') break;
+      if (*at.p != '|') return Read::kOutside;
+      ++at.p;
+    }
+    ++at.p;
+    std::sort(tokens_.begin(), tokens_.end());
+    if (std::adjacent_find(tokens_.begin(), tokens_.end()) != tokens_.end()) return Read::kOutside;
+    return Read::kWhole;
+  }
+
+  // #REQUIRED, #IMPLIED, or a default value after an optional #FIXED. A
+  // default is never given as an attribute (the streaming parser does not
+  // take them either), so only its form matters.
+  static Read default_declaration(Cursor& at) {
+    if (at.at_end()) return Read::kMore;
+    if (*at.p == '#') {
+      if (at.could_start("#REQUIRED")) return at.keyword("#REQUIRED");
+      if (at.could_start("#IMPLIED")) return at.keyword("#IMPLIED");
+      TAKE(at.keyword("#FIXED"));
+      TAKE(at.required_blanks());
+    }
+    std::string_view value;
+    return quoted_value(at, value);
+  }
+
+  // Records an attribute's declaration unless an earlier one holds.
+  Read declare(std::string_view element, std::string_view name, bool tokens) {
+    for (const Declared& d : declared_) {
+      if (d.element == element && d.name == name) return Read::kWhole;
+    }
+    if (declared_.size() == kMaxDeclared) return Read::kOutside;
+    declared_.push_back({std::string(element), std::string(name), tokens});
+    if (tokens) any_tokens_ = true;
+    return Read::kWhole;
+  }
+
+  // Whether values of the attribute name of element are normalized.
+  bool tokenized(std::string_view element, std::string_view name) const {
+    for (const Declared& d : declared_) {
+      if (d.element == element && d.name == name) return d.tokens;
+    }
+    return false;
   }
 
   Read start_tag(Cursor& at) {
@@ -536,6 +667,7 @@ class PlainReader {
       open_[depth_].line = line;
       ++depth_;
     }
+    if (any_tokens_) normalize(name);
     if (handler_.start) handler_.start(handler_.self, name, attributes_, line, empty);
     return Read::kWhole;
   }
@@ -548,6 +680,17 @@ class PlainReader {
     TAKE(optional_blanks(at));
     TAKE(at.keyword("="));
     TAKE(optional_blanks(at));
+    TAKE(quoted_value(at, a.value));
+    for (const XmlAttribute& b : attributes_) {
+      if (b.name == a.name) return Read::kOutside;
+    }
+    attributes_.push_back(a);
+    return Read::kWhole;
+  }
+
+  // A value in quotes, passed over; value: what it holds.
+  static Read quoted_value(Cursor& at, std::string_view& value) {
+    if (at.at_end()) return Read::kMore;
     const char quote = *at.p;
     if (quote != '"' && quote != '\'') return Read::kOutside;
     const char* start = ++at.p;
@@ -568,13 +711,32 @@ class PlainReader {
       at.p += n;
     }
     if (static_cast<size_t>(at.p - start) > kMaxValue) return Read::kOutside;
-    a.value = std::string_view(start, static_cast<size_t>(at.p - start));
+    value = std::string_view(start, static_cast<size_t>(at.p - start));
     ++at.p;
-    for (const XmlAttribute& b : attributes_) {
-      if (b.name == a.name) return Read::kOutside;
-    }
-    attributes_.push_back(a);
     return Read::kWhole;
+  }
+
+  // Normalizes the values of the attributes declared with a type other
+  // than CDATA, as XML has them: no space at either end, one between
+  // tokens. (Tabs and line ends in a value are left to libxml2.)
+  void normalize(std::string_view element) {
+    for (size_t i = 0; i < attributes_.size(); ++i) {
+      std::string_view& value = attributes_[i].value;
+      if (value.find(' ') == std::string_view::npos) continue;
+      if (!tokenized(element, attributes_[i].name)) continue;
+      if (normalized_.size() <= i) normalized_.resize(i + 1);
+      std::string& out = normalized_[i];
+      out.clear();
+      for (size_t k = 0; k < value.size(); ++k) {
+        if (value[k] != ' ') {
+          out += value[k];
+        } else if (!out.empty() && out.back() != ' ') {
+          out += ' ';
+        }
+      }
+      if (!out.empty() && out.back() == ' ') out.pop_back();
+      value = out;
+    }
   }
 
   Read end_tag(Cursor& at) {
@@ -596,6 +758,12 @@ class PlainReader {
     long line;
   };
 
+  // An attribute's declaration; tokens: of a type other than CDATA.
+  struct Declared {
+    std::string element, name;
+    bool tokens;
+  };
+
   const int fd_;
   const XmlHandler& handler_;
   const FileOps& files_;
@@ -608,6 +776,10 @@ class PlainReader {
   std::vector<Open> open_;  // the first depth_ are the elements open
   size_t depth_ = 0;
   std::vector<XmlAttribute> attributes_;
+  std::vector<Declared> declared_;
+  bool any_tokens_ = false;  // some declared_ has tokens
+  std::vector<std::string> normalized_;  // the values normalize() made, by attribute
+  std::vector<std::string_view> tokens_;  // those of the enumeration being read
 };
 
 #undef TAKE

@@ -46,6 +46,22 @@ const char kCorpusType[] =
     "<!ELEMENT RELATION EMPTY>\n"
     "]>\n";
 
+// The form annotators write: a document type of another name than the
+// root, attributes declared as enumerations and tokens, a fixed value, a
+// letter beyond ASCII in a token, CR LF line ends.
+const char kAnnotatorsType[] =
+    "<!DOCTYPE Anotacoes [\r\n"
+    "<!ELEMENT Relations ( R+ ) >\r\n\r\n"
+    "<!ELEMENT R ( RELATION ) >\r\n"
+    "<!ATTLIST R SDID ( D1_C1_A.txt.seg | D2_C1_B.txt.seg ) #REQUIRED >\r\n"
+    "<!ATTLIST R SSENT NMTOKEN #REQUIRED >\r\n"
+    "<!ATTLIST R TDID ( D1_C1_A.txt.seg | D2_C1_B.txt.seg ) #REQUIRED >\r\n"
+    "<!ATTLIST R TSENT ( 1 | 2 | 12 ) #REQUIRED >\r\n\r\n"
+    "<!ELEMENT RELATION EMPTY >\r\n"
+    "<!ATTLIST RELATION JUDGE ( m\xc3\xa1rcia | B ) #REQUIRED >\r\n"
+    "<!ATTLIST RELATION TYPE NMTOKEN #FIXED \"Overlap\" >\r\n"
+    "\r\n] > \r\n\r\n";
+
 TEST(PlainXml, ReadsThePlainFormAsLibxml2DoesAndLeavesTheRest) {
   struct Case {
     const char* name;
@@ -77,6 +93,36 @@ TEST(PlainXml, ReadsThePlainFormAsLibxml2DoesAndLeavesTheRest) {
        "<!ELEMENT d ANY><!-- c --><!ATTLIST b x CDATA #IMPLIED y CDATA #REQUIRED>]><a/>",
        true},
       {"a document type without a subset", "<!DOCTYPE a><a/>", true},
+      {"the annotators' form: enumerations, tokens, a fixed value, tabs, another root",
+       std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") + kAnnotatorsType +
+           "<Relations>\r\n\t<R SDID=\"D1_C1_A.txt.seg\" SSENT=\"1\" TDID=\"D2_C1_B.txt.seg\" "
+           "TSENT=\"12\">\r\n\t\t<RELATION TYPE=\"Follow-up\" JUDGE=\"m\xc3\xa1rcia\"/>\r\n"
+           "\t</R>\r\n</Relations>\r\n",
+       true},
+      {"every attribute type and default",
+       "<!DOCTYPE a [<!ATTLIST a i ID #IMPLIED r IDREF #IMPLIED "
+       "rs IDREFS #IMPLIED e ENTITY #IMPLIED es ENTITIES #IMPLIED t NMTOKEN \"x\" "
+       "ts NMTOKENS #FIXED 'x  y' n NOTATION (n) #IMPLIED v (x|y|z:w|\xc3\xa9\xc2\xb7) 'y' "
+       "c CDATA #FIXED \"a > 'b'\">]><a i=\"k\" r=\"k\" t=\"z\"/>",
+       true},
+      {"a '<' in a default value", "<!DOCTYPE a [<!ATTLIST a b CDATA \"<\">]><a/>", false},
+      {"values of attributes declared with tokens, normalized",
+       "<!DOCTYPE a [<!ATTLIST a t NMTOKENS #IMPLIED e (x|y) #IMPLIED c CDATA #IMPLIED "
+       "s NMTOKEN #IMPLIED>\n<!ATTLIST a c NMTOKEN #IMPLIED t CDATA #IMPLIED>\n"
+       "<!ATTLIST b c NMTOKEN #IMPLIED>]>\n"
+       "<a t=\"  1  22   333 \" e=\" x\" c=\" p  q \" s=\"   \" u=\" v \"><b c=\" 1  2 \"/>"
+       "<c c=\" 1 \"/></a>",
+       true},
+      {"a token given twice in an enumeration", "<!DOCTYPE a [<!ATTLIST a e (x|y|x) #IMPLIED>]><a/>",
+       false},
+      {"a reference in a default value", "<!DOCTYPE a [<!ATTLIST a b CDATA \"&#60;\">]><a/>", false},
+      {"a declared namespace", "<!DOCTYPE a [<!ATTLIST a xmlns CDATA #FIXED \"u\">]><a/>", false},
+      {"a type of another name", "<!DOCTYPE a [<!ATTLIST a b CDATAX #IMPLIED>]><a/>", false},
+      {"#FIXED without its value", "<!DOCTYPE a [<!ATTLIST a b CDATA #FIXED>]><a/>", false},
+      {"an enumeration without its bars", "<!DOCTYPE a [<!ATTLIST a b (x y) #IMPLIED>]><a/>", false},
+      {"an empty enumeration", "<!DOCTYPE a [<!ATTLIST a b () #IMPLIED>]><a/>", false},
+      {"a token of a character that names do not hold",
+       "<!DOCTYPE a [<!ATTLIST a b (x\xc3\x97) #IMPLIED>]><a/>", false},
 
       {"an entity reference in a value", "<a b=\"x &amp; y\"/>", false},
       {"a character reference in a text", "<a>&#60;</a>", false},
@@ -84,9 +130,6 @@ TEST(PlainXml, ReadsThePlainFormAsLibxml2DoesAndLeavesTheRest) {
       {"]]> in a text", "<a>x]]>y</a>", false},
       {"a processing instruction", "<a><?pi x?></a>", false},
       {"a declared entity", "<!DOCTYPE a [<!ENTITY e \"x\">]><a/>", false},
-      {"a default value", "<!DOCTYPE a [<!ATTLIST a b CDATA \"d\">]><a/>", false},
-      {"an attribute type other than CDATA", "<!DOCTYPE a [<!ATTLIST a b ID #IMPLIED>]><a/>",
-       false},
       {"a nested content group", "<!DOCTYPE a [<!ELEMENT a ((b|c),d)>]><a/>", false},
       {"an external DTD", "<!DOCTYPE a SYSTEM \"a.dtd\"><a/>", false},
       {"another encoding", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a/>", false},
