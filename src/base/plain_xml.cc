@@ -113,10 +113,9 @@ char32_t code_point(const char* p, int n) {
 // edition) has it.
 bool name_char_beyond_ascii(char32_t c) {
   static constexpr char32_t kRanges[][2] = {
-      {0xB7, 0xB7},       {0xC0, 0xD6},     {0xD8, 0xF6},     {0xF8, 0x37D},
-      {0x37F, 0x1FFF},    {0x200C, 0x200D}, {0x203F, 0x2040}, {0x2070, 0x218F},
-      {0x2C00, 0x2FEF},   {0x3001, 0xD7FF}, {0xF900, 0xFDCF}, {0xFDF0, 0xFFFD},
-      {0x10000, 0xEFFFF},
+      {0xB7, 0xB7},     {0xC0, 0xD6},     {0xD8, 0xF6},       {0xF8, 0x37D},    {0x37F, 0x1FFF},
+      {0x200C, 0x200D}, {0x203F, 0x2040}, {0x2070, 0x218F},   {0x2C00, 0x2FEF}, {0x3001, 0xD7FF},
+      {0xF900, 0xFDCF}, {0xFDF0, 0xFFFD}, {0x10000, 0xEFFFF},
   };
   for (const auto& r : kRanges) {
     if (c >= r[0] && c <= r[1]) return true;
@@ -777,8 +776,8 @@ class PlainReader {
   size_t depth_ = 0;
   std::vector<XmlAttribute> attributes_;
   std::vector<Declared> declared_;
-  bool any_tokens_ = false;  // some declared_ has tokens
-  std::vector<std::string> normalized_;  // the values normalize() made, by attribute
+  bool any_tokens_ = false;               // some declared_ has tokens
+  std::vector<std::string> normalized_;   // the values normalize() made, by attribute
   std::vector<std::string_view> tokens_;  // those of the enumeration being read
 };
 

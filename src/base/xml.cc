@@ -101,7 +101,9 @@ struct ErrorState {
 
 class Streaming {
  public:
-  explicit Streaming(const XmlHandler& handler) : handler_(handler) { errors_.handler = &handler; }
+  Streaming(const XmlHandler& handler, const FileOps& files) : handler_(handler), files_(files) {
+    errors_.handler = &handler;
+  }
 
   Status run(int fd) {
     xmlSAXHandler sax;
@@ -159,9 +161,9 @@ class Streaming {
   }
 
  private:
-  static ssize_t read_some(int fd, char* buffer, size_t size) {
+  ssize_t read_some(int fd, char* buffer, size_t size) {
     for (;;) {
-      ssize_t n = ::read(fd, buffer, size);
+      ssize_t n = files_.read(fd, buffer, size);
       if (n >= 0 || errno != EINTR) return n;
     }
   }
@@ -302,6 +304,7 @@ class Streaming {
   };
 
   const XmlHandler& handler_;
+  const FileOps& files_;
   xmlParserCtxtPtr ctxt_ = nullptr;
   ErrorState errors_;
   std::vector<Open> open_;
@@ -391,8 +394,8 @@ class Reader {
 };
 
 // Opens path for reading when it is a regular file.
-Status open_regular(const std::string& path, int& fd) {
-  fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+Status open_regular(const std::string& path, const FileOps& files, int& fd) {
+  fd = files.open(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd < 0) {
     return Status::Error(StatusCode::kCannotOpen,
                          "cannot open: " + std::string(std::strerror(errno)));
@@ -408,16 +411,17 @@ Status open_regular(const std::string& path, int& fd) {
 
 }  // namespace
 
-Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler) {
+Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler,
+                const FileOps& files) {
   xmlSetGenericErrorFunc(nullptr, silent);
   int fd = -1;
-  if (Status s = open_regular(path, fd); !s.ok()) return s;
+  if (Status s = open_regular(path, files, fd); !s.ok()) return s;
   Status result;
   if (parser == XmlParser::kPlain) {
-    result = read_plain_xml(fd, handler);
+    result = read_plain_xml(fd, handler, files);
     ::close(fd);
   } else if (parser == XmlParser::kStreaming) {
-    result = Streaming(handler).run(fd);
+    result = Streaming(handler, files).run(fd);
     ::close(fd);
   } else {
     ::close(fd);

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/files.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -94,7 +95,10 @@ enum class XmlParser {
 // kUnexplained ("line 0: malformed XML") when libxml2 fails without a
 // reason (the pull reader can, before its error handler is in place). The
 // caller names the file.
-Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler);
+// The plain reader and the streaming parser open and read the file through
+// files (the pull reader opens it by its path itself).
+Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler,
+                const FileOps& files = system_files());
 
 // One reading of a file with the given parser, into a state of its own:
 // calls read_xml(path, parser, ...) with a handler over that state and

@@ -464,7 +464,7 @@ Status run_pass(XmlParser parser, const std::string& path, const std::string& te
   XmlHandler handler = handler_for(pass);
   // The texts between the tags say nothing: the parser need not gather them.
   handler.text = nullptr;
-  Status s = read_xml(path, parser, handler);
+  Status s = read_xml(path, parser, handler, *options.files);
   pass.report_unreadable_texts();
   pass.report_other_spellings();
   if (s.ok()) s = pass.outcome();

@@ -52,7 +52,8 @@ struct AnnotationOptions {
   // The encoding of the segmented texts (decode_text, which also tells
   // what in a text does not fit, once per text).
   TextEncoding encoding = TextEncoding::kWindows1252;
-  // What the segmented texts are read through.
+  // What the annotation file (but by libxml2's pull reader, which opens it
+  // itself) and the segmented texts are read through.
   const FileOps* files = &system_files();
 };
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corpus/corpus.h"
@@ -418,6 +419,59 @@ TEST(LoadAnnotations, AFileThePlainReaderLeavesLateIsTakenOnce) {
     EXPECT_EQ(g.node_count(), 2u);
     const std::string told = d.text();
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+  }
+}
+
+// The form annotators write (attributes declared as enumerations and
+// tokens, a document type named other than the root, tabs, CR LF) is read
+// by the plain reader alone: the file is opened once. A value of a token
+// type loses the spaces around it, one of CDATA keeps them.
+TEST(LoadAnnotations, AFileInTheAnnotatorsFormIsOpenedOnce) {
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<!DOCTYPE Anotacoes [\r\n"
+      "<!ELEMENT Relacoes ( R+ ) >\r\n<!ELEMENT R ( RELATION ) >\r\n"
+      "<!ATTLIST R SDID ( D1_a.txt | D2_b.txt ) #REQUIRED >\r\n"
+      "<!ATTLIST R TDID ( D1_a.txt | D2_b.txt ) #REQUIRED >\r\n"
+      "<!ATTLIST R TSENT ( 1 | 2 ) #REQUIRED >\r\n<!ELEMENT RELATION EMPTY >\r\n"
+      "<!ATTLIST RELATION JUDGE NMTOKEN #FIXED \"d\" >\r\n"
+      "<!ATTLIST RELATION TYPE ( Overlap | Follow-up ) #REQUIRED >\r\n";
+  const std::string body =
+      "] > \r\n\r\n<Relacoes>\r\n"
+      "\t<R SDID=\"D1_a.txt\" SSENT=\" 2 \" TDID=\"D2_b.txt\" TSENT=\"1\">\r\n"
+      "\t\t<RELATION TYPE=\"Follow-up\" JUDGE=\"d\"/>\r\n\t</R>\r\n"
+      "\t<R SDID=\"D2_b.txt\" SSENT=\"1\" TDID=\"D1_a.txt\" TSENT=\"1\">\r\n"
+      "\t\t<RELATION TYPE=\"Overlap\" JUDGE=\"d\"/>\r\n\t</R>\r\n</Relacoes>\r\n";
+  struct Case {
+    const char* ssent_type;
+    std::string warnings;
+    size_t edges;
+  };
+  const Case cases[] = {
+      {"NMTOKEN", "", 2},
+      {"CDATA", "a.xml:15: warning: relation refused: SSENT \" 2 \" is not a number\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ssent_type);
+    test::TempDir dir;
+    test::write_file("texts/D1_a.txt", "um\r\ndois\r\n");
+    test::write_file("texts/D2_b.txt", "tr\xeas\r\n");
+    test::write_file("a.xml",
+                     head + "<!ATTLIST R SSENT " + c.ssent_type + " #REQUIRED >\r\n" + body);
+    int opened = 0;
+    FileOps files = system_files();
+    files.open = [&opened](int folder, const char* name, int flags, mode_t mode) {
+      if (std::string_view(name) == "a.xml") ++opened;
+      return system_files().open(folder, name, flags, mode);
+    };
+    AnnotationOptions options;
+    options.files = &files;
+    GrafoCST g(1, 3);
+    RelationCounts counts{};
+    Diagnostics d;
+    EXPECT_TRUE(load_annotations("a.xml", "texts/", g, counts, d, options).ok());
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(d.text(), c.warnings);
+    EXPECT_EQ(g.edges().size(), c.edges);
   }
 }
 
