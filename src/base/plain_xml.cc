@@ -719,11 +719,12 @@ class PlainReader {
   // than CDATA, as XML has them: no space at either end, one between
   // tokens. (Tabs and line ends in a value are left to libxml2.)
   void normalize(std::string_view element) {
+    // Made as large as needed first: a value made is a view into its string.
+    if (normalized_.size() < attributes_.size()) normalized_.resize(attributes_.size());
     for (size_t i = 0; i < attributes_.size(); ++i) {
       std::string_view& value = attributes_[i].value;
       if (value.find(' ') == std::string_view::npos) continue;
       if (!tokenized(element, attributes_[i].name)) continue;
-      if (normalized_.size() <= i) normalized_.resize(i + 1);
       std::string& out = normalized_[i];
       out.clear();
       for (size_t k = 0; k < value.size(); ++k) {
