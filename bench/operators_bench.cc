@@ -10,7 +10,8 @@
 //     run applies them, over clusters written by gen-corpus: "random", 5
 //     documents of R/25 sentences, R from 20,000 to 400,000; "hub", where
 //     one sentence is the source of every relation and so the anchor of
-//     every linked pair, R from 4,000 to 40,000. Items are relations.
+//     every linked pair, R from 4,000 to 40,000; and "Redundancy" alone.
+//     Items are relations.
 //     scripts/bench fits the time's growth with R from these.
 //
 // The generated clusters lie in one working folder removed when the
@@ -213,8 +214,9 @@ GeneratedClusters& generated() {
 }
 
 // The operator step of a run: the operator, then "Redundancy", over the
-// general ranking (a fresh copy each time, outside the timing). Items are
-// relations.
+// general ranking (a fresh copy each time, outside the timing); for
+// "Redundancy" itself, it alone, so that its scan is timed beside the
+// preferences'. Items are relations.
 void operator_step(benchmark::State& state, const char* name, size_t k) {
   GeneratedClusters& clusters = generated();
   const GrafoCST* graph = clusters.load(static_cast<int32_t>(k + 1));
@@ -229,7 +231,7 @@ void operator_step(benchmark::State& state, const char* name, size_t k) {
     Ranking ranking = graph->ranque;
     state.ResumeTiming();
     OperatorExecutor(&op, *graph, ranking);
-    OperatorExecutor(&redundancy, *graph, ranking);
+    if (&op != &redundancy) OperatorExecutor(&redundancy, *graph, ranking);
     benchmark::DoNotOptimize(ranking.entries.data());
   }
   state.SetItemsProcessed(state.iterations() * kSizes[k].relations);
@@ -240,7 +242,9 @@ void operator_step(benchmark::State& state, const char* name, size_t k) {
 // BM_OperatorStep/OPERATOR/random|hub/RELATIONS, sizes in turn for each
 // operator, so that each cluster is loaded once per operator.
 const bool kRegistered = [] {
-  for (const char* name : kStepOperators) {
+  std::vector<const char*> names(std::begin(kStepOperators), std::end(kStepOperators));
+  names.push_back("Redundancy");
+  for (const char* name : names) {
     for (size_t k = 0; k < std::size(kSizes); ++k) {
       const std::string title = std::string("BM_OperatorStep/") + name +
                                 (kSizes[k].hub ? "/hub/" : "/random/") +

@@ -52,7 +52,12 @@ void OperatorExecutor(const Operator_CST* OP, const GrafoCST& G, Ranking& VecR,
   if (every_rule_names_a_relation) {
     // The trace notes every linked pair the scan reaches, as it always has:
     // only without it are the pairs that no rule can fire on passed over.
-    LinkedOrder order(G, VecR, trace ? std::vector<bool>() : rule_scan::wanted_types(rules, G));
+    std::vector<bool> wanted = trace ? std::vector<bool>() : rule_scan::wanted_types(rules, G);
+    // No pair can make a rule fire (an operator of no rules, or of rules
+    // on types the cluster lacks): the ranking stays as it is, and ordering
+    // it in chunks would cost as much as a scan.
+    if (!trace && std::find(wanted.begin(), wanted.end(), true) == wanted.end()) return;
+    LinkedOrder order(G, VecR, wanted);
     rule_scan::scan(rules, G, order, log, trace);
   } else {
     VectorOrder order(VecR);
