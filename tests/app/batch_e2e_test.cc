@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,46 @@ TEST(BatchProgram, RangeOfTwoClustersSumsTheCounts) {
             "Citation 0\r\nIndirect-speech 1\r\nSummary 1\r\nModality 0\r\nTranslation 0\r\n");
   EXPECT_EQ(w.read("xrel.txt"), xrel(sum(kCountsC1, kCountsC2)));
   EXPECT_FALSE(test::exists(w.file("resPeloramaCST#1.txt")));
+}
+
+// The files a run made under folder, by their paths from it, but the
+// run's record (which holds the inputs' digests).
+std::map<std::string, std::string> made_files(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+    if (!e.is_regular_file() || e.path().filename() == "run.json") continue;
+    files[fs::relative(e.path(), folder).string()] = test::read_file(e.path().string());
+  }
+  return files;
+}
+
+// The annotation as annotators write it (attributes declared as
+// enumerations, another root, tabs) and in CDATA declarations, with the
+// same relations, makes the same files, byte for byte.
+TEST(BatchProgram, BothFormsOfTheAnnotationMakeTheSameFiles) {
+  test::TempDir dir(false);
+  std::map<std::string, std::string> made[2];
+  const char* const forms[] = {"cdata", "real"};
+  for (int f = 0; f < 2; ++f) {
+    SCOPED_TRACE(forms[f]);
+    const std::string work = dir.path() + "/" + forms[f];
+    const std::string command = "python3 '" + std::string(TESSELA_SOURCE_DIR) +
+                                "/scripts/gen-corpus' '" + work +
+                                "' --clusters 4 --docs 4 --sentences 12 --relations 60 --varied "
+                                "--seed 5 --form " +
+                                forms[f] + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    test::write_file(work + "/operatorsv.xml",
+                     test::read_file(std::string(TESSELA_SOURCE_DIR) + "/demo/operatorsv.xml"));
+    const test::RunResult r = test::run_program(
+        "tessela-batch",
+        {"--all", "--operator", "Contexto", "--explain", "--graph", "--output", "out"}, "", work);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    made[f] = made_files(work + "/out");
+  }
+  EXPECT_EQ(made[0].size(), 4u * 6 + 1);  // six files a cluster, and xrel.txt
+  EXPECT_EQ(made[0], made[1]);
 }
 
 // The same output whatever the number of clusters processed at once.
