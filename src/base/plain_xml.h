@@ -3,16 +3,20 @@
 // (load_bench BM_ReadAnnotationEvents measures both).
 //
 // The plain form: an optional XML declaration (version 1.0; encoding
-// UTF-8, or none); an optional document type whose internal subset holds
-// only element declarations and attribute lists of CDATA attributes that
-// are #REQUIRED or #IMPLIED (declarations that change nothing a parser
-// reports); comments; and one root element of elements whose names and
-// attribute names are ASCII names without a prefix, whose attribute values
-// hold no reference, no '<' and no control character, and whose texts hold
-// no reference and no CDATA section. Bytes above 127 are well-formed UTF-8
-// of XML's characters. Line ends are LF or CR LF.
+// UTF-8, or none); an optional document type, of any name, whose internal
+// subset holds only comments, element declarations and attribute lists of
+// any type (enumerations among them) and default; comments; and one root
+// element of elements whose names and attribute names are ASCII names
+// without a prefix, whose attribute values hold no reference, no '<' and
+// no control character (a tab or a line end among them), and whose texts
+// hold no reference and no CDATA section. Bytes above 127 are well-formed
+// UTF-8 of XML's characters. Line ends are LF or CR LF. The values of an
+// attribute whose first declaration gives a type other than CDATA are
+// normalized (no space at either end, one between tokens), and a default
+// is never given as an attribute, as the streaming parser has them.
 //
-// Anything else (an entity, an external DTD, a default value, a processing
+// Anything else (an entity, an external DTD, a default value holding a
+// reference, a token given twice in an enumeration, a processing
 // instruction, another encoding, a byte order mark, a namespace, a lone
 // CR, and every error of any kind) is left to libxml2: the reader stops
 // and fails with kUnsupported, and the caller reads the file again with
