@@ -1,8 +1,10 @@
 // Loading one large cluster: 5 documents of 2,000 sentences and 50,000
-// relations, in the shape of the real annotation files, written by
-// scripts/gen-corpus. Items are relations; bytes are those of the
-// annotation file, so that bytes per second reads against what a bare
-// parse of the file (xmllint --stream, scripts/bench) manages.
+// relations, written by scripts/gen-corpus in each form of annotation
+// file (real: 0, the form annotators write, its attributes declared as
+// enumerations and tokens; real: 1, CDATA declarations). Items are
+// relations; bytes are those of the annotation file, so that bytes per
+// second reads against what a bare parse of the file (xmllint --stream,
+// scripts/bench) manages.
 //
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -26,12 +28,13 @@ using namespace tessela;
 constexpr int32_t kDocuments = 5;
 constexpr int32_t kRelations = 50000;
 
-// The cluster, in a temporary folder removed when the program ends.
+// The cluster in one form, in a temporary folder removed when the program
+// ends.
 class GeneratedCluster {
  public:
-  GeneratedCluster() : folder_("load") {
+  explicit GeneratedCluster(const char* form) : folder_("load") {
     folder_.generate("--docs 5 --sentences 2000 --relations " + std::to_string(kRelations) +
-                     " --seed 7");
+                     " --seed 7 --form " + form);
     annotation_ = annotation_path(folder_.root(), 1);
     texts_ = segmented_texts_folder(folder_.root(), 1);
   }
@@ -46,8 +49,14 @@ class GeneratedCluster {
 
 // The graph is built and destroyed inside the timed loop, as a run does
 // for each cluster.
+// The cluster in the form of the benchmark's argument "cdata".
+const GeneratedCluster& cluster_of(const benchmark::State& state) {
+  static const GeneratedCluster real("real"), cdata("cdata");
+  return state.range(0) == 0 ? real : cdata;
+}
+
 void BM_LoadCluster(benchmark::State& state) {
-  static const GeneratedCluster cluster;
+  const GeneratedCluster& cluster = cluster_of(state);
   size_t nodes = 0;
   for (auto _ : state) {
     GrafoCST graph(1, kDocuments);
@@ -69,10 +78,11 @@ void BM_LoadCluster(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(nodes);
   state.SetLabel("items = relations");
 }
-BENCHMARK(BM_LoadCluster)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadCluster)->ArgName("cdata")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The annotation file's events alone, to a handler that does nothing with
-// them: the plain reader (0) against libxml2's streaming parser (1).
+// them: the plain reader (libxml2: 0) against libxml2's streaming parser
+// (libxml2: 1), in each form.
 struct Ignored {
   void on_start(std::string_view, std::span<const XmlAttribute>, long, bool) {}
   void on_end(std::string_view, long) {}
@@ -81,8 +91,8 @@ struct Ignored {
 };
 
 void BM_ReadAnnotationEvents(benchmark::State& state) {
-  static const GeneratedCluster cluster;
-  const XmlParser parser = state.range(0) == 0 ? XmlParser::kPlain : XmlParser::kStreaming;
+  const GeneratedCluster& cluster = cluster_of(state);
+  const XmlParser parser = state.range(1) == 0 ? XmlParser::kPlain : XmlParser::kStreaming;
   Ignored ignored;
   XmlHandler handler = handler_for(ignored);
   handler.text = nullptr;
@@ -98,9 +108,8 @@ void BM_ReadAnnotationEvents(benchmark::State& state) {
   state.SetLabel(parser == XmlParser::kPlain ? "the plain reader" : "libxml2, streaming");
 }
 BENCHMARK(BM_ReadAnnotationEvents)
-    ->ArgName("libxml2")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"cdata", "libxml2"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
