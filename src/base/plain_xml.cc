@@ -420,7 +420,8 @@ class PlainReader {
 
   // <!DOCTYPE name [ declarations ]>: the name need not be the root's.
   Read document_type(Cursor& at) {
-    // What an earlier reading of the part the bytes held declared.
+    // A document type the bytes ended inside is read again from its start
+    // once more are read: what the reading before declared goes.
     declared_.clear();
     any_tokens_ = false;
     TAKE(declaration_head(at, "<!DOCTYPE"));
