@@ -1,0 +1,58 @@
+# The Python module `tessela` (python/), built from the library the programs
+# link, with Debian's pybind11 for Debian's Python 3 (/usr/bin/python3): the
+# interpreter whose headers it is built with is the one that can import it.
+# -DPython_EXECUTABLE=... builds it for another interpreter that has its
+# headers and pybind11.
+#
+#   build tree:  BUILD/python/tessela.cpython-*.so (BUILD/share/tessela beside it)
+#   installed:   PREFIX/lib/python3.N/site-packages/, and under the Debian
+#                package's /usr the Debian place, /usr/lib/python3/dist-packages/
+#
+# A sanitized library cannot be loaded into an interpreter that is not, so
+# the sanitizer and fuzz builds leave the module out.
+option(TESSELA_PYTHON "Build the Python module (needs pybind11-dev and python3-dev)" ON)
+if(NOT TESSELA_PYTHON OR TESSELA_SANITIZE OR TESSELA_FUZZ)
+  return()
+endif()
+
+if(NOT DEFINED Python_EXECUTABLE AND EXISTS /usr/bin/python3)
+  set(Python_EXECUTABLE /usr/bin/python3)
+endif()
+find_package(Python 3 COMPONENTS Interpreter Development.Module)
+set(PYBIND11_FINDPYTHON ON)
+find_package(pybind11 CONFIG QUIET)
+if(NOT Python_FOUND OR NOT pybind11_FOUND)
+  message(FATAL_ERROR "The Python module needs pybind11-dev and python3-dev (scripts/bootstrap "
+                      "installs them); -DTESSELA_PYTHON=OFF builds without it")
+endif()
+
+# The module is a shared object: the library it holds must be position
+# independent. Calls inside the library still bind directly, as in the
+# programs, since nothing ever interposes them.
+set_target_properties(tessela_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options(tessela_core PRIVATE
+                       $<$<CXX_COMPILER_ID:GNU,Clang>:-fno-semantic-interposition>)
+
+pybind11_add_module(tessela_python MODULE NO_EXTRAS python/module.cc python/engine.cc)
+set_target_properties(tessela_python PROPERTIES
+  OUTPUT_NAME tessela
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
+target_include_directories(tessela_python PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(tessela_python PRIVATE tessela_core ${CMAKE_DL_LIBS})
+# The library's symbols stay inside the module, so that no other extension
+# loaded beside it can meet them.
+target_link_options(tessela_python PRIVATE -Wl,--exclude-libs,ALL)
+tessela_warnings(tessela_python)
+
+# Under the Debian package's prefix the module goes where Debian's Python
+# looks; under any other prefix, where that prefix's Python would.
+set(TESSELA_PYTHON_SITE lib/python${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}/site-packages)
+install(CODE "
+  if(CMAKE_INSTALL_PREFIX MATCHES \"^(.*/)?usr/?$\" AND NOT CMAKE_INSTALL_PREFIX MATCHES \"/local/?$\")
+    set(tessela_site \"lib/python3/dist-packages\")
+  else()
+    set(tessela_site \"${TESSELA_PYTHON_SITE}\")
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${tessela_site}\" TYPE MODULE
+       FILES \"$<TARGET_FILE:tessela_python>\")
+")
