@@ -44,6 +44,11 @@ target_link_libraries(tessela_python PRIVATE tessela_core ${CMAKE_DL_LIBS})
 target_link_options(tessela_python PRIVATE -Wl,--exclude-libs,ALL)
 tessela_warnings(tessela_python)
 
+# The package suggests the one Python that can import the module.
+math(EXPR python_next "${Python_VERSION_MINOR} + 1")
+set(TESSELA_PYTHON_SUGGESTS
+    ", python3 (>= ${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}), python3 (<< ${Python_VERSION_MAJOR}.${python_next})")
+
 # Under the Debian package's prefix the module goes where Debian's Python
 # looks; under any other prefix, where that prefix's Python would.
 set(TESSELA_PYTHON_SITE lib/python${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}/site-packages)
