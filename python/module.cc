@@ -72,13 +72,12 @@ std::string code_page_text(py::handle text) {
                        std::string(py::str(py::type::of(text).attr("__name__"))));
 }
 
-// None, or the decimal digits of an int, as the command line would give it.
-std::string number_text(const py::object& value, const char* name) {
-  if (value.is_none()) return "";
-  if (!py::isinstance<py::int_>(value) || py::isinstance<py::bool_>(value)) {
-    throw py::type_error(std::string(name) + " is an int or None");
-  }
-  return py::str(value);
+using OptionalInt = std::optional<py::int_>;
+
+// The decimal digits of an int, as the command line would give it; "" for
+// None.
+std::string number_text(const OptionalInt& value) {
+  return value ? py::str(static_cast<py::handle>(*value)).cast<std::string>() : "";
 }
 
 // The list of measures as the command line gives it.
@@ -91,20 +90,22 @@ std::string measures_text(const py::object& measures) {
   return joined.empty() ? std::string(",") : joined;
 }
 
-ScoringRequest scoring_request(bool stem, const py::object& stopwords, const py::object& measures,
-                               const std::string& references_combine, const py::object& max_words,
-                               bool equal_length, const py::object& bootstrap,
-                               const py::object& seed, const std::string& encoding) {
+using OptionalText = std::optional<std::string>;
+
+ScoringRequest scoring_request(bool stem, const OptionalText& stopwords, const py::object& measures,
+                               const std::string& references_combine, const OptionalInt& max_words,
+                               bool equal_length, const OptionalInt& bootstrap,
+                               const OptionalInt& seed, const std::string& encoding) {
   ScoringRequest r;
   r.stem = stem;
-  if (!stopwords.is_none()) r.stopwords = py::str(stopwords).cast<std::string>();
-  if (r.stopwords.empty() && !stopwords.is_none()) throw Failure::usage("stopwords: empty name");
+  if (stopwords && stopwords->empty()) throw Failure::usage("stopwords: empty name");
+  r.stopwords = stopwords.value_or("");
   r.measures = measures_text(measures);
   r.references_combine = references_combine;
-  r.max_words = number_text(max_words, "max_words");
+  r.max_words = number_text(max_words);
   r.equal_length = equal_length;
-  r.bootstrap = number_text(bootstrap, "bootstrap");
-  r.seed = number_text(seed, "seed");
+  r.bootstrap = number_text(bootstrap);
+  r.seed = number_text(seed);
   r.encoding = encoding_of(encoding);
   return r;
 }
@@ -116,8 +117,8 @@ py::dict scores_dict(const std::vector<MeasureScore>& scores) {
 }
 
 py::dict rouge_function(const py::object& summary, const py::iterable& references, bool stem,
-                        const py::object& stopwords, const py::object& measures,
-                        const std::string& references_combine, const py::object& max_words,
+                        const OptionalText& stopwords, const py::object& measures,
+                        const std::string& references_combine, const OptionalInt& max_words,
                         const std::string& encoding) {
   if (py::isinstance<py::str>(references) || py::isinstance<py::bytes>(references)) {
     throw py::type_error("references is a list of texts, not one text");
@@ -127,7 +128,7 @@ py::dict rouge_function(const py::object& summary, const py::iterable& reference
   for (py::handle r : references) texts.push_back(code_page_text(r));
   const ScoringRequest request =
       scoring_request(stem, stopwords, measures, references_combine, max_words, false,
-                      py::none(), py::none(), encoding);
+                      std::nullopt, std::nullopt, encoding);
   std::vector<MeasureScore> scores;
   {
     py::gil_scoped_release release;
@@ -136,21 +137,22 @@ py::dict rouge_function(const py::object& summary, const py::iterable& reference
   return scores_dict(scores);
 }
 
-std::string signature_function(bool stem, const py::object& stopwords, const py::object& measures,
-                               const std::string& references_combine, const py::object& max_words,
-                               bool equal_length, const py::object& bootstrap,
-                               const py::object& seed, const std::string& encoding) {
+std::string signature_function(bool stem, const OptionalText& stopwords,
+                               const py::object& measures, const std::string& references_combine,
+                               const OptionalInt& max_words, bool equal_length,
+                               const OptionalInt& bootstrap, const OptionalInt& seed,
+                               const std::string& encoding) {
   const ScoringRequest request = scoring_request(stem, stopwords, measures, references_combine,
                                                  max_words, equal_length, bootstrap, seed, encoding);
   py::gil_scoped_release release;
   return signature(request);
 }
 
-std::shared_ptr<Corpus> open_corpus(const std::string& path, const py::object& operator_file,
+std::shared_ptr<Corpus> open_corpus(const std::string& path, const OptionalText& operator_file,
                                     const std::string& encoding, int32_t slots,
                                     bool canonical_types, uint64_t max_input) {
   CorpusOptions options;
-  if (!operator_file.is_none()) options.operator_file = py::str(operator_file);
+  options.operator_file = operator_file.value_or("");
   options.encoding = encoding_of(encoding);
   options.slots = slots;
   options.canonical_types = canonical_types;
@@ -231,12 +233,8 @@ void bind_values(py::module_& m) {
       });
 }
 
-void bind_corpus(py::module_& m) {
-  py::class_<Corpus, std::shared_ptr<Corpus>>(
-      m, "Corpus",
-      "A corpus: a working folder (which names its corpus root in Corpus_root_folder.txt,\n"
-      "and holds operatorsv.xml) or a corpus root (the folder that holds \"Lumenar 3.0\").\n"
-      "Read only once made: any thread may use it.")
+void bind_corpus(py::class_<Corpus, std::shared_ptr<Corpus>>& corpus) {
+  corpus
       .def(py::init(&open_corpus), py::arg("path"), py::kw_only(),
            py::arg("operator_file") = py::none(), py::arg("encoding") = "windows-1252",
            py::arg("slots") = 5, py::arg("canonical_types") = false,
@@ -269,13 +267,8 @@ void bind_corpus(py::module_& m) {
           "cluster's .warnings.");
 }
 
-void bind_cluster(py::module_& m) {
-  py::class_<Cluster>(
-      m, "Cluster",
-      "One loaded cluster. Its calls release the interpreter's lock; two calls on one\n"
-      "cluster from two threads are taken one after the other, calls on distinct\n"
-      "clusters run at once.")
-      .def_property_readonly("number", &Cluster::number, "The cluster's number N.")
+void bind_cluster(py::class_<Cluster>& cluster) {
+  cluster.def_property_readonly("number", &Cluster::number, "The cluster's number N.")
       .def_property_readonly("warnings", &Cluster::warnings,
                              "What the loader warned of, as a list of Finding.")
       .def(
@@ -369,7 +362,19 @@ PYBIND11_MODULE(tessela, m) {
   });
   m.attr("__version__") = std::string(tessela_version());
   bind_values(m);
-  bind_corpus(m);
-  bind_cluster(m);
+  // Both classes are known before either's methods are, so that each
+  // signature names the other as Python sees it.
+  py::class_<Corpus, std::shared_ptr<Corpus>> corpus(
+      m, "Corpus",
+      "A corpus: a working folder (which names its corpus root in Corpus_root_folder.txt,\n"
+      "and holds operatorsv.xml) or a corpus root (the folder that holds \"Lumenar 3.0\").\n"
+      "Read only once made: any thread may use it.");
+  py::class_<Cluster> cluster(
+      m, "Cluster",
+      "One loaded cluster (Corpus.cluster makes it). Its calls release the interpreter's\n"
+      "lock; two calls on one cluster from two threads are taken one after the other,\n"
+      "calls on distinct clusters run at once.");
+  bind_corpus(corpus);
+  bind_cluster(cluster);
   bind_functions(m);
 }

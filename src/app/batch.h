@@ -47,8 +47,8 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 // operator file at path cannot be read whole (naming it, and saying that
 // no cluster is processed), has no operator of one of names (naming the
 // operators it has, and the nearest), or has one none of whose rules can
-// run. For outside callers that run the
-// pipeline's stages themselves, so that they refuse what the program does.
+// run. The Python module, which runs the pipeline's stages itself, makes the
+// same check, so that it refuses what the program refuses.
 Status check_operators(const std::string& path, const std::vector<std::string>& names);
 
 // The one-line synopsis, and the full text --help prints.
