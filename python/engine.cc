@@ -92,22 +92,14 @@ Failure Failure::usage(std::string message) {
 
 const char* code_name(StatusCode code) {
   switch (code) {
-    case StatusCode::kOk:
-      return "ok";
-    case StatusCode::kFailed:
-      return "failed";
-    case StatusCode::kCannotOpen:
-      return "cannot_open";
-    case StatusCode::kCannotRead:
-      return "cannot_read";
-    case StatusCode::kMalformed:
-      return "malformed";
-    case StatusCode::kUnexplained:
-      return "unexplained";
-    case StatusCode::kUnsupported:
-      return "unsupported";
-    case StatusCode::kMachine:
-      return "machine";
+    case StatusCode::kOk: return "ok";
+    case StatusCode::kFailed: return "failed";
+    case StatusCode::kCannotOpen: return "cannot_open";
+    case StatusCode::kCannotRead: return "cannot_read";
+    case StatusCode::kMalformed: return "malformed";
+    case StatusCode::kUnexplained: return "unexplained";
+    case StatusCode::kUnsupported: return "unsupported";
+    case StatusCode::kMachine: return "machine";
   }
   return "failed";
 }
@@ -136,16 +128,16 @@ std::shared_ptr<Corpus> Corpus::open(const std::string& path, const CorpusOption
   } else {
     throw Failure(Status::Error(StatusCode::kCannotOpen,
                                 quoted_path(path) + " is neither a working folder (it has no " +
-                                    quoted_path(kCorpusRootFile) + ") nor a corpus root (it has no " +
-                                    quoted_path(kCorpusFolder) + " folder)"));
+                                    quoted_path(kCorpusRootFile) +
+                                    ") nor a corpus root (it has no " + quoted_path(kCorpusFolder) +
+                                    " folder)"));
   }
   std::string operators = options.operator_file;
   if (operators.empty() && !corpus->folder_.empty()) operators = kOperatorFile;
   if (!operators.empty()) {
-    corpus->operator_file_ =
-        operators.front() == '/' || corpus->folder_.empty()
-            ? absolute_path(operators)
-            : corpus->folder_ + "/" + operators;
+    corpus->operator_file_ = operators.front() == '/' || corpus->folder_.empty()
+                                 ? absolute_path(operators)
+                                 : corpus->folder_ + "/" + operators;
   }
   corpus->cache_ = std::make_unique<OperatorFileCache>(corpus->operator_file_);
   return corpus;
@@ -229,7 +221,8 @@ std::vector<RelationValue> Cluster::relations() {
   std::lock_guard<std::mutex> lock(mutex_);
   std::vector<RelationValue> values;
   for (const Edge& e : graph_.edges()) {
-    values.push_back({value_of(e.source), value_of(e.target), std::string(graph_.type_name(e.type))});
+    values.push_back(
+        {value_of(e.source), value_of(e.target), std::string(graph_.type_name(e.type))});
   }
   return values;
 }
@@ -322,8 +315,8 @@ ScoringOptions scoring_options(const ScoringRequest& request) {
   if (parsed.ok()) parsed = parse_scoring_options(cli, options);
   if (!parsed.ok()) throw Failure::usage(parsed.message());
   Diagnostics diagnostics;
-  check(read_scoring_stopwords(options, kDefaultMaxInputBytes, diagnostics,
-                               module_share_folders()));
+  check(
+      read_scoring_stopwords(options, kDefaultMaxInputBytes, diagnostics, module_share_folders()));
   return options;
 }
 
@@ -335,7 +328,8 @@ std::vector<std::string_view> lines_of(const TextLines& text) {
 
 }  // namespace
 
-std::vector<MeasureScore> rouge(const std::string& summary, const std::vector<std::string>& references,
+std::vector<MeasureScore> rouge(const std::string& summary,
+                                const std::vector<std::string>& references,
                                 const ScoringRequest& request) {
   const ScoringOptions options = scoring_options(request);
   const ScoringSettings& settings = options.settings;
@@ -352,17 +346,17 @@ std::vector<MeasureScore> rouge(const std::string& summary, const std::vector<st
   for (size_t k = 0; k < references.size(); ++k) {
     tokenized.push_back(tokenizer.tokens(references[k], vocabulary));
     if (tokenized.back().size() == 0) {
-      throw Failure(Status::Error("reference " + std::to_string(k + 1) +
-                                  (split_words(references[k]).empty()
-                                       ? " has no words"
-                                       : " has only stop words")));
+      throw Failure(Status::Error(
+          "reference " + std::to_string(k + 1) +
+          (split_words(references[k]).empty() ? " has no words" : " has only stop words")));
     }
   }
   const TextLines lines(summary);
   std::vector<std::string_view> kept = lines_of(lines);
   if (settings.length == LengthRule::kMaxWords) kept = cut_to_words(kept, settings.max_words);
   TokenText scored;
-  for (std::string_view line : kept) scored.sentences.push_back(tokenizer.sentence(line, vocabulary));
+  for (std::string_view line : kept)
+    scored.sentences.push_back(tokenizer.sentence(line, vocabulary));
   const ReferenceSet set(tokenized, settings.measures);
   const Scores scores = set.score(scored, settings.measures, settings.combine);
   std::vector<MeasureScore> values;
@@ -396,8 +390,8 @@ std::vector<Finding> check_operators(const std::string& path, const Corpus* corp
 
 void copy_demo(const std::string& dest) {
   if (Status s = tessela::copy_demo(dest, module_share_folders()); !s.ok()) {
-    throw Failure(Status::Error(s.message().rfind("--demo: ", 0) == 0 ? s.message().substr(8)
-                                                                       : s.message()));
+    throw Failure(
+        Status::Error(s.message().rfind("--demo: ", 0) == 0 ? s.message().substr(8) : s.message()));
   }
 }
 

@@ -199,7 +199,8 @@ struct MeasureScore {
 // The scores tessela-eval gives summary (its lines its sentences) against
 // references, in the order of the measures; a usage failure for options it
 // refuses, a failure for a reference without words.
-std::vector<MeasureScore> rouge(const std::string& summary, const std::vector<std::string>& references,
+std::vector<MeasureScore> rouge(const std::string& summary,
+                                const std::vector<std::string>& references,
                                 const ScoringRequest& request);
 // The signature tessela-eval prints for the same options.
 std::string signature(const ScoringRequest& request);

@@ -127,8 +127,8 @@ py::dict rouge_function(const py::object& summary, const py::iterable& reference
   std::vector<std::string> texts;
   for (py::handle r : references) texts.push_back(code_page_text(r));
   const ScoringRequest request =
-      scoring_request(stem, stopwords, measures, references_combine, max_words, false,
-                      std::nullopt, std::nullopt, encoding);
+      scoring_request(stem, stopwords, measures, references_combine, max_words, false, std::nullopt,
+                      std::nullopt, encoding);
   std::vector<MeasureScore> scores;
   {
     py::gil_scoped_release release;
@@ -137,13 +137,13 @@ py::dict rouge_function(const py::object& summary, const py::iterable& reference
   return scores_dict(scores);
 }
 
-std::string signature_function(bool stem, const OptionalText& stopwords,
-                               const py::object& measures, const std::string& references_combine,
-                               const OptionalInt& max_words, bool equal_length,
-                               const OptionalInt& bootstrap, const OptionalInt& seed,
-                               const std::string& encoding) {
-  const ScoringRequest request = scoring_request(stem, stopwords, measures, references_combine,
-                                                 max_words, equal_length, bootstrap, seed, encoding);
+std::string signature_function(bool stem, const OptionalText& stopwords, const py::object& measures,
+                               const std::string& references_combine, const OptionalInt& max_words,
+                               bool equal_length, const OptionalInt& bootstrap,
+                               const OptionalInt& seed, const std::string& encoding) {
+  const ScoringRequest request =
+      scoring_request(stem, stopwords, measures, references_combine, max_words, equal_length,
+                      bootstrap, seed, encoding);
   py::gil_scoped_release release;
   return signature(request);
 }
@@ -177,8 +177,8 @@ void bind_values(py::module_& m) {
       .def_readonly("number", &SentenceValue::number,
                     "The sentence's number in its document, as S<number>.")
       .def_readonly("words", &SentenceValue::words, "Its words, as the word budget counts them.")
-      .def_property_readonly(
-          "label", &sentence_label, "\"D<document>_S<number>\", as the ranking files name it.")
+      .def_property_readonly("label", &sentence_label,
+                             "\"D<document>_S<number>\", as the ranking files name it.")
       .def_property_readonly(
           "text", [](const SentenceValue& s) { return decoded(s.data); },
           "The text, decoded from the corpus's code page (Windows-1252).")
@@ -259,7 +259,7 @@ void bind_corpus(py::class_<Corpus, std::shared_ptr<Corpus>>& corpus) {
            "The names of the operator file's operators, in file order.")
       .def(
           "cluster",
-          [](const std::shared_ptr<Corpus>& corpus, int32_t n) { return Cluster::load(corpus, n); },
+          [](const std::shared_ptr<Corpus>& self, int32_t n) { return Cluster::load(self, n); },
           Release(), py::arg("n"),
           "Loads cluster n (its relations and texts) as tessela-batch does. Raises Error\n"
           "when its annotation file is missing or broken, or every relation is refused;\n"

@@ -193,8 +193,8 @@ Status read_scoring_stopwords(ScoringOptions& options, uint64_t max_bytes,
   return read_scoring_stopwords(options, max_bytes, diagnostics, share_folders());
 }
 
-Status read_scoring_stopwords(ScoringOptions& options, uint64_t max_bytes,
-                              Diagnostics& diagnostics, const std::vector<std::string>& share) {
+Status read_scoring_stopwords(ScoringOptions& options, uint64_t max_bytes, Diagnostics& diagnostics,
+                              const std::vector<std::string>& share) {
   if (options.stopwords.empty()) return Status();
   ScoringSettings& settings = options.settings;
   bool listed = false;

@@ -43,8 +43,8 @@ Status read_scoring_stopwords(ScoringOptions& options, uint64_t max_bytes,
                               Diagnostics& diagnostics);
 // The same with the installed lists looked for in share (share_folders()
 // for the programs).
-Status read_scoring_stopwords(ScoringOptions& options, uint64_t max_bytes,
-                              Diagnostics& diagnostics, const std::vector<std::string>& share);
+Status read_scoring_stopwords(ScoringOptions& options, uint64_t max_bytes, Diagnostics& diagnostics,
+                              const std::vector<std::string>& share);
 
 }  // namespace tessela
 
