@@ -169,9 +169,24 @@ py::str sentence_repr(const SentenceValue& s) {
   return py::str("Sentence({}, {!r})").format(sentence_label(s), decoded(s.data));
 }
 
+// A text's two faces: .text (str), .data (bytes) and str().
+template <class Value>
+void bind_text(py::class_<Value>& value) {
+  value
+      .def_property_readonly(
+          "text", [](const Value& v) { return decoded(v.data); },
+          "The text, decoded from the corpus's code page (Windows-1252).")
+      .def_property_readonly(
+          "data", [](const Value& v) { return py::bytes(v.data); },
+          "The text as the programs write it: bytes in the code page.")
+      .def("__str__", [](const Value& v) { return decoded(v.data); });
+}
+
 void bind_values(py::module_& m) {
-  py::class_<SentenceValue>(m, "Sentence",
-                            "A sentence of a cluster: its document, its number and its text.")
+  py::class_<SentenceValue> sentence(
+      m, "Sentence", "A sentence of a cluster: its document, its number and its text.");
+  bind_text(sentence);
+  sentence
       .def_readonly("document", &SentenceValue::document,
                     "The document's slot number, as D<document> in the ranking files.")
       .def_readonly("number", &SentenceValue::number,
@@ -179,13 +194,6 @@ void bind_values(py::module_& m) {
       .def_readonly("words", &SentenceValue::words, "Its words, as the word budget counts them.")
       .def_property_readonly("label", &sentence_label,
                              "\"D<document>_S<number>\", as the ranking files name it.")
-      .def_property_readonly(
-          "text", [](const SentenceValue& s) { return decoded(s.data); },
-          "The text, decoded from the corpus's code page (Windows-1252).")
-      .def_property_readonly(
-          "data", [](const SentenceValue& s) { return py::bytes(s.data); },
-          "The text as the programs write it: bytes in the code page.")
-      .def("__str__", [](const SentenceValue& s) { return decoded(s.data); })
       .def("__repr__", &sentence_repr);
 
   py::class_<RelationValue>(m, "Relation", "A CST relation, as the loader took it.")
@@ -197,15 +205,10 @@ void bind_values(py::module_& m) {
                r.type + ")";
       });
 
-  py::class_<ReferenceValue>(m, "Reference", "A human summary of a cluster.")
-      .def_readonly("name", &ReferenceValue::name, "Its file's name in the reference folder.")
-      .def_property_readonly(
-          "text", [](const ReferenceValue& r) { return decoded(r.data); },
-          "The text, decoded from the code page; its lines are its sentences.")
-      .def_property_readonly(
-          "data", [](const ReferenceValue& r) { return py::bytes(r.data); },
-          "The text as bytes in the code page.")
-      .def("__str__", [](const ReferenceValue& r) { return decoded(r.data); })
+  py::class_<ReferenceValue> reference(
+      m, "Reference", "A human summary of a cluster; the lines of its text are its sentences.");
+  bind_text(reference);
+  reference.def_readonly("name", &ReferenceValue::name, "Its file's name in the reference folder.")
       .def("__repr__", [](const ReferenceValue& r) { return "Reference(" + r.name + ")"; });
 
   py::class_<Finding>(m, "Finding", "A message of the library about a file.")
