@@ -227,9 +227,10 @@ void bind_values(py::module_& m) {
       });
 
   py::class_<Score>(m, "Score", "Recall, precision and F of one measure.")
-      .def_readonly("recall", &Score::recall)
-      .def_readonly("precision", &Score::precision)
-      .def_readonly("f", &Score::f)
+      .def_readonly("recall", &Score::recall, "The hits over the references' size.")
+      .def_readonly("precision", &Score::precision,
+                    "The hits over the summary's size (times the references, pooled).")
+      .def_readonly("f", &Score::f, "2PR / (P + R); 0 where both are.")
       .def("__repr__", [](const Score& s) {
         return py::str("Score(recall={:.6f}, precision={:.6f}, f={:.6f})")
             .format(s.recall, s.precision, s.f);

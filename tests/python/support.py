@@ -6,6 +6,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -81,7 +82,7 @@ def generated_corpus(test, *arguments):
     """A working folder written by scripts/gen-corpus, with the demo's
     operator file."""
     folder = os.path.join(temporary_folder(test), "generated")
-    subprocess.run(["python3", os.path.join(SOURCE, "scripts", "gen-corpus"), folder,
+    subprocess.run([sys.executable, os.path.join(SOURCE, "scripts", "gen-corpus"), folder,
                     *arguments], check=True)
     shutil.copy(os.path.join(SOURCE, "demo", "operatorsv.xml"), folder)
     return folder
