@@ -26,18 +26,22 @@ if(NOT Python_FOUND OR NOT pybind11_FOUND)
                       "installs them); -DTESSELA_PYTHON=OFF builds without it")
 endif()
 
-# The module is a shared object: the library it holds must be position
-# independent. Calls inside the library still bind directly, as in the
-# programs, since nothing ever interposes them.
-set_target_properties(tessela_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
-target_compile_options(tessela_core PRIVATE
-                       $<$<CXX_COMPILER_ID:GNU,Clang>:-fno-semantic-interposition>)
+# The module is a shared object: the layers it holds must be position
+# independent. Calls inside them still bind directly, as in the programs,
+# since nothing ever interposes them.
+get_property(tessela_layers GLOBAL PROPERTY TESSELA_LAYERS)
+foreach(layer ${tessela_layers})
+  set_target_properties(tessela_${layer} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(tessela_${layer} PRIVATE
+                         $<$<CXX_COMPILER_ID:GNU,Clang>:-fno-semantic-interposition>)
+endforeach()
 
 pybind11_add_module(tessela_python MODULE NO_EXTRAS python/module.cc python/engine.cc)
 set_target_properties(tessela_python PROPERTIES
   OUTPUT_NAME tessela
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/python)
 target_include_directories(tessela_python PRIVATE ${CMAKE_SOURCE_DIR})
+# The whole library, by the name every program links it by.
 target_link_libraries(tessela_python PRIVATE tessela_core ${CMAKE_DL_LIBS})
 # The library's symbols stay inside the module, so that no other extension
 # loaded beside it can meet them.
