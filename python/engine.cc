@@ -74,6 +74,15 @@ std::vector<std::string> module_share_folders() {
           (here.parent_path().parent_path().parent_path() / "share/tessela").string()};
 }
 
+// libxml2's state for the calling thread, which a Python thread may not
+// have yet; the thread reads no XML without it.
+void ready_xml() {
+  if (!init_xml_in_this_thread()) {
+    throw Failure(Status::Error(StatusCode::kMachine,
+                                "the XML reader cannot be readied in this thread: no memory"));
+  }
+}
+
 }  // namespace
 
 Failure::Failure(const Status& status, std::vector<Finding> warnings)
@@ -151,7 +160,7 @@ std::vector<int32_t> Corpus::clusters() const {
 
 std::vector<std::string> Corpus::operators() const {
   if (operator_file_.empty()) return {};
-  init_xml_in_this_thread();
+  ready_xml();
   OperatorList list;
   check(load_operator_file(operator_file_, list));
   std::vector<std::string> names;
@@ -176,7 +185,7 @@ Cluster::Cluster(std::shared_ptr<const Corpus> corpus, int32_t n)
 
 std::unique_ptr<Cluster> Cluster::load(std::shared_ptr<const Corpus> corpus, int32_t n) {
   std::unique_ptr<Cluster> cluster(new Cluster(corpus, n));
-  init_xml_in_this_thread();
+  ready_xml();
   const CorpusOptions& options = corpus->options();
   AnnotationOptions a;
   a.max_text_bytes = options.max_input_bytes;
@@ -255,7 +264,7 @@ void Cluster::rank(const std::vector<std::string>& operators) {
         "the corpus was opened from its root, which has no operator file: give "
         "operator_file= to Corpus");
   }
-  init_xml_in_this_thread();
+  ready_xml();
   check(tessela::check_operators(corpus_->operator_file(), operators));
   OutputSet unwritten;  // the ranking files, which the caller reads from the graph instead
   Diagnostics diagnostics;
@@ -373,7 +382,7 @@ std::string signature(const ScoringRequest& request) {
 // --- Checking and the demo ----------------------------------------------
 
 std::vector<Finding> check_operators(const std::string& path, const Corpus* corpus) {
-  init_xml_in_this_thread();
+  ready_xml();
   CheckOptions options;
   CorpusRelationTypes types;
   if (corpus != nullptr) {

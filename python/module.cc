@@ -244,7 +244,8 @@ void bind_corpus(py::class_<Corpus, std::shared_ptr<Corpus>>& corpus) {
            py::arg("slots") = 5, py::arg("canonical_types") = false,
            py::arg("max_input") = kDefaultMaxInputBytes,
            "Opens the corpus at path. operator_file: the operator file, from the working\n"
-           "folder (default: its operatorsv.xml; a corpus root has none unless given);\n"
+           "folder (default: its operatorsv.xml; a corpus root has none unless given,\n"
+           "from the current folder);\n"
            "encoding: of the segmented texts and the references, \"windows-1252\" or\n"
            "\"utf-8\" (tessela-batch --encoding); slots: the document slots of a cluster\n"
            "(--slots); canonical_types: read a TYPE spelt otherwise as the counted type\n"
