@@ -57,7 +57,7 @@ set(TESSELA_PYTHON_SUGGESTS
 # looks; under any other prefix, where that prefix's Python would.
 set(TESSELA_PYTHON_SITE lib/python${Python_VERSION_MAJOR}.${Python_VERSION_MINOR}/site-packages)
 install(CODE "
-  if(CMAKE_INSTALL_PREFIX MATCHES \"^(.*/)?usr/?$\" AND NOT CMAKE_INSTALL_PREFIX MATCHES \"/local/?$\")
+  if(CMAKE_INSTALL_PREFIX MATCHES \"^(.*/)?usr/?$\")
     set(tessela_site \"lib/python3/dist-packages\")
   else()
     set(tessela_site \"${TESSELA_PYTHON_SITE}\")
