@@ -18,6 +18,7 @@
 #include "corpus/run_record.h"
 #include "evaluation/cut.h"
 #include "evaluation/evaluate.h"
+#include "evaluation/fill.h"
 #include "evaluation/scoring.h"
 #include "evaluation/tokens.h"
 #include "operators/check.h"
@@ -315,6 +316,7 @@ ScoringOptions scoring_options(const ScoringRequest& request) {
   give("--references-combine", request.references_combine);
   give("--max-words", request.max_words);
   if (request.equal_length) args.emplace_back("--equal-length");
+  if (request.fill) args.emplace_back("--fill");
   give("--bootstrap", request.bootstrap);
   give("--seed", request.seed);
   CommandLine cli(scoring_definitions());
@@ -339,7 +341,7 @@ std::vector<std::string_view> lines_of(const TextLines& text) {
 
 std::vector<MeasureScore> rouge(const std::string& summary,
                                 const std::vector<std::string>& references,
-                                const ScoringRequest& request) {
+                                const ScoringRequest& request, const std::string& ranking) {
   const ScoringOptions options = scoring_options(request);
   const ScoringSettings& settings = options.settings;
   if (settings.length == LengthRule::kEqualLength) {
@@ -362,6 +364,8 @@ std::vector<MeasureScore> rouge(const std::string& summary,
   }
   const TextLines lines(summary);
   std::vector<std::string_view> kept = lines_of(lines);
+  const TextLines ranked(ranking);
+  if (settings.fill) kept = filled_lines(kept, lines_of(ranked), settings.max_words);
   if (settings.length == LengthRule::kMaxWords) kept = cut_to_words(kept, settings.max_words);
   TokenText scored;
   for (std::string_view line : kept)

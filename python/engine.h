@@ -186,6 +186,7 @@ struct ScoringRequest {
   std::string references_combine;
   std::string max_words;
   bool equal_length = false;
+  bool fill = false;
   std::string bootstrap;
   std::string seed;
   TextEncoding encoding = TextEncoding::kWindows1252;  // of a stop word file
@@ -197,11 +198,13 @@ struct MeasureScore {
 };
 
 // The scores tessela-eval gives summary (its lines its sentences) against
-// references, in the order of the measures; a usage failure for options it
-// refuses, a failure for a reference without words.
+// references, in the order of the measures; with request.fill, a summary
+// shorter than max_words is first continued from ranking (one sentence a
+// line, the run's final ranking), as --fill continues it. A usage failure
+// for options it refuses, a failure for a reference without words.
 std::vector<MeasureScore> rouge(const std::string& summary,
                                 const std::vector<std::string>& references,
-                                const ScoringRequest& request);
+                                const ScoringRequest& request, const std::string& ranking = "");
 // The signature tessela-eval prints for the same options.
 std::string signature(const ScoringRequest& request);
 

@@ -94,7 +94,7 @@ using OptionalText = std::optional<std::string>;
 
 ScoringRequest scoring_request(bool stem, const OptionalText& stopwords, const py::object& measures,
                                const std::string& references_combine, const OptionalInt& max_words,
-                               bool equal_length, const OptionalInt& bootstrap,
+                               bool equal_length, bool fill, const OptionalInt& bootstrap,
                                const OptionalInt& seed, const std::string& encoding) {
   ScoringRequest r;
   r.stem = stem;
@@ -104,6 +104,7 @@ ScoringRequest scoring_request(bool stem, const OptionalText& stopwords, const p
   r.references_combine = references_combine;
   r.max_words = number_text(max_words);
   r.equal_length = equal_length;
+  r.fill = fill;
   r.bootstrap = number_text(bootstrap);
   r.seed = number_text(seed);
   r.encoding = encoding_of(encoding);
@@ -119,7 +120,7 @@ py::dict scores_dict(const std::vector<MeasureScore>& scores) {
 py::dict rouge_function(const py::object& summary, const py::iterable& references, bool stem,
                         const OptionalText& stopwords, const py::object& measures,
                         const std::string& references_combine, const OptionalInt& max_words,
-                        const std::string& encoding) {
+                        const py::object& fill, const std::string& encoding) {
   if (py::isinstance<py::str>(references) || py::isinstance<py::bytes>(references)) {
     throw py::type_error("references is a list of texts, not one text");
   }
@@ -127,22 +128,23 @@ py::dict rouge_function(const py::object& summary, const py::iterable& reference
   std::vector<std::string> texts;
   for (py::handle r : references) texts.push_back(code_page_text(r));
   const ScoringRequest request =
-      scoring_request(stem, stopwords, measures, references_combine, max_words, false, std::nullopt,
-                      std::nullopt, encoding);
+      scoring_request(stem, stopwords, measures, references_combine, max_words, false,
+                      !fill.is_none(), std::nullopt, std::nullopt, encoding);
+  const std::string ranking = fill.is_none() ? "" : code_page_text(fill);
   std::vector<MeasureScore> scores;
   {
     py::gil_scoped_release release;
-    scores = rouge(text, texts, request);
+    scores = rouge(text, texts, request, ranking);
   }
   return scores_dict(scores);
 }
 
 std::string signature_function(bool stem, const OptionalText& stopwords, const py::object& measures,
                                const std::string& references_combine, const OptionalInt& max_words,
-                               bool equal_length, const OptionalInt& bootstrap,
+                               bool equal_length, bool fill, const OptionalInt& bootstrap,
                                const OptionalInt& seed, const std::string& encoding) {
   const ScoringRequest request =
-      scoring_request(stem, stopwords, measures, references_combine, max_words, equal_length,
+      scoring_request(stem, stopwords, measures, references_combine, max_words, equal_length, fill,
                       bootstrap, seed, encoding);
   py::gil_scoped_release release;
   return signature(request);
@@ -311,24 +313,27 @@ void bind_functions(py::module_& m) {
   m.def("rouge", &rouge_function, py::arg("summary"), py::arg("references"), py::kw_only(),
         py::arg("stem") = false, py::arg("stopwords") = py::none(),
         py::arg("measures") = py::none(), py::arg("references_combine") = "pooled",
-        py::arg("max_words") = py::none(), py::arg("encoding") = "windows-1252",
+        py::arg("max_words") = py::none(), py::arg("fill") = py::none(),
+        py::arg("encoding") = "windows-1252",
         "ROUGE of summary against references, as tessela-eval scores a cluster: a\n"
         "dict from each measure's name (rouge1, ...) to its Score. A text is a str, bytes\n"
         "in the code page, a Sentence, a Reference or a list of them (one a line); each\n"
         "line of the summary is a sentence. The options are tessela-eval's: stem\n"
         "(--stem), stopwords (--stopwords: a file, or the name of an installed list such\n"
         "as \"pt\"), measures (a list or a comma-separated str, --measures),\n"
-        "references_combine (--references-combine), max_words (--max-words), encoding\n"
-        "(of a stop word file, --encoding). Raises Error with code \"usage\" for a value\n"
+        "references_combine (--references-combine), max_words (--max-words), fill (the\n"
+        "run's final ranking, cluster.ranking(...), which a summary shorter than max_words\n"
+        "is continued from: --fill), encoding (of a stop word file, --encoding). Raises Error with "
+        "code \"usage\" for a value\n"
         "tessela-eval refuses, and for a reference without words.");
   m.def("signature", &signature_function, py::kw_only(), py::arg("stem") = false,
         py::arg("stopwords") = py::none(), py::arg("measures") = py::none(),
         py::arg("references_combine") = "pooled", py::arg("max_words") = py::none(),
-        py::arg("equal_length") = false, py::arg("bootstrap") = py::none(),
+        py::arg("equal_length") = false, py::arg("fill") = false, py::arg("bootstrap") = py::none(),
         py::arg("seed") = py::none(), py::arg("encoding") = "windows-1252",
-        "The signature tessela-eval prints for these options (rouge's, and equal_length\n"
-        "--equal-length, bootstrap --bootstrap, seed --seed): the one line that says how\n"
-        "scores were made.");
+        "The signature tessela-eval prints for these options (rouge's, with fill=True for\n"
+        "--fill, and equal_length --equal-length, bootstrap --bootstrap, seed --seed): the\n"
+        "one line that says how scores were made.");
   m.def("check_operators", &check_operators, Release(), py::arg("path"),
         py::arg("corpus") = py::none(),
         "tessela-check's findings on the operator file at path, as a list of Finding, in\n"

@@ -27,6 +27,8 @@ SCORINGS = (
      {"stopwords": "pt", "measures": ["rouge1", "rougeSU4"], "references_combine": "max"}),
     (("--max-words", "30", "--references-combine", "mean"),
      {"max_words": 30, "references_combine": "mean"}),
+    # Longer than every summary: each is continued from its final ranking.
+    (("--max-words", "150", "--fill"), {"max_words": 150, "fill": True}),
 )
 
 
@@ -70,13 +72,16 @@ class Agreement:
         for options, keywords in SCORINGS:
             report = support.evaluation(self.folder, written, *options)
             self.assertEqual(tessela.signature(**keywords), report["signature"])
+            keywords = dict(keywords)
+            filled = keywords.pop("fill", False)
             scored = report["systems"][0]["clusters"]
             self.assertEqual([c["cluster"] for c in scored], corpus.clusters())
             for figures in scored:
                 with self.subTest(options=options, cluster=figures["cluster"]):
                     cluster = corpus.cluster(figures["cluster"])
+                    ranking = cluster.ranking(operators=["Contexto"]) if filled else None
                     scores = tessela.rouge(cluster.summary(operators=["Contexto"]),
-                                           cluster.references(), **keywords)
+                                           cluster.references(), fill=ranking, **keywords)
                     measures = [k for k in figures if k.startswith("rouge")]
                     self.assertEqual(list(scores), measures)
                     for measure in measures:

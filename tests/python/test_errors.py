@@ -92,6 +92,7 @@ class Errors(unittest.TestCase):
         self.expect("usage", lambda: tessela.rouge("a b", ["a"], references_combine="best"))
         self.expect("usage", lambda: tessela.rouge("a b", ["a"], max_words=0), "max-words")
         self.expect("usage", lambda: tessela.rouge("a b", []))
+        self.expect("usage", lambda: tessela.rouge("a b", ["a"], fill=["a c"]), "max-words")
         self.expect("usage", lambda: tessela.signature(seed=-1), "seed")
         self.expect("usage", lambda: tessela.Corpus(self.demo, encoding="latin-9"), "latin-9")
         self.expect("usage", lambda: tessela.Corpus(self.demo, slots=0), "slots")
