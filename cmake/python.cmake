@@ -8,11 +8,24 @@
 #   installed:   PREFIX/lib/python3.N/site-packages/, and under the Debian
 #                package's /usr the Debian place, /usr/lib/python3/dist-packages/
 #
-# A sanitized library cannot be loaded into an interpreter that is not, so
-# the sanitizer and fuzz builds leave the module out.
+# The sanitizer build (GCC's) makes a sanitized module too, which the tests
+# load into the interpreter with the sanitizers' runtimes preloaded
+# (TESSELA_PYTHON_PRELOAD); the fuzz build (clang's) leaves it out.
 option(TESSELA_PYTHON "Build the Python module (needs pybind11-dev and python3-dev)" ON)
-if(NOT TESSELA_PYTHON OR TESSELA_SANITIZE OR TESSELA_FUZZ)
+if(NOT TESSELA_PYTHON OR TESSELA_FUZZ)
   return()
+endif()
+if(TESSELA_SANITIZE)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  set(TESSELA_PYTHON_PRELOAD)
+  foreach(runtime libasan.so libubsan.so)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    string(APPEND TESSELA_PYTHON_PRELOAD " ${path}")
+  endforeach()
+  string(STRIP "${TESSELA_PYTHON_PRELOAD}" TESSELA_PYTHON_PRELOAD)
 endif()
 
 if(NOT DEFINED Python_EXECUTABLE AND EXISTS /usr/bin/python3)

@@ -36,6 +36,8 @@ class Install(unittest.TestCase):
         user = support.temporary_folder(self)
         env = {"PATH": os.path.join(prefix, "bin") + ":/usr/bin:/bin", "PYTHONPATH": site,
                "HOME": user}
+        # A sanitized build's runtimes, which its module needs loaded first.
+        env.update({k: os.environ[k] for k in ("LD_PRELOAD", "ASAN_OPTIONS") if k in os.environ})
         done = subprocess.run([sys.executable, "-c", USER_SCRIPT], cwd=user, env=env,
                               capture_output=True)
         self.assertEqual(done.returncode, 0, done.stderr.decode(errors="replace"))
