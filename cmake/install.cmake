@@ -6,6 +6,8 @@
 #   share/tessela/demo/                   the demo working folder (tessela-batch --demo)
 #   share/tessela/stopwords/<name>.txt    the stop word lists (tessela-eval --stopwords)
 #   share/doc/tessela/                    README.md, README.txt and docs/
+#   lib/python3.N/site-packages/          the Python module (cmake/python.cmake;
+#                                         lib/python3/dist-packages under /usr)
 # The programs find share/tessela from where they lie (src/app/share.h):
 # beside bin/ once installed, and as share/tessela inside the build tree.
 include(GNUInstallDirs)
@@ -117,5 +119,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # link (libxml2, libstemmer, Graphviz's libgvc and libcgraph, the C++
 # runtime); Graphviz's layout plugins come with libgvc.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, graphviz")
+# The Python module (cmake/python.cmake) is in the same package, for the
+# Python it was built for.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "bash-completion, graphviz${TESSELA_PYTHON_SUGGESTS}")
 include(CPack)

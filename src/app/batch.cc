@@ -201,49 +201,6 @@ std::string listed(const std::vector<std::string>& names) {
   return out.empty() ? "none" : out;
 }
 
-// An operator file that cannot be read whole would give summaries that
-// look like any others without the operators it failed to give, and an
-// operator name that matches no operator, or one none of whose rules can
-// run, would run nothing: all are refused before any work.
-Status check_operators(const std::string& path, const std::vector<std::string>& names) {
-  OperatorList operators;
-  OperatorFileReport report;
-  if (Status s = load_operator_file(path, operators, report); !s.ok()) {
-    if (s.code() == StatusCode::kCannotOpen) {
-      s = s.followed_by(
-          "copy the demo's to begin with (tessela-batch --demo demo && cp "
-          "demo/operatorsv.xml .), or name another with --operator-file");
-    }
-    return s.followed_by("no cluster is processed");
-  }
-  std::vector<std::string> known;
-  for (const auto& op : operators) {
-    if (op->name != kRedundancyOperator &&
-        std::find(known.begin(), known.end(), op->name) == known.end()) {
-      known.push_back(op->name);
-    }
-  }
-  for (const std::string& name : names) {
-    bool found = std::any_of(operators.begin(), operators.end(),
-                             [&name](const auto& op) { return op->name == name; });
-    if (found) {
-      Status s = check_chosen_operator(operators, report, name);
-      if (!s.ok()) {
-        return s.in_file(path).followed_by(kIdleOperatorFix).followed_by("no cluster is processed");
-      }
-      continue;
-    }
-    std::string message = "--operator " + shown(name) + ": " + quoted_path(path) +
-                          " has no operator of that name; its operators are " + listed(known);
-    std::vector<std::string_view> candidates(known.begin(), known.end());
-    if (std::optional<std::string> near = nearest(name, candidates)) {
-      message += "; did you mean " + shown(*near) + "?";
-    }
-    return Status::Error(message);
-  }
-  return Status();
-}
-
 // Re-ranking needs the external rankings: a range for which the working
 // folder holds none is a typing error.
 Status check_rerank_inputs(int32_t first, int32_t last) {
@@ -316,6 +273,49 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
 }
 
 }  // namespace
+
+// An operator file that cannot be read whole would give summaries that
+// look like any others without the operators it failed to give, and an
+// operator name that matches no operator, or one none of whose rules can
+// run, would run nothing: all are refused before any work.
+Status check_operators(const std::string& path, const std::vector<std::string>& names) {
+  OperatorList operators;
+  OperatorFileReport report;
+  if (Status s = load_operator_file(path, operators, report); !s.ok()) {
+    if (s.code() == StatusCode::kCannotOpen) {
+      s = s.followed_by(
+          "copy the demo's to begin with (tessela-batch --demo demo && cp "
+          "demo/operatorsv.xml .), or name another with --operator-file");
+    }
+    return s.followed_by("no cluster is processed");
+  }
+  std::vector<std::string> known;
+  for (const auto& op : operators) {
+    if (op->name != kRedundancyOperator &&
+        std::find(known.begin(), known.end(), op->name) == known.end()) {
+      known.push_back(op->name);
+    }
+  }
+  for (const std::string& name : names) {
+    bool found = std::any_of(operators.begin(), operators.end(),
+                             [&name](const auto& op) { return op->name == name; });
+    if (found) {
+      Status s = check_chosen_operator(operators, report, name);
+      if (!s.ok()) {
+        return s.in_file(path).followed_by(kIdleOperatorFix).followed_by("no cluster is processed");
+      }
+      continue;
+    }
+    std::string message = "--operator " + shown(name) + ": " + quoted_path(path) +
+                          " has no operator of that name; its operators are " + listed(known);
+    std::vector<std::string_view> candidates(known.begin(), known.end());
+    if (std::optional<std::string> near = nearest(name, candidates)) {
+      message += "; did you mean " + shown(*near) + "?";
+    }
+    return Status::Error(message);
+  }
+  return Status();
+}
 
 int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                const std::atomic<bool>* stop, Terminals terminals, const FileOps& files) {

@@ -190,10 +190,15 @@ Status parse_scoring_options(const CommandLine& cli, ScoringOptions& options) {
 
 Status read_scoring_stopwords(ScoringOptions& options, uint64_t max_bytes,
                               Diagnostics& diagnostics) {
+  return read_scoring_stopwords(options, max_bytes, diagnostics, share_folders());
+}
+
+Status read_scoring_stopwords(ScoringOptions& options, uint64_t max_bytes, Diagnostics& diagnostics,
+                              const std::vector<std::string>& share) {
   if (options.stopwords.empty()) return Status();
   ScoringSettings& settings = options.settings;
   bool listed = false;
-  const std::string path = stopwords_path(options.stopwords, listed);
+  const std::string path = stopwords_path(options.stopwords, share, listed);
   return listed ? read_stopword_list(path, max_bytes, settings.tokens.stopwords)
                 : read_stopwords(path, max_bytes, settings.encoding, diagnostics,
                                  settings.tokens.stopwords);

@@ -41,6 +41,10 @@ Status parse_scoring_options(const CommandLine& cli, ScoringOptions& options);
 // (stopwords_path). Fails, naming the file, when it cannot be read.
 Status read_scoring_stopwords(ScoringOptions& options, uint64_t max_bytes,
                               Diagnostics& diagnostics);
+// The same with the installed lists looked for in share (share_folders()
+// for the programs).
+Status read_scoring_stopwords(ScoringOptions& options, uint64_t max_bytes, Diagnostics& diagnostics,
+                              const std::vector<std::string>& share);
 
 }  // namespace tessela
 

@@ -35,8 +35,13 @@ std::vector<std::string> share_folders() {
 }
 
 Status find_shared(const std::string& relative, std::string& path) {
+  return find_shared(relative, share_folders(), path);
+}
+
+Status find_shared(const std::string& relative, const std::vector<std::string>& folders,
+                   std::string& path) {
   std::string looked;
-  for (const std::string& folder : share_folders()) {
+  for (const std::string& folder : folders) {
     std::error_code error;
     if (fs::exists(folder + "/" + relative, error)) {
       path = folder + "/" + relative;
@@ -49,18 +54,25 @@ Status find_shared(const std::string& relative, std::string& path) {
 }
 
 std::string stopwords_path(const std::string& value, bool& listed) {
+  return stopwords_path(value, share_folders(), listed);
+}
+
+std::string stopwords_path(const std::string& value, const std::vector<std::string>& folders,
+                           bool& listed) {
   listed = false;
   std::string path;
-  if (is_plain_name(value) && find_shared("stopwords/" + value + ".txt", path).ok()) {
+  if (is_plain_name(value) && find_shared("stopwords/" + value + ".txt", folders, path).ok()) {
     listed = true;
     return path;
   }
   return value;
 }
 
-Status copy_demo(const std::string& dest) {
+Status copy_demo(const std::string& dest) { return copy_demo(dest, share_folders()); }
+
+Status copy_demo(const std::string& dest, const std::vector<std::string>& folders) {
   std::string demo;
-  if (Status s = find_shared("demo", demo); !s.ok()) return s.context("--demo");
+  if (Status s = find_shared("demo", folders, demo); !s.ok()) return s.context("--demo");
   std::error_code error;
   if (fs::exists(dest, error) && !(fs::is_directory(dest, error) && fs::is_empty(dest, error))) {
     return Status::Error("--demo: " + quoted_path(dest) +

@@ -23,16 +23,23 @@ std::vector<std::string> share_folders();
 // with relative appended. Fails, naming the folders looked in, when none
 // does.
 Status find_shared(const std::string& relative, std::string& path);
+// The same in the folders given, for a caller that is not one of the
+// programs (the Python module, which finds them from where it lies).
+Status find_shared(const std::string& relative, const std::vector<std::string>& folders,
+                   std::string& path);
 
 // The stop word list that --stopwords value means: value itself when it
 // names a path ("./pt", "lists/pt.txt") or no list is installed by that
 // name; otherwise the installed list stopwords/<value>.txt, and listed is
 // set.
 std::string stopwords_path(const std::string& value, bool& listed);
+std::string stopwords_path(const std::string& value, const std::vector<std::string>& folders,
+                           bool& listed);
 
 // Copies the demo working folder into dest, which must not exist or be an
 // empty folder; what was copied stays when a file fails.
 Status copy_demo(const std::string& dest);
+Status copy_demo(const std::string& dest, const std::vector<std::string>& folders);
 
 }  // namespace tessela
 

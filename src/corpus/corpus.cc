@@ -35,14 +35,16 @@ std::optional<int32_t> cluster_number(const std::string& name) {
 
 }  // namespace
 
-Status read_corpus_root(CorpusRoot& root) {
+Status read_corpus_root(CorpusRoot& root) { return read_corpus_root_file(kCorpusRootFile, root); }
+
+Status read_corpus_root_file(const std::string& path, CorpusRoot& root) {
   root = CorpusRoot();
   std::string line;
   bool opened = false;
-  if (Status s = read_first_line(kCorpusRootFile, kMaxRootBytes, line, opened); !s.ok()) {
+  if (Status s = read_first_line(path, kMaxRootBytes, line, opened); !s.ok()) {
     // A file that cannot be read gives the empty root; one that can but
     // holds no path is an error.
-    if (opened) return s.in_file(kCorpusRootFile);
+    if (opened) return s.in_file(path);
     root.unread = s.message();
     return Status();
   }
@@ -51,7 +53,7 @@ Status read_corpus_root(CorpusRoot& root) {
     return Status::Error(StatusCode::kMalformed,
                          "the corpus root holds a control character (shown as '?'): " +
                              in_quotes(printable(line)))
-        .in_file(kCorpusRootFile);
+        .in_file(path);
   }
   std::replace(line.begin(), line.end(), '\\', '/');
   root.root = std::move(line);

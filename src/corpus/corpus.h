@@ -38,6 +38,10 @@ struct CorpusRoot {
 // cut or bend every path) or is too long to be a path; file() is then the
 // root file, and what() the reason alone.
 Status read_corpus_root(CorpusRoot& root);
+// The same from the root file at path (a working folder's root file read
+// from elsewhere, by a caller that does not enter the folder); the root is
+// as the file writes it, relative to that folder.
+Status read_corpus_root_file(const std::string& path, CorpusRoot& root);
 // The same, and a note on diagnostics when there is no root file, so that a
 // run whose clusters cannot be found says where it looked.
 Status read_corpus_root(CorpusRoot& root, Diagnostics& diagnostics);
