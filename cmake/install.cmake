@@ -5,6 +5,7 @@
 #   share/bash-completion/completions/    their bash completions
 #   share/tessela/demo/                   the demo working folder (tessela-batch --demo)
 #   share/tessela/stopwords/<name>.txt    the stop word lists (tessela-eval --stopwords)
+#   share/tessela/annotate/model.json     the model of tessela-annotate
 #   share/doc/tessela/                    README.md, README.txt and docs/
 #   lib/python3.N/site-packages/          the Python module (cmake/python.cmake;
 #                                         lib/python3/dist-packages under /usr)
@@ -66,7 +67,7 @@ if(GIT_FOUND AND EXISTS ${CMAKE_SOURCE_DIR}/.git AND demo_files)
 endif()
 
 file(GLOB stopword_lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}
-     ${CMAKE_SOURCE_DIR}/share/stopwords/*.txt)
+     ${CMAKE_SOURCE_DIR}/share/stopwords/*.txt ${CMAKE_SOURCE_DIR}/share/annotate/*.json)
 
 set(staged)
 # Each file of the sources at relative, copied to share/tessela/<to> in the

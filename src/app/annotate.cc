@@ -1,0 +1,527 @@
+#include "app/annotate.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+
+#include "annotate/cluster.h"
+#include "annotate/features.h"
+#include "annotate/import.h"
+#include "annotate/model.h"
+#include "app/cli.h"
+#include "app/share.h"
+#include "base/diagnostics.h"
+#include "base/json.h"
+#include "base/output.h"
+#include "base/strings.h"
+#include "base/text_file.h"
+#include "base/version.h"
+#include "corpus/annotation.h"
+#include "corpus/corpus.h"
+#include "graph/graph.h"
+#include "operators/loader.h"
+
+namespace tessela {
+
+namespace {
+
+constexpr char kProgram[] = "tessela-annotate";
+constexpr char kModelFile[] = "annotate/model.json";
+constexpr char kDefaultRoot[] = "corpus/";
+
+struct AnnotateOptions {
+  std::string folder;  // -C
+  std::string import;  // --import SRC
+  bool annotate = false;  // a selection of clusters was given
+  int32_t first = 0;
+  int32_t last = 0;
+  bool all = false;
+  std::vector<int32_t> clusters;  // --clusters
+  bool replace = false;
+  std::string model;     // --model FILE
+  std::string features;  // --features FILE
+  bool quiet = false;
+  bool help = false;
+  bool version = false;
+};
+
+std::vector<OptionDefinition> annotate_definitions() {
+  return range_definitions(
+      {
+          option("--import", "SRC",
+                 "first import the articles of SRC, one folder per\n"
+                 "cluster (C<N>, or numbered in name order), into the\n"
+                 "corpus: each article split into sentences, one a line"),
+          option("--replace", "",
+                 "replace an existing annotation file, keeping the old\n"
+                 "one beside it as Cluster<N>.xml.old (.old2, ...)"),
+          option("--model", "FILE",
+                 "the model to annotate with (default: the one installed\n"
+                 "with the program, share/tessela/annotate/model.json)"),
+          option("--features", "FILE",
+                 "write no annotation: write the features of every pair of\n"
+                 "sentences, with the relations of the existing annotation,\n"
+                 "to FILE as JSON Lines (what scripts/fit-annotate fits)"),
+      },
+      true);
+}
+
+Status parse_annotate_options(const std::vector<std::string>& args, AnnotateOptions& options) {
+  CommandLine cli(annotate_definitions());
+  if (Status s = cli.parse(args); !s.ok()) return s;
+  options.help = cli.help();
+  options.version = cli.version();
+  if (options.help || options.version) return Status();
+  if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
+  if (Status s = parse_name_option(cli, "--import", "folder", options.import); !s.ok()) return s;
+  if (Status s = parse_name_option(cli, "--model", "file", options.model); !s.ok()) return s;
+  if (Status s = parse_name_option(cli, "--features", "file", options.features); !s.ok()) return s;
+  options.replace = cli.has("--replace");
+  options.quiet = cli.has("--quiet");
+  options.annotate =
+      cli.has("--first") || cli.has("--last") || cli.has("--all") || cli.has("--clusters");
+  if (!options.annotate && options.import.empty()) {
+    return Status::Error("nothing to do: give --import SRC, or the clusters to annotate "
+                         "(--first N, --all or --clusters LIST)");
+  }
+  if (!options.annotate) return Status();
+  if (Status s = parse_selection_options(cli, options.first, options.last, options.all,
+                                         options.clusters);
+      !s.ok()) {
+    return s;
+  }
+  if (options.replace && !options.features.empty()) {
+    return Status::Error("--replace and --features: --features writes no annotation");
+  }
+  return check_range(options.first, options.last, "annotated");
+}
+
+std::string annotate_synopsis() {
+  return "usage: tessela-annotate [-C DIR] [--import SRC] [(--first N [--last M] | --all | "
+         "--clusters LIST) [--replace] [--model FILE] [--features FILE]] [--quiet]";
+}
+
+std::string annotate_usage() {
+  return annotate_synopsis() +
+         "\n"
+         "\n"
+         "Makes a corpus that tessela and tessela-batch read out of news articles\n"
+         "nobody annotated. With --import SRC, each folder of SRC is a cluster and\n"
+         "each of its plain text files an article (UTF-8 or Windows-1252, which\n"
+         "is found and said; paragraphs as lines or separated by blank lines); a\n"
+         "subfolder Sumarios/ of a cluster's folder holds its human summaries, if\n"
+         "any. They are written under the corpus root of Corpus_root_folder.txt\n"
+         "(made, naming corpus/, when missing) as Lumenar 3.0/C<N>/Textos-fonte\n"
+         "segmentados/D<k>_C<N>_<name>.txt.seg, one sentence a line, Windows-1252,\n"
+         "and Sumarios/; a cluster that has segmented texts already is left alone.\n"
+         "operatorsv.xml is copied from the demo when the folder has none.\n"
+         "\n"
+         "Given clusters, it judges every pair of sentences of two different\n"
+         "documents of each with a model of their words (stemmed cosine, word and\n"
+         "bigram overlap, containment, length, shared numbers and names, position,\n"
+         "temporal, reporting and negation words) and writes the relations found\n"
+         "to CST/Cluster<N>.xml in the form of the annotated corpora, each with\n"
+         "the JUDGE tessela-annotate-" +
+         std::string(tessela_version()) +
+         ". An existing annotation file, a person's\n"
+         "work, is never overwritten: the cluster is refused unless --replace.\n"
+         "--all takes every cluster that has segmented texts. docs/annotate.md\n"
+         "says what the annotation finds and misses.\n"
+         "\n" +
+         CommandLine(annotate_definitions()).options_text() +
+         "\n"
+         "Examples:\n"
+         "  tessela-annotate -C work --import articles --all\n"
+         "      imports the folders of articles/ into work/corpus/ and annotates them\n"
+         "  tessela-batch -C work --all\n"
+         "      then the general summary of each cluster\n"
+         "  tessela-annotate -C demo --first 1 --replace\n"
+         "      annotates demo cluster 1 again, its annotation kept as\n"
+         "      Cluster1.xml.old\n"
+         "\n"
+         "Exit status: 0 when everything asked was done, 1 when a cluster could\n"
+         "not be imported or annotated (one with an annotation file is refused\n"
+         "without --replace), 2 for a bad command line or folder, or a model that\n"
+         "cannot be read.\n";
+}
+
+// --- Import ---------------------------------------------------------------
+
+// The corpus root, making the root file when the folder has none, and
+// the demo's operators when it has no operator file, so that the
+// summarizer runs on the imported corpus at once.
+Status import_root(Diagnostics& diagnostics, std::string& root) {
+  CorpusRoot corpus;
+  if (Status s = read_corpus_root(corpus); !s.ok()) return s;
+  OutputFolder here;
+  if (Status s = OutputFolder::open_given("", system_files(), here); !s.ok()) return s;
+  if (Status s = here.recover(diagnostics); !s.ok()) return s;
+  OutputSet files;
+  root = corpus.file_found ? corpus.root : std::string(kDefaultRoot);
+  if (!corpus.file_found) files.add(kCorpusRootFile, std::string(kDefaultRoot) + "\n");
+  std::string operators;
+  std::string bytes;
+  const bool copy_operators = access(kOperatorFile, F_OK) != 0 &&
+                              find_shared("demo/operatorsv.xml", operators).ok() &&
+                              read_file(operators, kDefaultMaxInputBytes, bytes).ok();
+  if (copy_operators) files.add(kOperatorFile, std::move(bytes));
+  if (!files.commit(diagnostics, here)) return Status::Error("the working folder is not written");
+  if (!corpus.file_found) {
+    diagnostics.note(quoted_path(kCorpusRootFile) + ": made, naming the corpus root " +
+                     in_quotes(kDefaultRoot));
+  }
+  if (copy_operators) diagnostics.note(quoted_path(kOperatorFile) + ": copied from the demo");
+  return Status();
+}
+
+bool import_all(const std::string& source, Diagnostics& diagnostics, int& status) {
+  std::vector<ArticleFolder> folders;
+  if (Status s = plan_import(source, folders); !s.ok()) {
+    diagnostics.error(s);
+    status = kExitUsage;
+    return false;
+  }
+  std::string root;
+  if (Status s = import_root(diagnostics, root); !s.ok()) {
+    diagnostics.error(s);
+    status = kExitUsage;
+    return false;
+  }
+  size_t imported = 0;
+  size_t sentences = 0;
+  for (const ArticleFolder& folder : folders) {
+    size_t n = 0;
+    if (Status s = import_cluster(folder, root, kDefaultMaxInputBytes, diagnostics, n); !s.ok()) {
+      diagnostics.error(s.followed_by("cluster " + std::to_string(folder.cluster) +
+                                      " is not imported"));
+      status = kExitFailed;
+      continue;
+    }
+    ++imported;
+    sentences += n;
+  }
+  diagnostics.note("imported " + count_of(imported, "cluster") + " of " +
+                   std::to_string(folders.size()) + " into " +
+                   quoted_path(root + kCorpusFolder) + ", " + count_of(sentences, "sentence"));
+  return true;
+}
+
+// --- Annotation -----------------------------------------------------------
+
+// The clusters of the corpus that have segmented texts, from first to last.
+Status clusters_with_texts(const std::string& root, int32_t first, int32_t last,
+                           std::vector<int32_t>& clusters) {
+  const std::string corpus = root + kCorpusFolder + "/";
+  std::vector<std::string> names;
+  std::vector<ArticleFolder> folders;
+  if (Status s = plan_import(corpus, folders); !s.ok()) return s;
+  clusters.clear();
+  for (const ArticleFolder& f : folders) {
+    const std::string name = f.path.substr(corpus.size(), f.path.size() - corpus.size() - 1);
+    if (name != "C" + std::to_string(f.cluster)) continue;
+    if (f.cluster < first || f.cluster > last) continue;
+    if (access(segmented_texts_folder(root, f.cluster).c_str(), F_OK) == 0) {
+      clusters.push_back(f.cluster);
+    }
+  }
+  if (clusters.empty()) {
+    return Status::Error(quoted_path(corpus) + ": no cluster folder C<N> with segmented texts");
+  }
+  return Status();
+}
+
+// The relations of a person's annotation, as pairs of (document number,
+// sentence): what the features are fit to.
+struct HumanRelation {
+  int32_t source_document, source_sentence, target_document, target_sentence;
+  std::string type;
+};
+
+Status read_human(int32_t cluster, const std::string& root,
+                  const std::vector<ClusterDocument>& documents, Diagnostics& diagnostics,
+                  std::optional<std::vector<HumanRelation>>& relations) {
+  const std::string path = annotation_path(root, cluster);
+  if (access(path.c_str(), F_OK) != 0) return Status();
+  int32_t slots = 1;
+  for (const ClusterDocument& d : documents) slots = std::max(slots, d.number);
+  GrafoCST graph(cluster, slots);
+  RelationCounts counts{};
+  if (Status s = load_annotations(path, segmented_texts_folder(root, cluster), graph, counts,
+                                  diagnostics);
+      !s.ok()) {
+    return s;
+  }
+  relations.emplace();
+  for (const Edge& e : graph.edges()) {
+    const NoSENCST& a = graph.node(e.source);
+    const NoSENCST& b = graph.node(e.target);
+    relations->push_back({a.nro_documento, a.nro_sentenca, b.nro_documento, b.nro_sentenca,
+                          std::string(graph.type_name(e.type))});
+  }
+  return Status();
+}
+
+std::string json_number(double x) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.9g", x);
+  return buffer;
+}
+
+template <class Array>
+std::string json_numbers(const Array& values) {
+  std::string out = "[";
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    out += json_number(values[i]);
+  }
+  return out + "]";
+}
+
+template <class Array>
+std::string json_names(const Array& names) {
+  std::string out = "[";
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ',';
+    out += json_quoted(names[i]);
+  }
+  return out + "]";
+}
+
+std::string features_header() {
+  return "{\"symmetric_features\":" + json_names(symmetric_feature_names()) +
+         ",\"direction_features\":" + json_names(direction_feature_names()) + "}\n";
+}
+
+// One line a pair: where its sentences are, its features, and the
+// relations a person found between them (null without an annotation).
+void append_feature_rows(int32_t cluster, const std::vector<ClusterDocument>& documents,
+                         const std::optional<std::vector<HumanRelation>>& human,
+                         Profiler& profiler, std::string& out) {
+  std::map<std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>, std::string>
+      labels;
+  if (human) {
+    for (const HumanRelation& r : *human) {
+      const auto source = std::make_pair(r.source_document, r.source_sentence);
+      const auto target = std::make_pair(r.target_document, r.target_sentence);
+      const bool forward = source < target;
+      std::string& l = labels[forward ? std::make_pair(source, target)
+                                      : std::make_pair(target, source)];
+      l += std::string(l.empty() ? "" : ",") + "{\"type\":" + json_quoted(r.type) +
+           ",\"a_is_source\":" + (forward ? "true" : "false") + "}";
+    }
+  }
+  for_each_pair(documents, profiler,
+                [&](size_t da, int32_t sa, size_t db, int32_t sb, const PairFeatures& f) {
+                  const auto a = std::make_pair(documents[da].number, sa);
+                  const auto b = std::make_pair(documents[db].number, sb);
+                  out += "{\"cluster\":" + std::to_string(cluster) + ",\"a\":[" +
+                         std::to_string(a.first) + "," + std::to_string(a.second) + "],\"b\":[" +
+                         std::to_string(b.first) + "," + std::to_string(b.second) +
+                         "],\"x\":" + json_numbers(f.symmetric) +
+                         ",\"d\":" + json_numbers(f.direction) + ",\"human\":";
+                  if (!human) {
+                    out += "null}\n";
+                    return;
+                  }
+                  auto it = labels.find(std::make_pair(a, b));
+                  out += "[" + (it == labels.end() ? std::string() : it->second) + "]}\n";
+                });
+}
+
+// The first name beside the annotation file that is free: Cluster<N>.xml.old,
+// then .old2, .old3...
+std::string kept_name(int fd, const std::string& name) {
+  for (int k = 1;; ++k) {
+    std::string candidate = name + ".old" + (k == 1 ? "" : std::to_string(k));
+    if (faccessat(fd, candidate.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+      return candidate;
+    }
+  }
+}
+
+Status write_annotation(int32_t cluster, const std::string& root, const std::string& text,
+                        bool replace, Diagnostics& diagnostics) {
+  const std::string path = annotation_path(root, cluster);
+  const std::string folder_path = cluster_folder(root, cluster) + "/" + kAnnotationFolder + "/";
+  const std::string name = "Cluster" + std::to_string(cluster) + ".xml";
+  struct stat st {};
+  const bool exists = lstat(path.c_str(), &st) == 0;
+  if (exists && !replace) {
+    return Status::Error(quoted_path(path) +
+                         ": an annotation exists and is left alone (--replace replaces it, "
+                         "keeping it beside)");
+  }
+  if (mkdir(folder_path.c_str(), 0777) != 0 && errno != EEXIST) {
+    return Status::Error(StatusCode::kCannotOpen, std::strerror(errno)).in_file(folder_path);
+  }
+  OutputFolder folder;
+  if (Status s = OutputFolder::open_given(folder_path, system_files(), folder); !s.ok()) return s;
+  if (Status s = folder.recover(diagnostics); !s.ok()) return s;
+  std::string kept;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) {
+      return Status::Error(quoted_path(path) + ": is not a regular file; it is left alone");
+    }
+    // A second name for the old file, made before the new one takes its
+    // place: the old annotation is never without a name.
+    kept = kept_name(folder.fd(), name);
+    if (linkat(folder.fd(), name.c_str(), folder.fd(), kept.c_str(), 0) != 0) {
+      return Status::Error(std::string("cannot keep the old annotation: ") + std::strerror(errno))
+          .in_file(path);
+    }
+  }
+  OutputSet files;
+  files.add(folder.prefix() + name, text);
+  if (!files.commit(diagnostics, folder)) {
+    if (!kept.empty()) unlinkat(folder.fd(), kept.c_str(), 0);
+    return Status::Error(quoted_path(path) + ": not written");
+  }
+  if (!kept.empty()) diagnostics.note(quoted_path(path) + ": the old one kept as " + quoted_path(folder.prefix() + kept));
+  return Status();
+}
+
+struct Run {
+  const AnnotateOptions& options;
+  Diagnostics& diagnostics;
+  std::string root;
+  Model model;
+  Profiler profiler;
+  std::string features;  // the rows of --features
+  size_t relations = 0;
+};
+
+bool annotate_cluster(Run& run, int32_t cluster) {
+  std::vector<ClusterDocument> documents;
+  const std::string texts = segmented_texts_folder(run.root, cluster);
+  if (Status s = read_cluster_documents(texts, kDefaultMaxInputBytes, run.diagnostics, documents);
+      !s.ok()) {
+    run.diagnostics.error(s.followed_by("cluster " + std::to_string(cluster) +
+                                        " is not annotated"));
+    return false;
+  }
+  if (documents.size() < 2) {
+    run.diagnostics.warn(quoted_path(texts) + ": " + count_of(documents.size(), "document") +
+                         ": relations join sentences of two documents, so there is none");
+  }
+  if (!run.options.features.empty()) {
+    std::optional<std::vector<HumanRelation>> human;
+    if (Status s = read_human(cluster, run.root, documents, run.diagnostics, human); !s.ok()) {
+      run.diagnostics.error(s);
+      return false;
+    }
+    append_feature_rows(cluster, documents, human, run.profiler, run.features);
+    return true;
+  }
+  const std::vector<ClusterRelation> relations =
+      annotate_documents(documents, run.model, run.profiler);
+  const std::string judge = std::string(kProgram) + "-" + std::string(tessela_version());
+  if (Status s = write_annotation(cluster, run.root, annotation_file_text(documents, relations, judge),
+                                  run.options.replace, run.diagnostics);
+      !s.ok()) {
+    run.diagnostics.error(s.followed_by("cluster " + std::to_string(cluster) +
+                                        " is not annotated"));
+    return false;
+  }
+  run.relations += relations.size();
+  return true;
+}
+
+Status load_model(const AnnotateOptions& options, Model& model) {
+  std::string path = options.model;
+  if (path.empty()) {
+    if (Status s = find_shared(kModelFile, path); !s.ok()) {
+      return s.context("the installed model");
+    }
+  }
+  return read_model(path, model);
+}
+
+Status write_features(const std::string& path, const std::string& rows) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return Status::Error(StatusCode::kCannotOpen, std::strerror(errno)).in_file(path);
+  out << features_header() << rows;
+  out.close();
+  if (!out) return Status::Error(StatusCode::kCannotRead, "cannot be written").in_file(path);
+  return Status();
+}
+
+int annotate(AnnotateOptions& options, Diagnostics& diagnostics, std::ostream& err,
+             Terminals terminals) {
+  int status = kExitOk;
+  if (!options.import.empty() && !import_all(options.import, diagnostics, status)) return status;
+  if (!options.annotate) return status;
+  Run run{options, diagnostics, {}, {}, {}, {}, 0};
+  CorpusRoot root;
+  if (Status s = read_corpus_root(root, diagnostics); !s.ok()) {
+    diagnostics.error(s);
+    return kExitUsage;
+  }
+  run.root = root.root;
+  if (Status s = Profiler::create(run.profiler); !s.ok()) {
+    diagnostics.error(s);
+    return kExitFailed;
+  }
+  if (options.features.empty()) {
+    if (Status s = load_model(options, run.model); !s.ok()) {
+      diagnostics.error(s);
+      return kExitUsage;
+    }
+  }
+  std::vector<int32_t> clusters = options.clusters;
+  if (options.all) {
+    if (Status s = clusters_with_texts(run.root, options.first, options.last, clusters); !s.ok()) {
+      diagnostics.error(Status::Error(s.message() + root_hint(root)));
+      return kExitUsage;
+    }
+  }
+  const int64_t count = run_cluster_count(options.first, options.last, clusters);
+  std::optional<ProgressLine> line;
+  ProgressLine* progress = start_progress(terminals, options.quiet, err, diagnostics, line);
+  if (progress != nullptr) progress->start(count, "clusters");
+  int64_t done = 0;
+  for (int64_t i = 0; i < count; ++i) {
+    if (annotate_cluster(run, run_cluster_at(options.first, clusters, i))) {
+      ++done;
+    } else {
+      status = kExitFailed;
+    }
+    if (progress != nullptr) progress->advance();
+  }
+  if (progress != nullptr) progress->finish();
+  if (!options.features.empty()) {
+    if (Status s = write_features(options.features, run.features); !s.ok()) {
+      diagnostics.error(s);
+      return kExitFailed;
+    }
+    return status;
+  }
+  diagnostics.note("annotated " + count_of(static_cast<size_t>(done), "cluster") + " of " +
+                   std::to_string(count) + ": " + count_of(run.relations, "relation"));
+  return status;
+}
+
+}  // namespace
+
+int annotate_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  Terminals terminals) {
+  Diagnostics diagnostics(kProgram, err);
+  AnnotateOptions options;
+  const Status parsed = parse_annotate_options(args, options);
+  const ProgramTexts texts{kProgram, annotate_synopsis(), annotate_usage()};
+  if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
+                                              texts, diagnostics, out)) {
+    return *done;
+  }
+  return out_of_memory_is_an_error(diagnostics,
+                                   [&] { return annotate(options, diagnostics, err, terminals); });
+}
+
+}  // namespace tessela
