@@ -19,8 +19,8 @@
 namespace tessela {
 
 struct ClusterDocument {
-  std::string identifier;  // the file name, as the annotation names it
-  int32_t number = 0;      // the digits after its first character
+  std::string identifier;              // the file name, as the annotation names it
+  int32_t number = 0;                  // the digits after its first character
   std::vector<std::string> sentences;  // line k + 1 is sentences[k]
 };
 
@@ -38,7 +38,7 @@ Status read_cluster_documents(const std::string& texts_folder, uint64_t max_byte
 
 // One relation between sentences of two documents.
 struct ClusterRelation {
-  size_t source = 0;  // index into the documents
+  size_t source = 0;            // index into the documents
   int32_t source_sentence = 0;  // from 1
   size_t target = 0;
   int32_t target_sentence = 0;

@@ -15,19 +15,19 @@ namespace {
 // say nothing of what a sentence is about.
 const std::unordered_set<std::string>& function_words() {
   static const std::unordered_set<std::string> words = {
-      "a",      "à",      "às",     "ao",     "aos",    "as",     "o",      "os",     "um",
-      "uma",    "uns",    "umas",   "de",     "do",     "da",     "dos",    "das",    "dum",
-      "duma",   "em",     "no",     "na",     "nos",    "nas",    "num",    "numa",   "por",
-      "pelo",   "pela",   "pelos",  "pelas",  "para",   "pra",    "com",    "sem",    "sob",
-      "sobre",  "entre",  "até",    "após",   "desde",  "contra", "e",      "ou",     "mas",
-      "nem",    "que",    "se",     "como",   "quando", "onde",   "porque", "pois",   "já",
-      "também", "ainda",  "mais",   "menos",  "muito",  "muitos", "muita",  "muitas", "só",
-      "seu",    "sua",    "seus",   "suas",   "ele",    "ela",    "eles",   "elas",   "lhe",
-      "lhes",   "isso",   "isto",   "este",   "esta",   "estes",  "estas",  "esse",   "essa",
-      "esses",  "essas",  "aquele", "aquela", "aqueles", "aquelas", "qual",  "quais",  "é",
-      "foi",    "foram",  "ser",    "são",    "era",    "eram",   "está",   "estão",  "estava",
-      "tem",    "têm",    "ter",    "há",     "havia",  "seria",  "sido",   "sendo",  "estar",
-      "não",    "sim",    "the",    "of",     "cerca",  "segundo", "disse", "ao",     "pelo"};
+      "a",      "à",     "às",     "ao",     "aos",     "as",      "o",      "os",     "um",
+      "uma",    "uns",   "umas",   "de",     "do",      "da",      "dos",    "das",    "dum",
+      "duma",   "em",    "no",     "na",     "nos",     "nas",     "num",    "numa",   "por",
+      "pelo",   "pela",  "pelos",  "pelas",  "para",    "pra",     "com",    "sem",    "sob",
+      "sobre",  "entre", "até",    "após",   "desde",   "contra",  "e",      "ou",     "mas",
+      "nem",    "que",   "se",     "como",   "quando",  "onde",    "porque", "pois",   "já",
+      "também", "ainda", "mais",   "menos",  "muito",   "muitos",  "muita",  "muitas", "só",
+      "seu",    "sua",   "seus",   "suas",   "ele",     "ela",     "eles",   "elas",   "lhe",
+      "lhes",   "isso",  "isto",   "este",   "esta",    "estes",   "estas",  "esse",   "essa",
+      "esses",  "essas", "aquele", "aquela", "aqueles", "aquelas", "qual",   "quais",  "é",
+      "foi",    "foram", "ser",    "são",    "era",     "eram",    "está",   "estão",  "estava",
+      "tem",    "têm",   "ter",    "há",     "havia",   "seria",   "sido",   "sendo",  "estar",
+      "não",    "sim",   "the",    "of",     "cerca",   "segundo", "disse",  "ao",     "pelo"};
   return words;
 }
 
@@ -37,44 +37,44 @@ bool listed(const std::unordered_set<std::string>& list, const std::string& word
 
 const std::unordered_set<std::string>& temporal_words() {
   static const std::unordered_set<std::string> words = {
-      "ontem",     "hoje",     "amanhã",   "anteontem", "feira",    "sábado",   "domingo",
-      "janeiro",   "fevereiro", "março",   "abril",     "maio",     "junho",    "julho",
-      "agosto",    "setembro", "outubro",  "novembro",  "dezembro", "madrugada", "manhã",
-      "tarde",     "noite",    "semana",   "semanas",   "mês",      "meses",    "ano",
-      "anos",      "dia",      "dias",     "horas",     "hora",     "depois",   "agora",
-      "atualmente", "recentemente", "ontem", "desta",   "deste",    "nesta",    "neste"};
+      "ontem",      "hoje",         "amanhã",  "anteontem", "feira",    "sábado",    "domingo",
+      "janeiro",    "fevereiro",    "março",   "abril",     "maio",     "junho",     "julho",
+      "agosto",     "setembro",     "outubro", "novembro",  "dezembro", "madrugada", "manhã",
+      "tarde",      "noite",        "semana",  "semanas",   "mês",      "meses",     "ano",
+      "anos",       "dia",          "dias",    "horas",     "hora",     "depois",    "agora",
+      "atualmente", "recentemente", "ontem",   "desta",     "deste",    "nesta",     "neste"};
   return words;
 }
 
 const std::unordered_set<std::string>& anteriority_words() {
   static const std::unordered_set<std::string> words = {
-      "havia",   "haviam",     "tinha",    "tinham",    "antes",  "anteriormente", "passado",
-      "passada", "anterior",   "desde",    "outrora",   "última", "último",        "primeira",
-      "ocorrido", "ocorrida",  "aconteceu", "lembrar",  "lembra", "histórico",     "décadas",
-      "década",  "anos"};
+      "havia",   "haviam",    "tinha",    "tinham",   "antes",     "anteriormente",
+      "passado", "passada",   "anterior", "desde",    "outrora",   "última",
+      "último",  "primeira",  "ocorrido", "ocorrida", "aconteceu", "lembrar",
+      "lembra",  "histórico", "décadas",  "década",   "anos"};
   return words;
 }
 
 const std::unordered_set<std::string>& future_words() {
   static const std::unordered_set<std::string> words = {
-      "vai",      "vão",     "irá",      "irão",     "deverá",  "deverão", "poderá",
-      "poderão",  "será",    "serão",    "terá",     "terão",   "pretende", "pretendem",
-      "próximo",  "próxima", "próximos", "próximas", "amanhã",  "devem",   "deve",
-      "planeja",  "prevê",   "previsto", "prevista", "continuará", "haverá"};
+      "vai",     "vão",     "irá",      "irão",     "deverá",     "deverão",  "poderá",
+      "poderão", "será",    "serão",    "terá",     "terão",      "pretende", "pretendem",
+      "próximo", "próxima", "próximos", "próximas", "amanhã",     "devem",    "deve",
+      "planeja", "prevê",   "previsto", "prevista", "continuará", "haverá"};
   return words;
 }
 
 const std::unordered_set<std::string>& reporting_words() {
   static const std::unordered_set<std::string> words = {
-      "disse",     "disseram",   "diz",        "dizem",      "afirmou",   "afirmaram",
-      "afirma",    "afirmam",    "declarou",   "declararam", "declara",   "informou",
-      "informaram", "informa",   "explicou",   "contou",     "relatou",   "anunciou",
-      "anunciaram", "confirmou", "confirmaram", "garantiu",  "admitiu",   "ressaltou",
-      "destacou",  "acrescentou", "comentou",  "revelou",    "alertou",   "avaliou",
-      "apontou",   "lembrou",    "negou",      "segundo",    "conforme",  "acordo",
-      "criticou",  "defendeu",   "reconheceu", "observou",   "assegurou", "disse-",
-      "afirmando", "dizendo",    "acredita",   "acreditam",  "adiantou",  "frisou",
-      "salientou", "argumentou", "sustentou",  "opinou",     "concluiu",  "ponderou"};
+      "disse",      "disseram",    "diz",         "dizem",      "afirmou",   "afirmaram",
+      "afirma",     "afirmam",     "declarou",    "declararam", "declara",   "informou",
+      "informaram", "informa",     "explicou",    "contou",     "relatou",   "anunciou",
+      "anunciaram", "confirmou",   "confirmaram", "garantiu",   "admitiu",   "ressaltou",
+      "destacou",   "acrescentou", "comentou",    "revelou",    "alertou",   "avaliou",
+      "apontou",    "lembrou",     "negou",       "segundo",    "conforme",  "acordo",
+      "criticou",   "defendeu",    "reconheceu",  "observou",   "assegurou", "disse-",
+      "afirmando",  "dizendo",     "acredita",    "acreditam",  "adiantou",  "frisou",
+      "salientou",  "argumentou",  "sustentou",   "opinou",     "concluiu",  "ponderou"};
   return words;
 }
 
@@ -87,10 +87,10 @@ const std::unordered_set<std::string>& negation_words() {
 // Pairs of word beginnings whose meanings oppose: a sentence with one and
 // another with the other may contradict each other.
 constexpr std::pair<std::string_view, std::string_view> kAntonyms[] = {
-    {"aument", "diminu"}, {"aument", "reduz"},   {"alta", "queda"},      {"sub", "caí"},
-    {"ganh", "perd"},     {"vitória", "derrota"}, {"vence", "perde"},    {"aprov", "rejeit"},
-    {"confirm", "desment"}, {"viv", "mort"},     {"sobreviv", "morr"},   {"abert", "fechad"},
-    {"acert", "err"},     {"culpad", "inocent"}, {"presos", "soltos"},   {"maior", "menor"}};
+    {"aument", "diminu"},   {"aument", "reduz"},    {"alta", "queda"},    {"sub", "caí"},
+    {"ganh", "perd"},       {"vitória", "derrota"}, {"vence", "perde"},   {"aprov", "rejeit"},
+    {"confirm", "desment"}, {"viv", "mort"},        {"sobreviv", "morr"}, {"abert", "fechad"},
+    {"acert", "err"},       {"culpad", "inocent"},  {"presos", "soltos"}, {"maior", "menor"}};
 
 bool has_prefix(const std::vector<std::string>& words, std::string_view prefix) {
   return std::any_of(words.begin(), words.end(),
@@ -123,9 +123,8 @@ std::vector<std::string> find_numbers(std::string_view s) {
       continue;
     }
     size_t end = i;
-    while (end < s.size() &&
-           (is_digit(s[end]) ||
-            ((s[end] == '.' || s[end] == ',') && end + 1 < s.size() && is_digit(s[end + 1])))) {
+    while (end < s.size() && (is_digit(s[end]) || ((s[end] == '.' || s[end] == ',') &&
+                                                   end + 1 < s.size() && is_digit(s[end + 1])))) {
       ++end;
     }
     numbers.emplace_back(s.substr(i, end - i));
@@ -159,8 +158,8 @@ std::vector<std::string> find_names(std::string_view s, Tokenizer& plain) {
 
 int32_t count_listed(const std::vector<std::string>& words,
                      const std::unordered_set<std::string>& list) {
-  return static_cast<int32_t>(
-      std::count_if(words.begin(), words.end(), [&](const std::string& w) { return listed(list, w); }));
+  return static_cast<int32_t>(std::count_if(words.begin(), words.end(),
+                                            [&](const std::string& w) { return listed(list, w); }));
 }
 
 bool is_year(const std::string& number) {
@@ -209,23 +208,44 @@ double at_most_one(int32_t n) { return n > 0 ? 1.0 : 0.0; }
 }  // namespace
 
 const std::array<std::string_view, kSymmetricFeatures>& symmetric_feature_names() {
-  static const std::array<std::string_view, kSymmetricFeatures> names = {
-      "cosine",           "cosine_squared",      "containment_max",  "containment_max_squared",
-      "containment_min",  "jaccard",             "bigram_jaccard",   "bigram_containment_max",
-      "length_ratio",     "shorter_length_log",  "longer_length_log", "shared_numbers",
-      "numbers_differ",   "numbers_differ_overlap", "shared_names",  "identical",
-      "first_position",   "second_position",     "both_leads",       "relative_position_gap",
-      "temporal_either",  "temporal_one",        "anteriority_either", "future_either",
-      "reporting_either", "reporting_one",       "quotation_either", "negation_one",
-      "antonyms"};
+  static const std::array<std::string_view, kSymmetricFeatures> names = {"cosine",
+                                                                         "cosine_squared",
+                                                                         "containment_max",
+                                                                         "containment_max_squared",
+                                                                         "containment_min",
+                                                                         "jaccard",
+                                                                         "bigram_jaccard",
+                                                                         "bigram_containment_max",
+                                                                         "length_ratio",
+                                                                         "shorter_length_log",
+                                                                         "longer_length_log",
+                                                                         "shared_numbers",
+                                                                         "numbers_differ",
+                                                                         "numbers_differ_overlap",
+                                                                         "shared_names",
+                                                                         "identical",
+                                                                         "first_position",
+                                                                         "second_position",
+                                                                         "both_leads",
+                                                                         "relative_position_gap",
+                                                                         "temporal_either",
+                                                                         "temporal_one",
+                                                                         "anteriority_either",
+                                                                         "future_either",
+                                                                         "reporting_either",
+                                                                         "reporting_one",
+                                                                         "quotation_either",
+                                                                         "negation_one",
+                                                                         "antonyms"};
   return names;
 }
 
 const std::array<std::string_view, kDirectionFeatures>& direction_feature_names() {
   static const std::array<std::string_view, kDirectionFeatures> names = {
-      "length_log_ratio", "covers",    "earlier_position", "document_order",
-      "temporal",         "anteriority", "future",         "reporting",
-      "quotation",        "numbers",   "names"};
+      "length_log_ratio", "covers",    "earlier_position",
+      "document_order",   "temporal",  "anteriority",
+      "future",           "reporting", "quotation",
+      "numbers",          "names"};
   return names;
 }
 
@@ -271,8 +291,8 @@ PairFeatures pair_features(const SentenceProfile& a, const SentenceProfile& b) {
   const std::set<std::string> na = as_set(a.numbers);
   const std::set<std::string> nb = as_set(b.numbers);
   const size_t common_numbers = shared(na, nb);
-  const bool numbers_differ = !na.empty() && !nb.empty() &&
-                              (common_numbers < na.size() || common_numbers < nb.size());
+  const bool numbers_differ =
+      !na.empty() && !nb.empty() && (common_numbers < na.size() || common_numbers < nb.size());
   const std::set<std::string> ma = as_set(a.names);
   const std::set<std::string> mb = as_set(b.names);
   const double common_names = static_cast<double>(shared(ma, mb));
@@ -318,16 +338,20 @@ PairFeatures pair_features(const SentenceProfile& a, const SentenceProfile& b) {
   f.direction = {std::log((1.0 + a.words) / (1.0 + b.words)),
                  in_b - in_a,
                  1.0 / (1.0 + pa) - 1.0 / (1.0 + pb),
-                 a.document < b.document ? 1.0 : a.document > b.document ? -1.0 : 0.0,
+                 a.document < b.document   ? 1.0
+                 : a.document > b.document ? -1.0
+                                           : 0.0,
                  at_most_one(a.temporal) - at_most_one(b.temporal),
                  at_most_one(a.anteriority) - at_most_one(b.anteriority),
                  at_most_one(a.future) - at_most_one(b.future),
                  at_most_one(a.reporting) - at_most_one(b.reporting),
                  indicator(a.quotation) - indicator(b.quotation),
                  (std::min<double>(3, static_cast<double>(a.numbers.size())) -
-                  std::min<double>(3, static_cast<double>(b.numbers.size()))) / 3.0,
+                  std::min<double>(3, static_cast<double>(b.numbers.size()))) /
+                     3.0,
                  (std::min<double>(5, static_cast<double>(a.names.size())) -
-                  std::min<double>(5, static_cast<double>(b.names.size()))) / 5.0};
+                  std::min<double>(5, static_cast<double>(b.names.size()))) /
+                     5.0};
   return f;
 }
 

@@ -32,15 +32,15 @@ struct SentenceProfile {
   int32_t sentence = 0;  // its line, from 1
   int32_t position = 0;  // from 0, among the document's sentences
   int32_t sentences_in_document = 0;
-  int32_t words = 0;                  // every word, stop words included
-  std::vector<std::string> stems;     // content words' stems, in order
-  std::vector<std::string> folded;    // every word, lower-cased, in order
-  std::vector<std::string> numbers;   // as written: "3.043", "1,5", "17"
-  std::vector<std::string> names;     // capitalized words past the first, lower-cased
-  int32_t temporal = 0;     // day, date and time-span words
-  int32_t anteriority = 0;  // pluperfect auxiliaries, "antes", "passado", years
-  int32_t future = 0;       // future and intention
-  int32_t reporting = 0;    // reporting verbs, "segundo", "de acordo com"
+  int32_t words = 0;                 // every word, stop words included
+  std::vector<std::string> stems;    // content words' stems, in order
+  std::vector<std::string> folded;   // every word, lower-cased, in order
+  std::vector<std::string> numbers;  // as written: "3.043", "1,5", "17"
+  std::vector<std::string> names;    // capitalized words past the first, lower-cased
+  int32_t temporal = 0;              // day, date and time-span words
+  int32_t anteriority = 0;           // pluperfect auxiliaries, "antes", "passado", years
+  int32_t future = 0;                // future and intention
+  int32_t reporting = 0;             // reporting verbs, "segundo", "de acordo com"
   int32_t negation = 0;
   bool quotation = false;
 };

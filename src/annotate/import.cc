@@ -148,8 +148,8 @@ const char* article_encoding_name(ArticleEncoding encoding) {
 
 Status decode_article(std::string& bytes, ArticleEncoding& encoding, size_t& unmapped) {
   unmapped = 0;
-  if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') ||
-                            (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
+  if (bytes.size() >= 2 &&
+      ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
     return Status::Error("it is UTF-16: save it as UTF-8 or Windows-1252");
   }
   if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
@@ -178,8 +178,8 @@ std::string segmented_name(int32_t k, int32_t cluster, std::string_view article_
   std::string stem(article_file);
   if (size_t dot = stem.rfind('.'); dot != std::string::npos && dot > 0) stem.resize(dot);
   for (char& c : stem) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '-';
+    const bool plain =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
     if (!plain) c = '_';
   }
   if (stem.empty()) stem = "texto";
@@ -216,8 +216,8 @@ Status import_cluster(const ArticleFolder& folder, const std::string& root, uint
     return Status::Error(quoted_path(folder.path) + ": holds no article with a sentence");
   }
   const std::string summaries_source = folder.path + kSummariesFolder + "/";
-  const std::string summaries_folder = cluster_folder(root, folder.cluster) + "/" +
-                                       kSummariesFolder + "/";
+  const std::string summaries_folder =
+      cluster_folder(root, folder.cluster) + "/" + kSummariesFolder + "/";
   OutputSet summaries;
   std::vector<std::string> summary_files;
   if (list_visible_files(summaries_source, summary_files).ok()) {

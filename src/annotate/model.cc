@@ -82,8 +82,8 @@ Status type_of(const JsonValue& v, TypeModel& out) {
   }
   out.type = name->text;
   const std::string what = "type " + in_quotes(out.type);
-  if (Status s = weights_of(v.find("presence"), what + " presence", kSymmetricFeatures,
-                            out.presence);
+  if (Status s =
+          weights_of(v.find("presence"), what + " presence", kSymmetricFeatures, out.presence);
       !s.ok()) {
     return s;
   }
@@ -127,10 +127,9 @@ std::vector<PredictedRelation> predict(const Model& model, const PairFeatures& f
     if (t.direction) r.a_is_source = t.direction->score(features.direction.data()) >= 0;
     found.push_back(r);
   }
-  std::stable_sort(found.begin(), found.end(), [](const PredictedRelation& a,
-                                                  const PredictedRelation& b) {
-    return a.margin > b.margin;
-  });
+  std::stable_sort(
+      found.begin(), found.end(),
+      [](const PredictedRelation& a, const PredictedRelation& b) { return a.margin > b.margin; });
   if (found.size() > static_cast<size_t>(model.max_types)) found.resize(model.max_types);
   return found;
 }
@@ -157,8 +156,7 @@ Status parse_model(std::string_view json, Model& model) {
   if (Status s = numbers_of(root.find("mean"), "mean", kSymmetricFeatures, made.mean); !s.ok()) {
     return s;
   }
-  if (Status s = numbers_of(root.find("scale"), "scale", kSymmetricFeatures, made.scale);
-      !s.ok()) {
+  if (Status s = numbers_of(root.find("scale"), "scale", kSymmetricFeatures, made.scale); !s.ok()) {
     return s;
   }
   if (std::any_of(made.scale.begin(), made.scale.end(), [](double x) { return !(x > 0); })) {

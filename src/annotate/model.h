@@ -47,9 +47,9 @@ struct Model {
 
 // One relation predicted for a pair (a, b).
 struct PredictedRelation {
-  std::string_view type;    // a view into the model's type name
+  std::string_view type;  // a view into the model's type name
   bool a_is_source = true;
-  double margin = 0;        // log-odds above the threshold's
+  double margin = 0;  // log-odds above the threshold's
 };
 
 // The relations of a pair, most certain first: each type whose

@@ -25,12 +25,12 @@ constexpr unsigned char kRightGuillemet = 0xBB;
 // that are also whole Portuguese words ("no", "mar", "dez", "set") are
 // left out, as a sentence ends with them far more often.
 constexpr std::array<std::string_view, 58> kAbbreviations = {
-    "sr",   "sra",  "srs",  "sras", "srta", "dr",   "dra",   "drs",  "dras", "prof",
-    "profa", "profs", "eng", "arq",  "gen",  "gal",  "cel",   "ten",  "cap",  "maj",
-    "sgt",  "brig", "alm",  "dep",  "deps", "sen",  "pres",  "gov",  "min",  "des",
-    "exmo", "exma", "sto",  "sta",  "pe",   "av",   "al",    "art",  "arts", "inc",
-    "pág",  "pag",  "pp",   "vol",  "ed",   "nº",   "núm",   "tel",  "fig",  "cia",
-    "ltda", "jr",   "aprox", "apto", "jan",  "fev",  "abr",   "ago"};
+    "sr",    "sra",   "srs",   "sras", "srta", "dr",  "dra",  "drs", "dras", "prof",
+    "profa", "profs", "eng",   "arq",  "gen",  "gal", "cel",  "ten", "cap",  "maj",
+    "sgt",   "brig",  "alm",   "dep",  "deps", "sen", "pres", "gov", "min",  "des",
+    "exmo",  "exma",  "sto",   "sta",  "pe",   "av",  "al",   "art", "arts", "inc",
+    "pág",   "pag",   "pp",    "vol",  "ed",   "nº",  "núm",  "tel", "fig",  "cia",
+    "ltda",  "jr",    "aprox", "apto", "jan",  "fev", "abr",  "ago"};
 
 bool is_space(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' ||
@@ -56,8 +56,8 @@ unsigned char lower(unsigned char c) {
 bool is_terminator(unsigned char c) { return c == '.' || c == '!' || c == '?' || c == kEllipsis; }
 
 bool is_closer(unsigned char c) {
-  return c == '"' || c == '\'' || c == ')' || c == ']' || c == kRightDouble ||
-         c == kRightSingle || c == kRightGuillemet;
+  return c == '"' || c == '\'' || c == ')' || c == ']' || c == kRightDouble || c == kRightSingle ||
+         c == kRightGuillemet;
 }
 
 bool is_opener(unsigned char c) {
@@ -139,9 +139,8 @@ bool is_abbreviation(std::string_view word) {
   if (word.size() == 1 && is_upper(static_cast<unsigned char>(word[0]))) return true;
   // Letters with periods inside: S.A., a.C., U.S.
   if (word.find('.') != std::string_view::npos) {
-    return std::all_of(word.begin(), word.end(), [](char c) {
-      return c == '.' || is_letter(static_cast<unsigned char>(c));
-    });
+    return std::all_of(word.begin(), word.end(),
+                       [](char c) { return c == '.' || is_letter(static_cast<unsigned char>(c)); });
   }
   std::string folded;
   for (unsigned char c : word) folded += static_cast<char>(lower(c));
@@ -199,10 +198,12 @@ std::vector<std::string> split_paragraphs(std::string_view article) {
     return std::all_of(line.begin(), line.end(),
                        [](char c) { return is_space(static_cast<unsigned char>(c)); });
   };
-  const bool blocks = std::any_of(lines.begin(), lines.end(), [&](std::string_view line) {
-    return blank(line);
-  }) && std::count_if(lines.begin(), lines.end(), [&](std::string_view l) { return !blank(l); }) >
-                                                         0;
+  // Blank lines at the ends of the file separate nothing.
+  size_t first = 0;
+  size_t last = lines.size();
+  while (first < last && blank(lines[first])) ++first;
+  while (last > first && blank(lines[last - 1])) --last;
+  const bool blocks = std::any_of(lines.begin() + first, lines.begin() + last, blank);
   std::vector<std::string> paragraphs;
   std::string current;
   for (std::string_view line : lines) {
@@ -225,7 +226,8 @@ std::vector<std::string> split_paragraphs(std::string_view article) {
 std::vector<std::string> split_article(std::string_view article) {
   std::vector<std::string> sentences;
   for (const std::string& paragraph : split_paragraphs(article)) {
-    for (std::string& sentence : split_paragraph(paragraph)) sentences.push_back(std::move(sentence));
+    for (std::string& sentence : split_paragraph(paragraph))
+      sentences.push_back(std::move(sentence));
   }
   return sentences;
 }

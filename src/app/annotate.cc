@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -38,8 +39,8 @@ constexpr char kModelFile[] = "annotate/model.json";
 constexpr char kDefaultRoot[] = "corpus/";
 
 struct AnnotateOptions {
-  std::string folder;  // -C
-  std::string import;  // --import SRC
+  std::string folder;     // -C
+  std::string import;     // --import SRC
   bool annotate = false;  // a selection of clusters was given
   int32_t first = 0;
   int32_t last = 0;
@@ -89,12 +90,13 @@ Status parse_annotate_options(const std::vector<std::string>& args, AnnotateOpti
   options.annotate =
       cli.has("--first") || cli.has("--last") || cli.has("--all") || cli.has("--clusters");
   if (!options.annotate && options.import.empty()) {
-    return Status::Error("nothing to do: give --import SRC, or the clusters to annotate "
-                         "(--first N, --all or --clusters LIST)");
+    return Status::Error(
+        "nothing to do: give --import SRC, or the clusters to annotate "
+        "(--first N, --all or --clusters LIST)");
   }
   if (!options.annotate) return Status();
-  if (Status s = parse_selection_options(cli, options.first, options.last, options.all,
-                                         options.clusters);
+  if (Status s =
+          parse_selection_options(cli, options.first, options.last, options.all, options.clusters);
       !s.ok()) {
     return s;
   }
@@ -133,19 +135,20 @@ std::string annotate_usage() {
          std::string(tessela_version()) +
          ". An existing annotation file, a person's\n"
          "work, is never overwritten: the cluster is refused unless --replace.\n"
-         "--all takes every cluster that has segmented texts. docs/annotate.md\n"
-         "says what the annotation finds and misses.\n"
+         "--all takes every cluster that has segmented texts. From a folder of\n"
+         "articles to summaries: tessela-annotate -C work --import articles --all,\n"
+         "then tessela-batch -C work --all. docs/annotate.md says what the\n"
+         "annotation finds and misses.\n"
          "\n" +
          CommandLine(annotate_definitions()).options_text() +
          "\n"
          "Examples:\n"
-         "  tessela-annotate -C work --import articles --all\n"
-         "      imports the folders of articles/ into work/corpus/ and annotates them\n"
-         "  tessela-batch -C work --all\n"
-         "      then the general summary of each cluster\n"
          "  tessela-annotate -C demo --first 1 --replace\n"
-         "      annotates demo cluster 1 again, its annotation kept as\n"
-         "      Cluster1.xml.old\n"
+         "      annotates demo cluster 1 anew, its annotation kept as Cluster1.xml.old\n"
+         "  tessela-batch -C demo --first 1 --output runs/automatic\n"
+         "      then the general summary of cluster 1 from that annotation\n"
+         "  tessela-annotate -C demo --clusters 2,3 --replace --quiet\n"
+         "      clusters 2 and 3, without the progress line\n"
          "\n"
          "Exit status: 0 when everything asked was done, 1 when a cluster could\n"
          "not be imported or annotated (one with an annotation file is refused\n"
@@ -200,8 +203,8 @@ bool import_all(const std::string& source, Diagnostics& diagnostics, int& status
   for (const ArticleFolder& folder : folders) {
     size_t n = 0;
     if (Status s = import_cluster(folder, root, kDefaultMaxInputBytes, diagnostics, n); !s.ok()) {
-      diagnostics.error(s.followed_by("cluster " + std::to_string(folder.cluster) +
-                                      " is not imported"));
+      diagnostics.error(
+          s.followed_by("cluster " + std::to_string(folder.cluster) + " is not imported"));
       status = kExitFailed;
       continue;
     }
@@ -209,8 +212,8 @@ bool import_all(const std::string& source, Diagnostics& diagnostics, int& status
     sentences += n;
   }
   diagnostics.note("imported " + count_of(imported, "cluster") + " of " +
-                   std::to_string(folders.size()) + " into " +
-                   quoted_path(root + kCorpusFolder) + ", " + count_of(sentences, "sentence"));
+                   std::to_string(folders.size()) + " into " + quoted_path(root + kCorpusFolder) +
+                   ", " + count_of(sentences, "sentence"));
   return true;
 }
 
@@ -254,8 +257,8 @@ Status read_human(int32_t cluster, const std::string& root,
   for (const ClusterDocument& d : documents) slots = std::max(slots, d.number);
   GrafoCST graph(cluster, slots);
   RelationCounts counts{};
-  if (Status s = load_annotations(path, segmented_texts_folder(root, cluster), graph, counts,
-                                  diagnostics);
+  if (Status s =
+          load_annotations(path, segmented_texts_folder(root, cluster), graph, counts, diagnostics);
       !s.ok()) {
     return s;
   }
@@ -303,17 +306,16 @@ std::string features_header() {
 // One line a pair: where its sentences are, its features, and the
 // relations a person found between them (null without an annotation).
 void append_feature_rows(int32_t cluster, const std::vector<ClusterDocument>& documents,
-                         const std::optional<std::vector<HumanRelation>>& human,
-                         Profiler& profiler, std::string& out) {
-  std::map<std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>, std::string>
-      labels;
+                         const std::optional<std::vector<HumanRelation>>& human, Profiler& profiler,
+                         std::string& out) {
+  std::map<std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>, std::string> labels;
   if (human) {
     for (const HumanRelation& r : *human) {
       const auto source = std::make_pair(r.source_document, r.source_sentence);
       const auto target = std::make_pair(r.target_document, r.target_sentence);
       const bool forward = source < target;
-      std::string& l = labels[forward ? std::make_pair(source, target)
-                                      : std::make_pair(target, source)];
+      std::string& l =
+          labels[forward ? std::make_pair(source, target) : std::make_pair(target, source)];
       l += std::string(l.empty() ? "" : ",") + "{\"type\":" + json_quoted(r.type) +
            ",\"a_is_source\":" + (forward ? "true" : "false") + "}";
     }
@@ -384,7 +386,9 @@ Status write_annotation(int32_t cluster, const std::string& root, const std::str
     if (!kept.empty()) unlinkat(folder.fd(), kept.c_str(), 0);
     return Status::Error(quoted_path(path) + ": not written");
   }
-  if (!kept.empty()) diagnostics.note(quoted_path(path) + ": the old one kept as " + quoted_path(folder.prefix() + kept));
+  if (!kept.empty())
+    diagnostics.note(quoted_path(path) + ": the old one kept as " +
+                     quoted_path(folder.prefix() + kept));
   return Status();
 }
 
@@ -403,8 +407,8 @@ bool annotate_cluster(Run& run, int32_t cluster) {
   const std::string texts = segmented_texts_folder(run.root, cluster);
   if (Status s = read_cluster_documents(texts, kDefaultMaxInputBytes, run.diagnostics, documents);
       !s.ok()) {
-    run.diagnostics.error(s.followed_by("cluster " + std::to_string(cluster) +
-                                        " is not annotated"));
+    run.diagnostics.error(
+        s.followed_by("cluster " + std::to_string(cluster) + " is not annotated"));
     return false;
   }
   if (documents.size() < 2) {
@@ -423,11 +427,12 @@ bool annotate_cluster(Run& run, int32_t cluster) {
   const std::vector<ClusterRelation> relations =
       annotate_documents(documents, run.model, run.profiler);
   const std::string judge = std::string(kProgram) + "-" + std::string(tessela_version());
-  if (Status s = write_annotation(cluster, run.root, annotation_file_text(documents, relations, judge),
-                                  run.options.replace, run.diagnostics);
+  if (Status s =
+          write_annotation(cluster, run.root, annotation_file_text(documents, relations, judge),
+                           run.options.replace, run.diagnostics);
       !s.ok()) {
-    run.diagnostics.error(s.followed_by("cluster " + std::to_string(cluster) +
-                                        " is not annotated"));
+    run.diagnostics.error(
+        s.followed_by("cluster " + std::to_string(cluster) + " is not annotated"));
     return false;
   }
   run.relations += relations.size();
@@ -516,6 +521,11 @@ int annotate_main(const std::vector<std::string>& args, std::ostream& out, std::
   AnnotateOptions options;
   const Status parsed = parse_annotate_options(args, options);
   const ProgramTexts texts{kProgram, annotate_synopsis(), annotate_usage()};
+  // An import makes the working folder it is to fill.
+  if (parsed.ok() && !options.import.empty() && !options.folder.empty()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(options.folder, ignored);
+  }
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
                                               texts, diagnostics, out)) {
     return *done;

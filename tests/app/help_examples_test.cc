@@ -23,6 +23,13 @@ std::vector<std::string> words_of(const std::string& command) {
   return words;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // The value after option in the command, or "".
 std::string value_of(const std::vector<std::string>& words, const std::string& option) {
   for (size_t i = 0; i + 1 < words.size(); ++i) {
@@ -34,8 +41,8 @@ std::string value_of(const std::vector<std::string>& words, const std::string& o
 TEST(HelpExamples, EachRunsAsWrittenAndWritesWhatItNames) {
   test::TempDir folder(false);
   int examples = 0;
-  for (const std::string program :
-       {"tessela-batch", "tessela-eval", "tessela-report", "tessela-check", "tessela"}) {
+  for (const std::string program : {"tessela-batch", "tessela-eval", "tessela-report",
+                                    "tessela-check", "tessela", "tessela-annotate"}) {
     const test::RunResult help_run = test::run_program(program, {"--help"}, "", ".");
     HelpText help;
     ASSERT_TRUE(parse_help(help_run.out, help).ok()) << program;
@@ -45,7 +52,14 @@ TEST(HelpExamples, EachRunsAsWrittenAndWritesWhatItNames) {
       ++examples;
       test::RunResult r = test::run_shell(example.command, folder.path());
       EXPECT_EQ(r.status, 0) << r.err;
-      EXPECT_EQ(r.err, "") << "an example of " << program << " warns or fails";
+      if (program == std::string("tessela-annotate")) {
+        // It says what it did, in notes.
+        for (const std::string& line : lines_of(r.err)) {
+          EXPECT_EQ(line.rfind("tessela-annotate: note: ", 0), 0u) << line;
+        }
+      } else {
+        EXPECT_EQ(r.err, "") << "an example of " << program << " warns or fails";
+      }
       // What it names as its output is there, from its working folder.
       const std::vector<std::string> words = words_of(example.command);
       std::string work = value_of(words, "-C");

@@ -1,0 +1,119 @@
+// tessela-annotate run as a user runs it: from articles to an annotation
+// the summarizer reads, and a person's annotation never overwritten.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_util.h"
+
+namespace {
+
+const std::string kAnnotation = "corpus/Lumenar 3.0/C1/CST/Cluster1.xml";
+
+struct Work {
+  Work() {
+    test::copy_tree(test::fixture("annotate/work"), dir.path());
+    model = test::fixture("annotate/model.json");
+  }
+  std::string file(const std::string& relative) const { return dir.path() + "/" + relative; }
+  test::RunResult annotate(std::vector<std::string> args) const {
+    return test::run_program("tessela-annotate", args, "", dir.path());
+  }
+  test::TempDir dir{false};
+  std::string model;
+};
+
+TEST(AnnotateProgram, AnnotatesASmallClusterToTheCheckedFile) {
+  Work w;
+  const test::RunResult r = w.annotate({"--first", "1", "--model", w.model});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(test::read_file(w.file(kAnnotation)),
+            test::read_file(test::fixture("annotate/expected/Cluster1.xml")));
+  EXPECT_EQ(r.err, "tessela-annotate: note: annotated 1 cluster of 1: 5 relations\n");
+}
+
+TEST(AnnotateProgram, NeverOverwritesAnAnnotationUnlessToldAndThenKeepsIt) {
+  Work w;
+  test::write_file(w.file(kAnnotation), "a person's work");
+  test::RunResult r = w.annotate({"--all", "--model", w.model});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("tessela-annotate: error: '" + kAnnotation +
+                       "': an annotation exists and is left alone"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(test::read_file(w.file(kAnnotation)), "a person's work");
+
+  r = w.annotate({"--all", "--replace", "--model", w.model});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::read_file(w.file(kAnnotation + ".old")), "a person's work");
+  const std::string first = test::read_file(w.file(kAnnotation));
+  EXPECT_NE(first.find("JUDGE=\"tessela-annotate-"), std::string::npos);
+  EXPECT_NE(r.err.find("the old one kept as '" + kAnnotation + ".old'"), std::string::npos);
+
+  // Another replacement keeps the one before it too, under the next name.
+  r = w.annotate({"--all", "--replace", "--model", w.model});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(test::read_file(w.file(kAnnotation + ".old")), "a person's work");
+  EXPECT_EQ(test::read_file(w.file(kAnnotation + ".old2")), first);
+}
+
+TEST(AnnotateProgram, GoesFromArticlesToSummaries) {
+  test::TempDir dir(false);
+  const std::string src = dir.path() + "/noticias/";
+  test::write_file(src + "incendio/folha.txt",
+                   "Inc\xC3\xAAndio no mercado\n\nUm inc\xC3\xAAndio atingiu o mercado central "
+                   "de Vila Nova no s\xC3\xA1"
+                   "bado. Os bombeiros levaram quatro horas para "
+                   "controlar as chamas. Ningu\xC3\xA9m ficou ferido.\n");
+  test::write_file(src + "incendio/gazeta.txt",
+                   "Um inc\xEAndio atingiu o mercado central de Vila Nova no s\xE1"
+                   "bado.\r\nSegundo a prefeitura, ningu\xE9m ficou ferido.\r\nO mercado deve "
+                   "reabrir em um m\xEAs.\r\n");
+  test::write_file(src + "incendio/Sumarios/resumo.txt",
+                   "Um inc\xC3\xAAndio atingiu o mercado de Vila Nova; ningu\xC3\xA9m se feriu.\n");
+  const std::string work = dir.path() + "/trabalho";
+  test::RunResult r =
+      test::run_program("tessela-annotate", {"-C", work, "--import", src}, "", dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("noticias/incendio/folha.txt': read as UTF-8"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("noticias/incendio/gazeta.txt': read as Windows-1252"), std::string::npos);
+  EXPECT_EQ(test::read_file(work + "/Corpus_root_folder.txt"), "corpus/\n");
+  EXPECT_TRUE(test::exists(work + "/operatorsv.xml"));
+  const std::string texts = work + "/corpus/Lumenar 3.0/C1/Textos-fonte segmentados/";
+  EXPECT_EQ(test::read_file(texts + "D1_C1_folha.txt.seg"),
+            "Inc\xEAndio no mercado\r\nUm inc\xEAndio atingiu o mercado central de Vila Nova no "
+            "s\xE1"
+            "bado.\r\nOs bombeiros levaram quatro horas para controlar as chamas.\r\nNingu\xE9m "
+            "ficou ferido.\r\n");
+  EXPECT_TRUE(test::exists(texts + "D2_C1_gazeta.txt.seg"));
+
+  // With the model installed with the program.
+  r = test::run_program("tessela-annotate", {"-C", work, "--all"}, "", dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(test::exists(work + "/corpus/Lumenar 3.0/C1/CST/Cluster1.xml"));
+  r = test::run_program("tessela-batch", {"-C", work, "--all"}, "", dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(test::read_file(work + "/corpus/Lumenar 3.0/C1/resCluster1v1._TC0.30.txt"),
+            "<missing>");
+  r = test::run_program("tessela-eval", {"-C", work, "--all", "--format", "csv"}, "", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+
+  // A second import leaves the cluster it has alone.
+  r = test::run_program("tessela-annotate", {"-C", work, "--import", src}, "", dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("holds segmented texts already"), std::string::npos) << r.err;
+}
+
+TEST(AnnotateProgram, RefusesACommandLineWithNothingToDo) {
+  Work w;
+  test::RunResult r = w.annotate({});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("nothing to do"), std::string::npos) << r.err;
+  r = w.annotate({"--first", "1", "--model", w.file("missing.json")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("cannot read the model"), std::string::npos) << r.err;
+  EXPECT_FALSE(test::exists(w.file(kAnnotation)));
+}
+
+}  // namespace
