@@ -55,7 +55,7 @@ struct AnnotateOptions {
 };
 
 std::vector<OptionDefinition> annotate_definitions() {
-  return range_definitions(
+  std::vector<OptionDefinition> definitions = range_definitions(
       {
           option("--import", "SRC",
                  "first import the articles of SRC, one folder per\n"
@@ -73,6 +73,16 @@ std::vector<OptionDefinition> annotate_definitions() {
                  "to FILE as JSON Lines (what scripts/fit-annotate fits)"),
       },
       true);
+  // Clusters nobody annotated have no annotation file yet.
+  for (OptionDefinition& d : definitions) {
+    if (d.name == "--all") {
+      d.help =
+          "every cluster of the corpus that has segmented texts, in\n"
+          "numeric order; with --first or --last, those from N or up\n"
+          "to M only";
+    }
+  }
+  return definitions;
 }
 
 Status parse_annotate_options(const std::vector<std::string>& args, AnnotateOptions& options) {
@@ -136,8 +146,9 @@ std::string annotate_usage() {
          ". An existing annotation file, a person's\n"
          "work, is never overwritten: the cluster is refused unless --replace.\n"
          "--all takes every cluster that has segmented texts. From a folder of\n"
-         "articles to summaries: tessela-annotate -C work --import articles --all,\n"
-         "then tessela-batch -C work --all. docs/annotate.md says what the\n"
+         "articles to summaries: tessela-annotate -C work --import ../articles\n"
+         "--all, then tessela-batch -C work --all (SRC, as every path, is taken\n"
+         "from DIR). docs/annotate.md says what the\n"
          "annotation finds and misses.\n"
          "\n" +
          CommandLine(annotate_definitions()).options_text() +
