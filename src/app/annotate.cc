@@ -350,14 +350,15 @@ void append_feature_rows(int32_t cluster, const std::vector<ClusterDocument>& do
 }
 
 // The first name beside the annotation file that is free: Cluster<N>.xml.old,
-// then .old2, .old3...
+// then .old2, .old3...; empty when none of the first thousand is.
 std::string kept_name(int fd, const std::string& name) {
-  for (int k = 1;; ++k) {
+  for (int k = 1; k <= 1000; ++k) {
     std::string candidate = name + ".old" + (k == 1 ? "" : std::to_string(k));
     if (faccessat(fd, candidate.c_str(), F_OK, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
       return candidate;
     }
   }
+  return "";
 }
 
 Status write_annotation(int32_t cluster, const std::string& root, const std::string& text,
@@ -386,6 +387,9 @@ Status write_annotation(int32_t cluster, const std::string& root, const std::str
     // A second name for the old file, made before the new one takes its
     // place: the old annotation is never without a name.
     kept = kept_name(folder.fd(), name);
+    if (kept.empty()) {
+      return Status::Error(quoted_path(path) + ": no free name to keep the old annotation as");
+    }
     if (linkat(folder.fd(), name.c_str(), folder.fd(), kept.c_str(), 0) != 0) {
       return Status::Error(std::string("cannot keep the old annotation: ") + std::strerror(errno))
           .in_file(path);
