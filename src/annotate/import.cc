@@ -82,7 +82,8 @@ Status segment_file(const std::string& path, uint64_t max_bytes, Diagnostics& di
   return Status();
 }
 
-Status write_files(const std::string& folder_path, OutputSet& files, Diagnostics& diagnostics) {
+Status write_files(const std::string& folder_path, OutputSet& set, Diagnostics& diagnostics,
+                   const FileOps& files) {
   std::error_code error;
   std::filesystem::create_directories(folder_path, error);
   if (error) {
@@ -90,10 +91,10 @@ Status write_files(const std::string& folder_path, OutputSet& files, Diagnostics
         .in_file(folder_path);
   }
   OutputFolder folder;
-  if (Status s = OutputFolder::open_given(folder_path, system_files(), folder); !s.ok()) return s;
+  if (Status s = OutputFolder::open_given(folder_path, files, folder); !s.ok()) return s;
   if (Status s = folder.recover(diagnostics); !s.ok()) return s;
-  if (files.empty()) return Status();
-  if (!files.commit(diagnostics, folder)) {
+  if (set.empty()) return Status();
+  if (!set.commit(diagnostics, folder)) {
     return Status::Error("the files could not be written").in_file(folder_path);
   }
   return Status();
@@ -187,7 +188,7 @@ std::string segmented_name(int32_t k, int32_t cluster, std::string_view article_
 }
 
 Status import_cluster(const ArticleFolder& folder, const std::string& root, uint64_t max_bytes,
-                      Diagnostics& diagnostics, size_t& sentences) {
+                      Diagnostics& diagnostics, size_t& sentences, const FileOps& files) {
   sentences = 0;
   const std::string texts_folder = segmented_texts_folder(root, folder.cluster);
   if (holds_files(texts_folder)) {
@@ -230,8 +231,8 @@ Status import_cluster(const ArticleFolder& folder, const std::string& root, uint
       summaries.add(summaries_folder + name, std::move(content));
     }
   }
-  if (Status s = write_files(texts_folder, texts, diagnostics); !s.ok()) return s;
-  return write_files(summaries_folder, summaries, diagnostics);
+  if (Status s = write_files(texts_folder, texts, diagnostics, files); !s.ok()) return s;
+  return write_files(summaries_folder, summaries, diagnostics, files);
 }
 
 }  // namespace tessela

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/files.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -54,8 +55,10 @@ std::string segmented_name(int32_t k, int32_t cluster, std::string_view article_
 // diagnostics. Fails, writing nothing, when the cluster already has
 // segmented texts, an article cannot be read or is no text, or none has a
 // sentence; the files are written together or not at all.
+// The files are written through files.
 Status import_cluster(const ArticleFolder& folder, const std::string& root, uint64_t max_bytes,
-                      Diagnostics& diagnostics, size_t& sentences);
+                      Diagnostics& diagnostics, size_t& sentences,
+                      const FileOps& files = system_files());
 
 }  // namespace tessela
 

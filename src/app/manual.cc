@@ -196,7 +196,7 @@ std::string value_case(const std::string& synopsis, const HelpOption& option) {
     action =
         "compopt -o filenames 2>/dev/null\n"
         "      COMPREPLY=($(_tessela_stopword_lists \"$cur\"; compgen -f -- \"$cur\"))";
-  } else if (option.value == "DIR") {
+  } else if (option.value == "DIR" || option.value == "SRC") {
     action = "compopt -o filenames 2>/dev/null\n      COMPREPLY=($(compgen -d -- \"$cur\"))";
   } else if (option.value == "FILE") {
     action = "compopt -o filenames 2>/dev/null\n      COMPREPLY=($(compgen -f -- \"$cur\"))";
