@@ -98,6 +98,10 @@ TEST(AnnotateProgram, GoesFromArticlesToSummaries) {
             "<missing>");
   r = test::run_program("tessela-eval", {"-C", work, "--all", "--format", "csv"}, "", dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
+  r = test::run_program("tessela-report", {"-C", work, "--all", "-o", "report.html"}, "",
+                        dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(test::read_file(work + "/report.html").find("<svg"), std::string::npos);
 
   // A second import leaves the cluster it has alone.
   r = test::run_program("tessela-annotate", {"-C", work, "--import", src}, "", dir.path());
