@@ -102,13 +102,21 @@ void for_each_pair(const std::vector<ClusterDocument>& documents, Profiler& prof
       profiles[d].push_back(std::move(p));
     }
   }
+  std::vector<int64_t> sentences(documents.size(), 0);
+  for (size_t d = 0; d < documents.size(); ++d) {
+    for (const SentenceProfile& p : profiles[d]) sentences[d] += p.words > 0 ? 1 : 0;
+  }
+  int64_t pairs = 0;
+  for (size_t da = 0; da < documents.size(); ++da) {
+    for (size_t db = da + 1; db < documents.size(); ++db) pairs += sentences[da] * sentences[db];
+  }
   for (size_t da = 0; da < documents.size(); ++da) {
     for (const SentenceProfile& a : profiles[da]) {
       if (a.words == 0) continue;
       for (size_t db = da + 1; db < documents.size(); ++db) {
         for (const SentenceProfile& b : profiles[db]) {
           if (b.words == 0) continue;
-          judge(da, a.sentence, db, b.sentence, pair_features(a, b));
+          judge(da, a.sentence, db, b.sentence, pair_features(a, b, pairs));
         }
       }
     }

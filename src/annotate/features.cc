@@ -236,7 +236,8 @@ const std::array<std::string_view, kSymmetricFeatures>& symmetric_feature_names(
                                                                          "reporting_one",
                                                                          "quotation_either",
                                                                          "negation_one",
-                                                                         "antonyms"};
+                                                                         "antonyms",
+                                                                         "cluster_pairs_log"};
   return names;
 }
 
@@ -279,7 +280,8 @@ SentenceProfile Profiler::profile(std::string_view sentence) {
   return p;
 }
 
-PairFeatures pair_features(const SentenceProfile& a, const SentenceProfile& b) {
+PairFeatures pair_features(const SentenceProfile& a, const SentenceProfile& b,
+                           int64_t cluster_pairs) {
   const std::set<std::string> sa = as_set(a.stems);
   const std::set<std::string> sb = as_set(b.stems);
   const double common = static_cast<double>(shared(sa, sb));
@@ -334,7 +336,8 @@ PairFeatures pair_features(const SentenceProfile& a, const SentenceProfile& b) {
                  indicator((a.reporting > 0) != (b.reporting > 0)),
                  indicator(a.quotation || b.quotation),
                  indicator((a.negation > 0) != (b.negation > 0)),
-                 indicator(has_antonyms(a, b))};
+                 indicator(has_antonyms(a, b)),
+                 std::log1p(static_cast<double>(cluster_pairs)) / 8.0};
   f.direction = {std::log((1.0 + a.words) / (1.0 + b.words)),
                  in_b - in_a,
                  1.0 / (1.0 + pa) - 1.0 / (1.0 + pb),

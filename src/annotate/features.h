@@ -45,7 +45,7 @@ struct SentenceProfile {
   bool quotation = false;
 };
 
-inline constexpr size_t kSymmetricFeatures = 29;
+inline constexpr size_t kSymmetricFeatures = 30;
 inline constexpr size_t kDirectionFeatures = 11;
 
 using SymmetricFeatures = std::array<double, kSymmetricFeatures>;
@@ -72,7 +72,11 @@ struct PairFeatures {
   DirectionFeatures direction{};  // seen from a as the source
 };
 
-PairFeatures pair_features(const SentenceProfile& a, const SentenceProfile& b);
+// cluster_pairs: how many pairs the cluster has in all, which tells how
+// likely any one of them is to be related (annotators relate a few dozen
+// pairs whatever the cluster's size); 0 when unknown.
+PairFeatures pair_features(const SentenceProfile& a, const SentenceProfile& b,
+                           int64_t cluster_pairs = 0);
 
 }  // namespace tessela
 
