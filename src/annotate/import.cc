@@ -21,6 +21,9 @@ namespace tessela {
 
 namespace {
 
+// The documents of a cluster the console reads.
+constexpr int32_t kConsoleSlots = 5;
+
 // The number N of a folder named C<N>, or 0.
 int32_t cluster_named(std::string_view name) {
   if (name.size() < 2 || name.size() > 10 || name[0] != 'C' || name[1] == '0') return 0;
@@ -215,6 +218,11 @@ Status import_cluster(const ArticleFolder& folder, const std::string& root, uint
   }
   if (k == 0) {
     return Status::Error(quoted_path(folder.path) + ": holds no article with a sentence");
+  }
+  if (k > kConsoleSlots) {
+    diagnostics.warn(quoted_path(folder.path) + ": " + count_of(static_cast<size_t>(k), "article") +
+                     ": the console reads documents 1 to " + std::to_string(kConsoleSlots) +
+                     " alone; tessela-batch --slots " + std::to_string(k) + " reads them all");
   }
   const std::string summaries_source = folder.path + kSummariesFolder + "/";
   const std::string summaries_folder =

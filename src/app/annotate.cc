@@ -186,7 +186,9 @@ Status import_root(Diagnostics& diagnostics, std::string& root) {
                               find_shared("demo/operatorsv.xml", operators).ok() &&
                               read_file(operators, kDefaultMaxInputBytes, bytes).ok();
   if (copy_operators) files.add(kOperatorFile, std::move(bytes));
-  if (!files.commit(diagnostics, here)) return Status::Error("the working folder is not written");
+  if (!files.empty() && !files.commit(diagnostics, here)) {
+    return Status::Error("the working folder is not written");
+  }
   if (!corpus.file_found) {
     diagnostics.note(quoted_path(kCorpusRootFile) + ": made, naming the corpus root " +
                      in_quotes(kDefaultRoot));
@@ -233,9 +235,9 @@ bool import_all(const std::string& source, Diagnostics& diagnostics, int& status
 Status clusters_with_texts(const std::string& root, int32_t first, int32_t last,
                            std::vector<int32_t>& clusters) {
   const std::string corpus = root + kCorpusFolder + "/";
-  std::vector<std::string> names;
   std::vector<ArticleFolder> folders;
-  if (Status s = plan_import(corpus, folders); !s.ok()) return s;
+  // A corpus folder that is missing or empty holds no cluster, said below.
+  if (!plan_import(corpus, folders).ok()) folders.clear();
   clusters.clear();
   for (const ArticleFolder& f : folders) {
     const std::string name = f.path.substr(corpus.size(), f.path.size() - corpus.size() - 1);
