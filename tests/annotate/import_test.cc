@@ -121,6 +121,19 @@ TEST(Import, WritesTheSegmentedTextsInTheCorpusForm) {
   EXPECT_FALSE(test::exists(texts + "D3_C2_c.txt.seg"));
 }
 
+TEST(Import, WarnsOfMoreArticlesThanTheConsoleReads) {
+  test::TempDir dir;
+  for (int k = 1; k <= 6; ++k)
+    test::write_file("src/C1/a" + std::to_string(k) + ".txt", "Frase.\n");
+  Diagnostics diagnostics;
+  size_t sentences = 0;
+  ASSERT_TRUE(import_cluster({"src/C1/", 1}, "corpus/", 1 << 20, diagnostics, sentences).ok());
+  EXPECT_NE(diagnostics.text().find("warning: 'src/C1/': 6 articles: the console reads documents 1 "
+                                    "to 5 alone; tessela-batch --slots 6 reads them all"),
+            std::string::npos)
+      << diagnostics.text();
+}
+
 TEST(Import, WritesNothingWhenAnArticleIsNoText) {
   test::TempDir dir;
   test::write_file("src/C1/a.txt", "Uma frase.\n");
