@@ -5,7 +5,7 @@
 #   share/bash-completion/completions/    their bash completions
 #   share/tessela/demo/                   the demo working folder (tessela-batch --demo)
 #   share/tessela/stopwords/<name>.txt    the stop word lists (tessela-eval --stopwords)
-#   share/tessela/annotate/model.json     the model of tessela-annotate
+#   share/tessela/annotate/<name>.json    the models of tessela-annotate (--model)
 #   share/doc/tessela/                    README.md, README.txt and docs/
 #   lib/python3.N/site-packages/          the Python module (cmake/python.cmake;
 #                                         lib/python3/dist-packages under /usr)

@@ -3,7 +3,8 @@
 // the threshold its probability must reach, and for a directed type a
 // second one over the direction features that says which sentence is the
 // source. A model is data, fit by scripts/fit-annotate and read from a
-// JSON file (share/tessela/annotate/model.json once installed).
+// JSON file (share/tessela/annotate/cues.json and lexical.json once
+// installed).
 //
 // Threads: a Model is a plain value; predict() only reads it and may be
 // called from several threads at once.

@@ -34,7 +34,7 @@ namespace tessela {
 namespace {
 
 constexpr char kProgram[] = "tessela-annotate";
-constexpr char kModelFile[] = "annotate/model.json";
+constexpr char kDefaultModel[] = "cues";
 constexpr char kDefaultRoot[] = "corpus/";
 
 struct AnnotateOptions {
@@ -63,9 +63,10 @@ std::vector<OptionDefinition> annotate_definitions() {
           option("--replace", "",
                  "replace an existing annotation file, keeping the old\n"
                  "one beside it as Cluster<N>.xml.old (.old2, ...)"),
-          option("--model", "FILE",
-                 "the model to annotate with (default: the one installed\n"
-                 "with the program, share/tessela/annotate/model.json)"),
+          option("--model", "MODEL",
+                 "the model to annotate with: cues (the default) or\n"
+                 "lexical, installed with the program (docs/annotate.md\n"
+                 "compares them), or a model file of one's own"),
           option("--features", "FILE",
                  "write no annotation: write the features of every pair of\n"
                  "sentences, with the relations of the existing annotation,\n"
@@ -117,7 +118,7 @@ Status parse_annotate_options(const std::vector<std::string>& args, AnnotateOpti
 
 std::string annotate_synopsis() {
   return "usage: tessela-annotate [-C DIR] [--import SRC] [(--first N [--last M] | --all | "
-         "--clusters LIST) [--replace] [--model FILE] [--features FILE]] [--quiet]";
+         "--clusters LIST) [--replace] [--model MODEL] [--features FILE]] [--quiet]";
 }
 
 std::string annotate_usage() {
@@ -398,11 +399,12 @@ bool annotate_cluster(Run& run, int32_t cluster) {
 }
 
 Status load_model(const AnnotateOptions& options, Model& model) {
-  std::string path = options.model;
-  if (path.empty()) {
-    if (Status s = find_shared(kModelFile, path); !s.ok()) {
-      return s.context("the installed model");
-    }
+  const std::string value = options.model.empty() ? std::string(kDefaultModel) : options.model;
+  bool listed = false;
+  const std::string path = model_path(value, listed);
+  if (!listed && options.model.empty()) {
+    std::string ignored;
+    return find_shared("annotate/" + value + ".json", ignored).context("the installed model");
   }
   return read_model(path, model);
 }

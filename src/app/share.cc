@@ -68,6 +68,16 @@ std::string stopwords_path(const std::string& value, const std::vector<std::stri
   return value;
 }
 
+std::string model_path(const std::string& value, bool& listed) {
+  listed = false;
+  std::string path;
+  if (is_plain_name(value) && find_shared("annotate/" + value + ".json", path).ok()) {
+    listed = true;
+    return path;
+  }
+  return value;
+}
+
 Status copy_demo(const std::string& dest) { return copy_demo(dest, share_folders()); }
 
 Status copy_demo(const std::string& dest, const std::vector<std::string>& folders) {

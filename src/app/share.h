@@ -36,6 +36,11 @@ std::string stopwords_path(const std::string& value, bool& listed);
 std::string stopwords_path(const std::string& value, const std::vector<std::string>& folders,
                            bool& listed);
 
+// The model that tessela-annotate --model value means: the installed
+// annotate/<value>.json when value is a plain name that one is installed
+// by, and listed is set; value itself, a path, otherwise.
+std::string model_path(const std::string& value, bool& listed);
+
 // Copies the demo working folder into dest, which must not exist or be an
 // empty folder; what was copied stays when a file fails.
 Status copy_demo(const std::string& dest);

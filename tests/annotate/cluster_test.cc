@@ -156,12 +156,14 @@ TEST(Features, MeasureWhatTwoSentencesShare) {
   EXPECT_EQ(back.symmetric, other.symmetric);
 }
 
-TEST(Model, TheShippedModelIsAModelOfTheseFeatures) {
-  Model model;
-  const Status s =
-      read_model(std::string(TESSELA_SOURCE_DIR) + "/share/annotate/model.json", model);
-  ASSERT_TRUE(s.ok()) << s.message();
-  EXPECT_FALSE(model.types.empty());
+TEST(Model, TheShippedModelsAreModelsOfTheseFeatures) {
+  for (const char* name : {"cues", "lexical"}) {
+    Model model;
+    const Status s =
+        read_model(std::string(TESSELA_SOURCE_DIR) + "/share/annotate/" + name + ".json", model);
+    ASSERT_TRUE(s.ok()) << s.message();
+    EXPECT_EQ(model.types.size(), 10u) << name;
+  }
 }
 
 TEST(Model, RefusesAModelOfOtherFeatures) {

@@ -109,6 +109,15 @@ TEST(AnnotateProgram, GoesFromArticlesToSummaries) {
   EXPECT_NE(r.err.find("holds segmented texts already"), std::string::npos) << r.err;
 }
 
+TEST(AnnotateProgram, TakesAnInstalledModelByItsName) {
+  for (const char* name : {"cues", "lexical"}) {
+    Work w;
+    const test::RunResult r = w.annotate({"--first", "1", "--model", name});
+    EXPECT_EQ(r.status, 0) << name << r.err;
+    EXPECT_NE(test::read_file(w.file(kAnnotation)).find("<R SDID="), std::string::npos) << name;
+  }
+}
+
 TEST(AnnotateProgram, RefusesACommandLineWithNothingToDo) {
   Work w;
   test::RunResult r = w.annotate({});
