@@ -196,6 +196,10 @@ std::string value_case(const std::string& synopsis, const HelpOption& option) {
     action =
         "compopt -o filenames 2>/dev/null\n"
         "      COMPREPLY=($(_tessela_stopword_lists \"$cur\"; compgen -f -- \"$cur\"))";
+  } else if (option.names.back() == "--model" && option.value == "MODEL") {
+    action =
+        "compopt -o filenames 2>/dev/null\n"
+        "      COMPREPLY=($(_tessela_models \"$cur\"; compgen -f -- \"$cur\"))";
   } else if (option.value == "DIR" || option.value == "SRC") {
     action = "compopt -o filenames 2>/dev/null\n      COMPREPLY=($(compgen -d -- \"$cur\"))";
   } else if (option.value == "FILE") {
@@ -238,6 +242,18 @@ _tessela_stopword_lists() {
     [[ -f $list ]] || continue
     list=${list##*/}
     [[ ${list%.txt} == "$1"* ]] && printf '%s\n' "${list%.txt}"
+  done
+}
+
+# The models of tessela-annotate installed with the programs
+# (share/tessela/annotate), or kept beside them in a build tree.
+_tessela_models() {
+  local folder model
+  folder=$(_tessela_program_folder)
+  for model in "$folder"/../share/tessela/annotate/*.json "$folder"/share/tessela/annotate/*.json; do
+    [[ -f $model ]] || continue
+    model=${model##*/}
+    [[ ${model%.json} == "$1"* ]] && printf '%s\n' "${model%.json}"
   done
 }
 )bash";
