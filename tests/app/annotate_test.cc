@@ -2,8 +2,14 @@
 // the summarizer reads, and a person's annotation never overwritten.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
+#include "annotate/cluster.h"
+#include "base/diagnostics.h"
+#include "corpus/annotation.h"
+#include "graph/graph.h"
 #include "test_util.h"
 
 namespace {
@@ -116,6 +122,58 @@ TEST(AnnotateProgram, TakesAnInstalledModelByItsName) {
     EXPECT_EQ(r.status, 0) << name << r.err;
     EXPECT_NE(test::read_file(w.file(kAnnotation)).find("<R SDID="), std::string::npos) << name;
   }
+}
+
+// A person's relations written back in the annotator's form are read as
+// they were: the summaries made from them are the same bytes.
+TEST(AnnotationFile, WrittenBackGivesTheSummariesOfTheOriginal) {
+  test::TempDir original(false);
+  test::TempDir written(false);
+  test::copy_demo(original.path());
+  test::copy_demo(written.path());
+  for (int cluster = 1; cluster <= 4; ++cluster) {
+    const std::string folder =
+        written.path() + "/corpus/Lumenar 3.0/C" + std::to_string(cluster) + "/";
+    tessela::Diagnostics diagnostics;
+    std::vector<tessela::ClusterDocument> documents;
+    ASSERT_TRUE(tessela::read_cluster_documents(folder + "Textos-fonte segmentados/", 1 << 20,
+                                                diagnostics, documents)
+                    .ok());
+    std::map<int32_t, size_t> index;
+    for (size_t i = 0; i < documents.size(); ++i) index[documents[i].number] = i;
+    tessela::GrafoCST graph(cluster, 5);
+    tessela::RelationCounts counts{};
+    const std::string file = folder + "CST/Cluster" + std::to_string(cluster) + ".xml";
+    ASSERT_TRUE(tessela::load_annotations(file, folder + "Textos-fonte segmentados/", graph, counts,
+                                          diagnostics)
+                    .ok());
+    std::vector<tessela::ClusterRelation> relations;
+    for (const tessela::Edge& e : graph.edges()) {
+      const tessela::NoSENCST& a = graph.node(e.source);
+      const tessela::NoSENCST& b = graph.node(e.target);
+      relations.push_back({index.at(a.nro_documento), a.nro_sentenca, index.at(b.nro_documento),
+                           b.nro_sentenca, std::string(graph.type_name(e.type))});
+    }
+    ASSERT_FALSE(relations.empty());
+    test::write_file(file, tessela::annotation_file_text(documents, relations, "j"));
+  }
+  for (const test::TempDir* dir : {&original, &written}) {
+    const test::RunResult r =
+        test::run_program("tessela-batch", {"--all", "--output", "run"}, "", dir->path());
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  for (int cluster = 1; cluster <= 4; ++cluster) {
+    for (const std::string& name : {"resCluster" + std::to_string(cluster) + "v1._TC0.30.txt",
+                                   std::string("Ranque_Final.txt")}) {
+      const std::string relative = "/run/C" + std::to_string(cluster) + "/" + name;
+      EXPECT_EQ(test::read_file(written.path() + relative),
+                test::read_file(original.path() + relative))
+          << relative;
+      EXPECT_NE(test::read_file(original.path() + relative), "<missing>");
+    }
+  }
+  EXPECT_EQ(test::read_file(written.path() + "/run/xrel.txt"),
+            test::read_file(original.path() + "/run/xrel.txt"));
 }
 
 TEST(AnnotateProgram, RefusesACommandLineWithNothingToDo) {
