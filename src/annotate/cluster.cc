@@ -49,10 +49,10 @@ void line(std::string& out, std::string_view text) {
 int32_t document_number(std::string_view identifier) {
   size_t end = 1;
   while (end < identifier.size() && identifier[end] >= '0' && identifier[end] <= '9') ++end;
-  if (end == 1 || end > 10) return 0;
+  if (end == 1 || end > 5) return 0;
   int32_t n = 0;
   for (size_t i = 1; i < end; ++i) n = n * 10 + (identifier[i] - '0');
-  return n;
+  return n <= kMaxDocuments ? n : 0;
 }
 
 Status read_cluster_documents(const std::string& texts_folder, uint64_t max_bytes,
@@ -68,7 +68,8 @@ Status read_cluster_documents(const std::string& texts_folder, uint64_t max_byte
     d.number = document_number(d.identifier);
     if (d.number == 0) {
       diagnostics.warn(quoted_path(path) +
-                       ": left out: its name gives no document number (D<k>_...)");
+                       ": left out: its name gives no document number from 1 to " +
+                       std::to_string(kMaxDocuments) + " (D<k>_...)");
       continue;
     }
     if (by_number.count(d.number) != 0) {

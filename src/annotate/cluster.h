@@ -24,13 +24,17 @@ struct ClusterDocument {
   std::vector<std::string> sentences;  // line k + 1 is sentences[k]
 };
 
+// The most documents a cluster may have: as many as tessela-batch --slots
+// takes.
+inline constexpr int32_t kMaxDocuments = 1000;
+
 // The document number an identifier gives: the digits after its first
 // character, up to the first other character ("D12_C3_x.txt" gives 12);
-// 0 when there are none or more than 9.
+// 0 when there are none or it is above kMaxDocuments.
 int32_t document_number(std::string_view identifier);
 
 // Reads every visible file of texts_folder (which ends with '/') that
-// names a document number, in the order of the numbers; a file that names
+// names a document number from 1 to kMaxDocuments, in the order of the numbers; a file that names
 // none, or the number of another, is warned about and left out. Fails,
 // with the reason and the path, when the folder or a text cannot be read.
 Status read_cluster_documents(const std::string& texts_folder, uint64_t max_bytes,

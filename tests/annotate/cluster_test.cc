@@ -104,6 +104,8 @@ TEST(Cluster, ReadsTheDocumentsInTheOrderOfTheirNumbers) {
   EXPECT_EQ(diagnostics.warnings(), 2);
   EXPECT_EQ(document_number("D12_C3_x"), 12);
   EXPECT_EQ(document_number("Dx_C3"), 0);
+  EXPECT_EQ(document_number("D1000_C3"), 1000);
+  EXPECT_EQ(document_number("D1001_C3"), 0);
   EXPECT_EQ(document_number("D12345678901_C3"), 0);
 }
 
