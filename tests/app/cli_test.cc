@@ -247,7 +247,7 @@ TEST(Readme, AgreesWithEveryProgramsHelp) {
       "--user-data-dir", "--window-size", "--screenshot", "--no-sandbox",   "--install",
       "--prefix",        "--build"};
   for (const std::string program :
-       {"tessela-batch", "tessela-eval", "tessela-check", "tessela-report"}) {
+       {"tessela-batch", "tessela-eval", "tessela-check", "tessela-report", "tessela-annotate"}) {
     SCOPED_TRACE(program);
     const std::string section = readme_sections_of(readme, program);
     ASSERT_FALSE(section.empty());
