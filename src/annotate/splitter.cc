@@ -158,6 +158,23 @@ bool ends_sentence(std::string_view s, size_t start, size_t end, size_t after,
   return !single_period || !is_abbreviation(word_before(s, start));
 }
 
+// The line after lines[i], or an empty one.
+std::string_view next_line(const std::vector<std::string_view>& lines, size_t i) {
+  return i + 1 < lines.size() ? lines[i + 1] : std::string_view();
+}
+
+// Whether the first line of a block, held alone in so_far, is a heading (a
+// title) and not the start of a paragraph wrapped over several lines: it
+// ends without a terminator, a comma or the like, and the next line starts
+// with a capital, as a new sentence does.
+bool is_heading(const std::string& so_far, std::string_view line, std::string_view next) {
+  if (so_far.size() != normalized(line).size() || so_far.empty()) return false;
+  const std::string n = normalized(next);
+  if (n.empty() || !is_upper(static_cast<unsigned char>(n[0]))) return false;
+  const unsigned char last = static_cast<unsigned char>(so_far.back());
+  return is_letter(last) || (last >= '0' && last <= '9') || is_closer(last);
+}
+
 }  // namespace
 
 std::vector<std::string> split_paragraph(std::string_view paragraph) {
@@ -206,7 +223,8 @@ std::vector<std::string> split_paragraphs(std::string_view article) {
   const bool blocks = std::any_of(lines.begin() + first, lines.begin() + last, blank);
   std::vector<std::string> paragraphs;
   std::string current;
-  for (std::string_view line : lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view line = lines[i];
     if (blank(line)) {
       if (!current.empty()) paragraphs.push_back(std::move(current));
       current.clear();
@@ -218,6 +236,10 @@ std::vector<std::string> split_paragraphs(std::string_view article) {
     }
     if (!current.empty()) current += ' ';
     current += normalized(line);
+    if (is_heading(current, line, next_line(lines, i))) {
+      paragraphs.push_back(std::move(current));
+      current.clear();
+    }
   }
   if (!current.empty()) paragraphs.push_back(std::move(current));
   return paragraphs;

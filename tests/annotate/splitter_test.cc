@@ -102,6 +102,14 @@ TEST(Splitter, ParagraphsAreLinesOrBlocksBetweenBlankLines) {
             Sentences({"T\xEDtulo", "Primeira frase. Segunda."}));
   EXPECT_EQ(split_paragraphs("linha um\nlinha dois.\n\n\nOutro par\xE1grafo.\n"),
             Sentences({"linha um linha dois.", "Outro par\xE1grafo."}));
+  // A title on the first line of a block is a paragraph of its own; a
+  // line wrapped inside a sentence is not.
+  EXPECT_EQ(split_paragraphs("Chuva em S\xE3o Paulo\nO tr\xE2nsito parou.\n\nOutro.\n"),
+            Sentences({"Chuva em S\xE3o Paulo", "O tr\xE2nsito parou.", "Outro."}));
+  EXPECT_EQ(split_paragraphs("O presidente disse que a\nreforma sai.\n\nOutro.\n"),
+            Sentences({"O presidente disse que a reforma sai.", "Outro."}));
+  EXPECT_EQ(split_paragraphs("Segundo o governo,\nTodos voltaram.\n\nOutro.\n"),
+            Sentences({"Segundo o governo, Todos voltaram.", "Outro."}));
   // A title without a period is a sentence of its own.
   EXPECT_EQ(split_article("Chuva em S\xE3o Paulo\n\nO Sr. Lima falou. Depois saiu."),
             Sentences({"Chuva em S\xE3o Paulo", "O Sr. Lima falou.", "Depois saiu."}));
