@@ -54,7 +54,8 @@ std::string segmented_name(int32_t k, int32_t cluster, std::string_view article_
 // Sumarios/ (made empty otherwise). Each file's encoding is told on
 // diagnostics. Fails, writing nothing, when the cluster already has
 // segmented texts, an article cannot be read or is no text, or none has a
-// sentence; the files are written together or not at all.
+// sentence. The texts are written together or not at all, then the
+// summaries likewise (a failure there leaves the texts in place).
 // The files are written through files.
 Status import_cluster(const ArticleFolder& folder, const std::string& root, uint64_t max_bytes,
                       Diagnostics& diagnostics, size_t& sentences,
