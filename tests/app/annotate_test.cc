@@ -164,7 +164,7 @@ TEST(AnnotationFile, WrittenBackGivesTheSummariesOfTheOriginal) {
   }
   for (int cluster = 1; cluster <= 4; ++cluster) {
     for (const std::string& name : {"resCluster" + std::to_string(cluster) + "v1._TC0.30.txt",
-                                   std::string("Ranque_Final.txt")}) {
+                                    std::string("Ranque_Final.txt")}) {
       const std::string relative = "/run/C" + std::to_string(cluster) + "/" + name;
       EXPECT_EQ(test::read_file(written.path() + relative),
                 test::read_file(original.path() + relative))
