@@ -75,6 +75,8 @@ class Diagnostics {
   Diagnostics(Diagnostics&&) = default;
   Diagnostics& operator=(Diagnostics&&) = default;
 
+  // Each severity in each form alike, for outside callers too: no program
+  // calls warn_once without a place, error with one, or warn of a Status.
   void note(std::string_view text);
   void warn(std::string_view text);
   void warn_once(std::string_view text);

@@ -34,7 +34,9 @@ struct JsonValue {
   std::vector<JsonValue> items;                            // an array's
   std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in order
 
-  // Made where JsonValue is complete, as the members' pairs need it.
+  // Made where JsonValue is complete, as the members' pairs need it. The
+  // copies (JsonValue(const JsonValue&), operator=) are for outside
+  // callers: no program copies a JsonValue.
   JsonValue();
   ~JsonValue();
   JsonValue(const JsonValue&);

@@ -161,7 +161,8 @@ class OutputSet {
   void add(std::string path, FileContent content);
   bool empty() const { return files_.empty(); }
   size_t size() const { return files_.size(); }
-  // The paths added, in order.
+  // The paths added, in order; for outside callers (no program lists a set
+  // before writing it).
   std::vector<std::string> paths() const;
   // Replaces the content of each file added so far by convert(content):
   // text files written in another encoding than the one they were made in.

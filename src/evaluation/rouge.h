@@ -79,6 +79,10 @@ class ReferenceSet {
   std::array<std::vector<std::vector<uint64_t>>, kAllMeasures.size()> keys_;  // per reference
 };
 
+// One summary against its references, for outside callers: no program
+// calls rouge_n, rouge_l, rouge_su4, rouge_all or rouge_scores (the
+// evaluation scores many summaries against one ReferenceSet).
+//
 // Pooled over the references. n is 1 or 2.
 Score rouge_n(const TokenText& summary, std::span<const TokenText> references, int n);
 Score rouge_l(const TokenText& summary, std::span<const TokenText> references);

@@ -78,6 +78,8 @@ class Tokenizer {
   static Status create(TokenizerOptions options, Tokenizer& out);
 
   // The final form of each word of text: stop words dropped, then stems.
+  // For outside callers, as is moving a Tokenizer: the programs read words
+  // through a TokenText.
   std::vector<std::string> words(std::string_view cp1252);
   // Each line of text (LF ends it; a CR is a separator like any other).
   TokenText tokens(std::string_view cp1252, Vocabulary& vocabulary);

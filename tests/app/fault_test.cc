@@ -210,26 +210,29 @@ TEST_F(Fault, TruncatedAnnotationFileIsRefusedWithItsLineAndSkipped) {
   struct Case {
     const char* where;
     std::string bytes;
-    std::string message;
+    std::string message;   // empty: libxml2's, "LINE: error: its words"
     std::string warnings;  // before the error: what the reader read before the break
   };
   // Its other spelling, told at the end of what was read.
   const std::string indirect = kTypesC1.substr(kTypesC1.find('\n') + 1);
   const Case cases[] = {
-      {"inside a start tag", fixture_cut("SSENT=\"6\"", 9), "44: error: attributes construct error",
-       ""},
+      {"inside a start tag", fixture_cut("SSENT=\"6\"", 9), "", ""},
       {"inside an element", fixture_cut("JUDGE=\"Bruno\"/>", 15),
        "33: error: the file ends before the end tag of \"R\"", ""},
-      {"inside an attribute value", fixture_cut("TYPE=\"Identity", 10),
-       "55: error: AttValue: ' expected", indirect},
+      {"inside an attribute value", fixture_cut("TYPE=\"Identity", 10), "", indirect},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     put(kAnnotation1, c.bytes);
+    std::string message = c.message;
+    if (message.empty()) {
+      const tessela::Status libxml2 = test::xml_failure(c.bytes);
+      message = std::to_string(libxml2.line().value_or(0)) + ": error: " + libxml2.what();
+    }
     test::RunResult r = batch();
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              c.warnings + "tessela-batch: " + kAnnotation1 + ":" + c.message + "\n" + kTypesC2);
+              c.warnings + "tessela-batch: " + kAnnotation1 + ":" + message + "\n" + kTypesC2);
     EXPECT_FALSE(test::exists(at(kC1 + "Ranque_Inicial.txt")));
     expect_cluster2_written(dir_.path());
     // Only cluster 2 counts.

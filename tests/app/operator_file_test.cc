@@ -6,6 +6,7 @@
 // run's record.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -67,6 +68,17 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
+}
+
+// The demo's operator file with the end tag of a rule of Contradicao taken
+// out: not well formed.
+const Edit kMissingEndTag{"OID=\"Contradicao\">", "    </Rule>\n", ""};
+
+// "LINE: error: what", as a program tells of the XML reader's failure on
+// the demo's operator file with edit e, after the file's name.
+std::string xml_error(const Edit& e) {
+  const tessela::Status failure = test::xml_failure(edited(e));
+  return std::to_string(failure.line().value_or(0)) + ": error: " + failure.what();
 }
 
 struct Mistake {
@@ -223,14 +235,12 @@ const Mistake kMistakes[] = {
      {"operatorsv.xml:148: warning: \"Menor 20\" is not a comparison word and is skipped: "
       "the comparison (RID) of line 148 tests nothing; did you mean \"Menor\"?"}},
     {"a missing end tag: not well formed, no run",
-     {"OID=\"Contradicao\">", "    </Rule>\n", ""},
+     kMissingEndTag,
      "Contradicao",
      1,
-     {"operatorsv.xml:66: error: Opening and ending tag mismatch: Rule line 57 and "
-      "OperatorID"},
+     {"operatorsv.xml:" + xml_error(kMissingEndTag)},
      2,
-     {"operatorsv.xml:66: error: Opening and ending tag mismatch: Rule line 57 and "
-      "OperatorID; no cluster is processed"}},
+     {"operatorsv.xml:" + xml_error(kMissingEndTag) + "; no cluster is processed"}},
     {"an action word in small letters",
      {"RUID=\"identity\">", "<Type>SOME</Type>", "<Type>some</Type>"},
      "General",
@@ -459,20 +469,20 @@ TEST(OperatorFile, OneThatCannotBeReadWholeStopsTheRunBeforeAnyWork) {
   };
   const Case cases[] = {
       {"not well formed", true,
-       "tessela-batch: operatorsv.xml:66: error: Opening and ending tag mismatch: Rule line 57 "
-       "and OperatorID; no cluster is processed\n"},
+       "tessela-batch: operatorsv.xml:" + xml_error(kMissingEndTag) +
+           "; no cluster is processed\n"},
       {"missing", false,
-       "tessela-batch: error: 'operatorsv.xml': cannot open: No such file or directory; copy "
-       "the demo's to begin with (tessela-batch --demo demo && cp demo/operatorsv.xml .), or "
-       "name another with --operator-file; no cluster is processed\n"},
+       "tessela-batch: error: 'operatorsv.xml': cannot open: " + test::reason(ENOENT) +
+           "; copy the demo's to begin with (tessela-batch --demo demo && cp demo/operatorsv.xml "
+           ".), or "
+           "name another with --operator-file; no cluster is processed\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DemoFolder demo;
     fs::remove(demo.file("operatorsv.xml"));
     if (c.present) {
-      test::write_file(demo.file("operatorsv.xml"),
-                       edited({"OID=\"Contradicao\">", "    </Rule>\n", ""}));
+      test::write_file(demo.file("operatorsv.xml"), edited(kMissingEndTag));
     }
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--first", "1", "--last", "4"},
