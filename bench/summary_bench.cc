@@ -13,6 +13,7 @@
 #include "base/output.h"
 #include "graph/graph.h"
 #include "graph/length.h"
+#include "graph/relation_types.h"
 #include "summary/summary.h"
 
 namespace {
@@ -26,11 +27,6 @@ constexpr float kRate = 0.3f;
 // n sentences spread over five documents, 8 to 35 words each, and three
 // relations from every sentence to random others, of the fourteen types.
 std::unique_ptr<GrafoCST> graph(int n) {
-  static const char* const kTypes[] = {
-      "Elaboration", "Attribution", "Subsumption",     "Overlap",
-      "Identity",    "Equivalence", "Contradiction",   "Historical-background",
-      "Follow-up",   "Citation",    "Indirect-speech", "Summary",
-      "Modality",    "Translation"};
   std::mt19937 rng(42);
   auto g = std::make_unique<GrafoCST>(kCluster, kDocuments);
   std::vector<NodeId> nodes;
@@ -43,7 +39,8 @@ std::unique_ptr<GrafoCST> graph(int n) {
   for (int i = 0; i < n; ++i) {
     for (int r = 0; r < 3; ++r) {
       NodeId b = nodes[rng() % static_cast<unsigned>(n)];
-      g->adicionar_aresta(nodes[static_cast<size_t>(i)], b, kTypes[rng() % 14]);
+      g->adicionar_aresta(nodes[static_cast<size_t>(i)], b,
+                          kRelationTypes[rng() % kRelationTypes.size()].name);
     }
   }
   g->operador_geral();  // indexes the links before anything is timed

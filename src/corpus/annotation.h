@@ -17,15 +17,17 @@
 #include "base/status.h"
 #include "base/text_file.h"
 #include "graph/graph.h"
+#include "graph/relation_types.h"
 
 namespace tessela {
 
-// The relation types that are counted, in the order of "xrel.txt".
-inline constexpr std::array<std::string_view, 14> kCountedRelationTypes = {
-    "Elaboration", "Attribution", "Subsumption",     "Overlap",
-    "Identity",    "Equivalence", "Contradiction",   "Historical-background",
-    "Follow-up",   "Citation",    "Indirect-speech", "Summary",
-    "Modality",    "Translation"};
+// The names of the relation types that are counted, in the order of
+// "xrel.txt" (graph/relation_types.h).
+inline constexpr std::array<std::string_view, kRelationTypes.size()> kCountedRelationTypes = [] {
+  std::array<std::string_view, kRelationTypes.size()> names;
+  for (size_t i = 0; i < names.size(); ++i) names[i] = kRelationTypes[i].name;
+  return names;
+}();
 
 using RelationCounts = std::array<int32_t, kCountedRelationTypes.size()>;
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/words.h"
+#include "graph/relation_types.h"
 
 namespace tessela {
 
@@ -20,8 +21,10 @@ constexpr int32_t kDenseSentences = 1 << 20;
 }  // namespace
 
 bool is_undirected_type(std::string_view name) {
-  return name == "Overlap" || name == "Contradiction" || name == "Identity" ||
-         name == "Equivalence";
+  for (const RelationTypeRow& row : kRelationTypes) {
+    if (row.name == name) return row.undirected;
+  }
+  return false;
 }
 
 GrafoCST::GrafoCST(int32_t Nro_coleção, int32_t nmaxdocs)

@@ -65,7 +65,7 @@ struct Edge {
 };
 
 // Whether a relation type is stored undirected: "Overlap", "Contradiction",
-// "Identity" and "Equivalence", exactly so written.
+// "Identity" and "Equivalence", exactly so written (relation_types.h).
 bool is_undirected_type(std::string_view name);
 
 class GrafoCST {

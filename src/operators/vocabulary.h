@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "graph/relation_types.h"
+
 namespace tessela {
 
 // The two operator names of fixed meaning.
@@ -55,23 +57,33 @@ enum class RelationName {
   // corpus writes it, so a condition that uses it matches nothing there.
   kOlderOperatorSpelling,
 };
+// Each type of kRelationTypes, in the order README.txt lists them.
 inline constexpr OperatorWord<RelationName> kConditionRelationWords[] = {
-    {"Elaboration", RelationName::kAsTheCorpusWritesIt},
-    {"Historical-background", RelationName::kAsTheCorpusWritesIt},
-    {"Follow-up", RelationName::kAsTheCorpusWritesIt},
-    {"Identity", RelationName::kAsTheCorpusWritesIt},
-    {"Equivalence", RelationName::kAsTheCorpusWritesIt},
-    {"Contradiction", RelationName::kAsTheCorpusWritesIt},
-    {"Summary", RelationName::kAsTheCorpusWritesIt},
-    {"Subsumption", RelationName::kAsTheCorpusWritesIt},
-    {"Attribution", RelationName::kAsTheCorpusWritesIt},
-    {"Citation", RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Elaboration"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Historical-background"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Follow-up"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Identity"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Equivalence"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Contradiction"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Summary"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Subsumption"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Attribution"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Citation"), RelationName::kAsTheCorpusWritesIt},
     {"Indirect_Speech", RelationName::kOlderOperatorSpelling, false},
-    {"Indirect-speech", RelationName::kAsTheCorpusWritesIt},
-    {"Modality", RelationName::kAsTheCorpusWritesIt},
-    {"Overlap", RelationName::kAsTheCorpusWritesIt},
-    {"Translation", RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Indirect-speech"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Modality"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Overlap"), RelationName::kAsTheCorpusWritesIt},
+    {relation_type("Translation"), RelationName::kAsTheCorpusWritesIt},
 };
+// ...each of them once.
+static_assert([] {
+  for (const RelationTypeRow& row : kRelationTypes) {
+    int times = 0;
+    for (const OperatorWord<RelationName>& w : kConditionRelationWords) times += w.word == row.name;
+    if (times != 1) return false;
+  }
+  return std::size(kConditionRelationWords) == kRelationTypes.size() + 1;
+}());
 
 // A comparison word: the words of sentence 1 against those of sentence 2.
 enum class Comparison {

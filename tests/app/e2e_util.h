@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/relation_types.h"
 #include "test_util.h"
 
 namespace e2e {
@@ -125,14 +126,9 @@ inline std::string plain(const std::vector<Tagged>& entries) {
 
 // "xrel.txt" with the 14 counts in its order.
 inline std::string xrel(const std::array<int, 14>& counts) {
-  static const char* const kTypes[] = {
-      "Elaboration", "Attribution", "Subsumption",     "Overlap",
-      "Identity",    "Equivalence", "Contradiction",   "Historical-background",
-      "Follow-up",   "Citation",    "Indirect-speech", "Summary",
-      "Modality",    "Translation"};
   std::vector<std::string> lines;
   for (size_t i = 0; i < counts.size(); ++i) {
-    lines.push_back(std::string(kTypes[i]) + " " + std::to_string(counts[i]));
+    lines.push_back(std::string(tessela::kRelationTypes[i].name) + " " + std::to_string(counts[i]));
   }
   return crlf(lines);
 }
