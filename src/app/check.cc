@@ -144,7 +144,7 @@ int check_main(const std::vector<std::string>& args, std::ostream& out, std::ost
       Status s = read_corpus_root(root, diagnostics);
       if (s.ok()) s = read_corpus_relation_types(root.root, corpus);
       if (!s.ok()) {
-        if (s.code() == StatusCode::kCannotOpen) s = Status::Error(s.message() + root_hint(root));
+        if (s.code() == StatusCode::kCannotOpen) s = s.remarked(root_hint(root));
         diagnostics.error(s);
         return kExitUsage;
       }

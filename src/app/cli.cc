@@ -302,7 +302,7 @@ Status select_all_clusters(int32_t& first, int32_t& last, std::vector<int32_t>& 
   if (Status s = read_corpus_root(root); !s.ok()) return s.context("--all");
   std::vector<int32_t> listed;
   if (Status s = list_clusters(root.root, listed); !s.ok()) {
-    return Status::Error(s.code(), s.context("--all").message() + root_hint(root));
+    return s.context("--all").remarked(root_hint(root));
   }
   clusters.clear();
   for (int32_t n : listed) {

@@ -18,6 +18,7 @@
 #ifndef TESSELA_BASE_STATUS_H_
 #define TESSELA_BASE_STATUS_H_
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@
 
 namespace tessela {
 
-enum class StatusCode {
+enum class StatusCode : uint8_t {
   kOk,
   // A failure no caller needs to tell from another: the message says it all.
   kFailed,
@@ -71,17 +72,17 @@ class [[nodiscard]] Status {
   bool ok() const { return code_ == StatusCode::kOk; }
   StatusCode code() const { return code_; }
   // The whole message, place included; empty when ok.
-  const std::string& message() const { return message_; }
+  std::string message() const;
   // The message as it was made, without the line and without anything put
   // in front on the way up.
-  const std::string& what() const { return what_; }
+  std::string what() const { return detail_.substr(what_at_, what_size_); }
   // The message without the place that file() and line() give: every
   // context and what() (and what followed_by() added), but neither the
   // file named first by in_file() nor the line. Equal to message() when
   // neither was given.
   const std::string& detail() const { return detail_; }
   // The line the failure was found at, when one was given.
-  std::optional<long> line() const { return line_; }
+  std::optional<long> line() const { return has_line_ ? std::optional<long>(line_) : std::nullopt; }
   // The innermost file named with in_file(); empty when none was.
   const std::string& file() const { return file_; }
 
@@ -93,16 +94,24 @@ class [[nodiscard]] Status {
   // "message; consequence": what the failure means for the caller's work
   // ("the cluster has no graph"); an ok status stays ok.
   Status followed_by(std::string_view consequence) const;
+  // "message" and remark as written (" (why it may be so)"): what the
+  // caller knows of the cause; an ok status stays ok.
+  Status remarked(std::string_view remark) const;
 
  private:
   Status(StatusCode code, std::optional<long> line, std::string what);
 
-  StatusCode code_ = StatusCode::kOk;
-  std::optional<long> line_;
-  std::string file_;
-  std::string what_;
+  // Each part of the message is kept once, in detail_; message() puts the
+  // file in front of the contexts given after it (at file_at_) and the line
+  // in front of what() (at what_at_).
   std::string detail_;
-  std::string message_;
+  std::string file_;
+  long line_ = 0;
+  uint32_t file_at_ = 0;
+  uint32_t what_at_ = 0;
+  uint32_t what_size_ = 0;
+  bool has_line_ = false;
+  StatusCode code_ = StatusCode::kOk;
 };
 
 }  // namespace tessela

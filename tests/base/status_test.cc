@@ -32,6 +32,26 @@ TEST(Status, ThePlaceStaysDataAsTheMessageGrows) {
   EXPECT_EQ(s.message(), "'outer.xml': cluster 1: 'C1.xml': line 12: tag mismatch");
 }
 
+// Contexts given before and after the file keep their places around it,
+// each part once; detail() is the message without the file and the line.
+TEST(Status, EachPartKeepsItsPlaceInTheMessage) {
+  const Status s = Status::ErrorAt(StatusCode::kMalformed, 3, "bad value")
+                       .context("member \"x\"")
+                       .in_file("run.json")
+                       .context("run 2")
+                       .followed_by("the run is skipped")
+                       .remarked(" (written by an older version)");
+  EXPECT_EQ(s.message(),
+            "run 2: 'run.json': member \"x\": line 3: bad value; the run is skipped (written by "
+            "an older version)");
+  EXPECT_EQ(s.detail(),
+            "run 2: member \"x\": bad value; the run is skipped (written by an older version)");
+  EXPECT_EQ(s.what(), "bad value");
+  EXPECT_EQ(s.file(), "run.json");
+  EXPECT_EQ(s.line(), 3);
+  EXPECT_TRUE(Status().remarked(" (x)").ok());
+}
+
 TEST(Status, AnErrorWithoutALineOrCode) {
   const Status s = Status::Error("no ranking in it").context("'f.txt'");
   EXPECT_EQ(s.code(), StatusCode::kFailed);
