@@ -36,7 +36,7 @@ void join_to(std::string& text, const std::string& line) {
 }
 
 Status error_at(size_t index, const std::string& what) {
-  return Status::Error("line " + std::to_string(index + 1) + ": " + what);
+  return Status::ErrorAt(StatusCode::kMalformed, static_cast<long>(index + 1), what);
 }
 
 // "  -o, --output FILE  what it does": the names, the value, the help.

@@ -58,7 +58,9 @@ int main(int argc, char** argv) {
   while (!version.empty() && version.back() == '\n') version.pop_back();
   tessela::HelpText help;
   if (tessela::Status s = tessela::parse_help(help_text, help); !s.ok()) {
-    std::cerr << "tessela-manual: error: " << program << " --help: " << s.message() << "\n";
+    // The help text is the file read: its line as an editor reads it.
+    std::cerr << "tessela-manual: " << program << " --help:" << s.line().value_or(1)
+              << ": error: " << s.detail() << "\n";
     return 1;
   }
   tessela::ManualDetails details{given["--summary"], version, {}, given["--docs"]};

@@ -40,8 +40,8 @@ class Parser {
         ++column;
       }
     }
-    return Status::Error("line " + std::to_string(line) + ", column " + std::to_string(column) +
-                         ": " + what);
+    return Status::ErrorAt(StatusCode::kMalformed, static_cast<long>(line),
+                           "column " + std::to_string(column) + ": " + what);
   }
 
   bool done() const { return at_ >= text_.size(); }

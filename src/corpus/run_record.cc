@@ -240,7 +240,7 @@ Status read_run_record(const std::string& folder, std::optional<RunRecord>& reco
   }
   RunRecord read;
   if (Status s = parse_run_record(bytes, read); !s.ok()) {
-    return s.context(quoted_path(path) + ": not a record of tessela-batch");
+    return s.context("not a record of tessela-batch").in_file(path);
   }
   record = std::move(read);
   return Status();

@@ -66,19 +66,22 @@ TEST(ParseHelp, ReadsEveryPartOfAHelpText) {
 TEST(ParseHelp, RefusesWhatIsNoHelpText) {
   struct Case {
     const char* text;
+    long line;
     const char* why;
   };
   const Case cases[] = {
-      {"", "line 1: no \"usage: \" line"},
-      {"Usage: prog\n", "line 1: no \"usage: \" line"},
-      {"usage: prog\n\n  -x  ok\nnot an option\n",
-       "line 4: neither an option nor the rest of one: not an option"},
-      {"usage: prog\n\n  -x A B  two values\n", "line 3: an option with two values: -x A B"},
+      {"", 1, "no \"usage: \" line"},
+      {"Usage: prog\n", 1, "no \"usage: \" line"},
+      {"usage: prog\n\n  -x  ok\nnot an option\n", 4,
+       "neither an option nor the rest of one: not an option"},
+      {"usage: prog\n\n  -x A B  two values\n", 3, "an option with two values: -x A B"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     HelpText help;
-    EXPECT_EQ(parse_help(c.text, help).message(), c.why);
+    const Status s = parse_help(c.text, help);
+    EXPECT_EQ(s.line(), c.line);
+    EXPECT_EQ(s.what(), c.why);
   }
 }
 
@@ -97,6 +100,22 @@ TEST(ManualPage, EscapesRoffAndMarksNamesUp) {
   EXPECT_NE(page.find("\\fBprog \\-\\-first 2 \\e\n      \\-o x.html\\fR"), std::string::npos);
   EXPECT_NE(page.find(".SH \"EXIT STATUS\"\n0 when it worked, 1 otherwise.\n"), std::string::npos);
   EXPECT_NE(page.find("\\fBother\\fR(1)"), std::string::npos);
+}
+
+// A help text it cannot read stops the generator at the line, as an editor
+// reads it.
+TEST(ManualPage, AHelpItCannotReadIsRefusedAtItsLine) {
+  test::TempDir dir;
+  test::write_file("prog",
+                   "#!/bin/sh\n"
+                   "if [ \"$1\" = --version ]; then echo 'prog 1'; exit 0; fi\n"
+                   "printf 'usage: prog\\n\\n  -x A B  two values\\n'\n");
+  ASSERT_EQ(test::run_shell("chmod +x prog", dir.path()).status, 0);
+  const test::RunResult r = test::run_program(
+      "tessela-manual", {"./prog", "--summary", "s", "--man", "p.1", "--completion", "c"}, "",
+      dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tessela-manual: ./prog --help:3: error: an option with two values: -x A B\n");
 }
 
 // What man shows of each page of this build holds every option and every

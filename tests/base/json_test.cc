@@ -38,7 +38,7 @@ TEST(Json, RefusesWhatIsNotStrictJsonWithThePlace) {
     const char* message;
   };
   const Case cases[] = {
-      {"", "line 1, column 1: a value is missing"},
+      {"", "line 1: column 1: a value is missing"},
       {"{\"a\": 1,}", "a member name is missing"},
       {"[1, 2", "']' is missing"},
       {"{\"a\": 1 \"b\": 2}", "',' or '}' is missing"},
@@ -57,7 +57,7 @@ TEST(Json, RefusesWhatIsNotStrictJsonWithThePlace) {
       {"\"\\ud800x\"", "a high surrogate without its low one"},
       {"\"S\xe3o\"", "bytes that are not UTF-8"},
       {"\"\xed\xa0\x80\"", "bytes that are not UTF-8"},
-      {"[1]\n[2]", "line 2, column 1: text after the value"},
+      {"[1]\n[2]", "line 2: column 1: text after the value"},
       {"// c\n1", "not a value"},
       {std::string(65, '[') + std::string(65, ']'), "more than 64 levels"},
   };
@@ -70,6 +70,11 @@ TEST(Json, RefusesWhatIsNotStrictJsonWithThePlace) {
   }
   JsonValue v;
   EXPECT_TRUE(parse_json(std::string(64, '[') + std::string(64, ']'), v).ok());
+  // The line is data, for a program to print FILE:LINE: in front.
+  const Status s = parse_json("[1,\n 2,\n x]", v);
+  EXPECT_EQ(s.code(), StatusCode::kMalformed);
+  EXPECT_EQ(s.line(), 3);
+  EXPECT_EQ(s.what(), "column 2: not a value");
 }
 
 TEST(Json, QuotesWhatItWritesSoThatItReadsBack) {

@@ -123,6 +123,8 @@ TEST(RunRecord, AFolderWithoutARecordHasNoneAndABadOneIsAnError) {
   EXPECT_NE(s.message().find("'runs/bad/run.json': not a record of tessela-batch: not JSON"),
             std::string::npos)
       << s.message();
+  EXPECT_EQ(s.file(), "runs/bad/run.json");
+  EXPECT_EQ(s.line(), 1);
 }
 
 TEST(RunRecord, SaysHowTwoRunsWereMadeOtherwiseButForTheirPreferences) {
