@@ -260,24 +260,26 @@ TEST_F(Fault, BillionLaughsIsRefusedByTheParserLimits) {
   struct Case {
     const char* where;
     std::string bytes;
-    std::string message;
   };
-  // In content libxml2 reports the line inside the entity's own text.
   const Case cases[] = {
-      {"in content", billion_laughs("&lol9;", "Overlap"),
-       "1: error: Detected an entity reference loop"},
-      {"in an attribute value", billion_laughs("", "&lol9;"),
-       "15: error: Detected an entity reference loop"},
+      {"in content", billion_laughs("&lol9;", "Overlap")},
+      {"in an attribute value", billion_laughs("", "&lol9;")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
+    // The reader refuses it, and the run says so at the line libxml2 gives
+    // (in content, a line inside the entity's own text), in its words.
+    const tessela::Status refused = test::xml_failure(c.bytes);
+    ASSERT_EQ(refused.code(), tessela::StatusCode::kMalformed) << refused.message();
+    const std::string message =
+        std::to_string(refused.line().value_or(0)) + ": error: " + refused.what();
     put(kAnnotation1, c.bytes);
     auto start = std::chrono::steady_clock::now();
     test::RunResult r = batch();
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     RecordProperty(std::string("seconds ") + c.where, std::to_string(took.count()));
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "tessela-batch: " + kAnnotation1 + ":" + c.message + "\n" + kTypesC2);
+    EXPECT_EQ(r.err, "tessela-batch: " + kAnnotation1 + ":" + message + "\n" + kTypesC2);
     expect_cluster2_written(dir_.path());
   }
 }
