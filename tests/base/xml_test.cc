@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/libxml2_account.h"
 #include "support/xml_recorder.h"
 #include "test_util.h"
 
@@ -128,13 +129,19 @@ TEST(ReadXml, FatalErrorsFailTheFileWithTheirLine) {
        "line 2: the file ends before the end tag of \"R\""},
       {"empty", "", "line 1: Document is empty"},
       {"blank", "  \n\n", "line 3: Document is empty"},
-      {"mismatched tags", "<a>\n<b></c>\n</a>",
-       "line 2: Opening and ending tag mismatch: b line 2 and c"},
+      // libxml2's own words, as libxml2 alone gives them.
+      {"mismatched tags", "<a>\n<b></c>\n</a>", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::string message = c.message;
+    if (message.empty()) {
+      const reference::Libxml2Account libxml2 = reference::libxml2_account(c.xml);
+      ASSERT_NE(libxml2.line, 0);
+      message = "line " + std::to_string(libxml2.line) + ": " + libxml2.message;
+    }
     Read reader = read(c.xml, XmlParser::kReader);
-    EXPECT_EQ(reader.status.message(), c.message);
+    EXPECT_EQ(reader.status.message(), message);
     EXPECT_FALSE(read(c.xml, XmlParser::kStreaming).status.ok());
   }
 }
