@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "base/strings.h"
+
 namespace bench {
 
 namespace fs = std::filesystem;
+using tessela::shell_quoted;
 
 fs::path source_dir() {
   if (const char* env = std::getenv("TESSELA_SOURCE_DIR"); env && *env) return env;
@@ -17,12 +20,6 @@ fs::path source_dir() {
     return exe.parent_path().parent_path();
   }
   return fs::current_path();
-}
-
-std::string shell_quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 GeneratedFolder::GeneratedFolder(const std::string& tag) {

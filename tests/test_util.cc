@@ -20,7 +20,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "base/strings.h"
+
 namespace fs = std::filesystem;
+using tessela::shell_quoted;
 
 namespace test {
 
@@ -167,17 +170,6 @@ std::string xml_problem(const std::string& bytes) {
 }
 
 namespace {
-
-std::string shell_quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'')
-      q += "'\\''";
-    else
-      q += c;
-  }
-  return q + "'";
-}
 
 // Runs command (a shell line whose stdout and stderr are left to this) with
 // its stdout and stderr sent to files of io, and reads them back.

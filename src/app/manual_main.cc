@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "app/manual.h"
+#include "base/strings.h"
 
 namespace {
+
+using tessela::shell_quoted;
 
 // What the command prints on stdout, or false when it failed.
 bool output_of(const std::string& command, std::string& out) {
@@ -22,12 +25,6 @@ bool output_of(const std::string& command, std::string& out) {
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
   return ::pclose(pipe) == 0;
-}
-
-std::string shell_quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 bool write(const std::string& path, const std::string& bytes) {

@@ -24,18 +24,6 @@ char32_t code_point(std::string_view s, size_t i, size_t length) {
   return c;
 }
 
-std::string shell_quoted(std::string_view text) {
-  std::string q = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
-
 // A Windows-1252 text nearly never has every one of its high bytes in a
 // well-formed multi-byte sequence: one that has was saved as UTF-8.
 void check_code_page_text(std::string_view bytes, std::string_view path, Diagnostics& diagnostics) {

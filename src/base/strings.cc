@@ -22,6 +22,18 @@ std::string in_quotes(std::string_view value) {
   return q;
 }
 
+std::string shell_quoted(std::string_view value) {
+  std::string q = "'";
+  for (char c : value) {
+    if (c == '\'') {
+      q += "'\\''";
+    } else {
+      q += c;
+    }
+  }
+  return q + "'";
+}
+
 std::string abridged(std::string_view value, size_t max_bytes) {
   if (value.size() <= max_bytes) return std::string(value);
   return std::string(value.substr(0, max_bytes)) + "...";

@@ -17,6 +17,9 @@ namespace tessela {
 std::string quoted_path(std::string_view path);
 // A value quoted for a message: "value".
 std::string in_quotes(std::string_view value);
+// A value as a POSIX shell reads it back whole: 'value', each ' written
+// '\''. For the commands the programs suggest and run.
+std::string shell_quoted(std::string_view value);
 // At most max_bytes of value, with "..." when cut: for echoing what a user
 // typed without repeating a whole file of it.
 std::string abridged(std::string_view value, size_t max_bytes = 80);

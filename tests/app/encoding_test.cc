@@ -9,27 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "base/strings.h"
 #include "test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tessela::shell_quoted;
 
 const std::string kC1 = "corpus/Lumenar 3.0/C1/";
 const std::string kText = kC1 + "Textos-fonte segmentados/D1_C1_Arauto.txt.seg";
 const std::string kReference = kC1 + "Sumarios/C1_resumo_A.txt";
-
-std::string shell_quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'') {
-      q += "'\\''";
-    } else {
-      q += c;
-    }
-  }
-  return q + "'";
-}
 
 // What iconv writes for the file at path.
 std::string iconv(const std::string& from, const std::string& to, const std::string& path) {

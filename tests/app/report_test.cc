@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/diagnostics.h"
+#include "base/strings.h"
 #include "base/version.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
@@ -29,12 +30,6 @@ namespace {
 using namespace tessela;
 
 constexpr int kClusters = 4;
-
-std::string shell_quoted(const std::string& text) {
-  std::string q = "'";
-  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::vector<std::string> split(const std::string& text, char separator) {
   std::vector<std::string> parts;

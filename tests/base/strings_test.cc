@@ -3,12 +3,33 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace {
 
 using namespace tessela;
+
+// What sh makes of the word: printf %s of it, read back.
+std::string as_sh_reads(const std::string& word) {
+  std::string out;
+  FILE* pipe = ::popen(("printf %s " + word).c_str(), "r");
+  if (pipe == nullptr) return "(no shell)";
+  char buffer[256];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+// The shell reads each value back whole, whatever it holds.
+TEST(ShellQuoted, TheShellReadsTheValueBackWhole) {
+  EXPECT_EQ(shell_quoted("it's"), "'it'\\''s'");
+  for (const std::string value : {"", "a b", "it's", "''", "$HOME `id` \"x\" \\ *", "-n\tx;y|z"}) {
+    SCOPED_TRACE(value);
+    EXPECT_EQ(as_sh_reads(shell_quoted(value)), value);
+  }
+}
 
 TEST(ParseInt32, TakesWholeDecimalNumbersOf32BitsOnly) {
   struct Case {
