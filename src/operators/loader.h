@@ -95,7 +95,8 @@ struct OperatorFileReport {
 // the last finding (an error at that line, 0 when the file could not be
 // read, not meant for runs); bytes that are not the encoding the file
 // declares are named with the command that converts the file. The status has read_xml's code and
-// line, and file() is path.
+// line, and file() is path. This form is for outside callers: the programs
+// take the report below.
 Status load_operator_file(const std::string& path, OperatorList& list,
                           std::vector<OperatorFinding>* findings = nullptr);
 // The same, filling report (appended to, as the list is).
