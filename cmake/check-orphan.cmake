@@ -9,7 +9,8 @@ set(copy ${WORK}/orphan-check)
 # Configures the copy with the options given; sets result and errors.
 function(configure_copy)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -S ${copy} -B ${copy}/build -G ${GENERATOR} ${ARGN}
+    COMMAND ${CMAKE_COMMAND} -S ${copy} -B ${copy}/build -G ${GENERATOR} -DTESSELA_PYTHON=OFF
+            ${ARGN}
     RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE errors)
   set(result ${result} PARENT_SCOPE)
   set(errors "${errors}" PARENT_SCOPE)

@@ -34,10 +34,6 @@ std::vector<std::string> share_folders() {
   return {fs::path(bin).parent_path().string() + "/share/tessela", bin + "/share/tessela"};
 }
 
-Status find_shared(const std::string& relative, std::string& path) {
-  return find_shared(relative, share_folders(), path);
-}
-
 Status find_shared(const std::string& relative, const std::vector<std::string>& folders,
                    std::string& path) {
   std::string looked;
@@ -51,10 +47,6 @@ Status find_shared(const std::string& relative, const std::vector<std::string>& 
   }
   return Status::Error(quoted_path(relative) + " is not installed with the program: neither " +
                        (looked.empty() ? std::string("its own folder") : looked) + " holds it");
-}
-
-std::string stopwords_path(const std::string& value, bool& listed) {
-  return stopwords_path(value, share_folders(), listed);
 }
 
 std::string stopwords_path(const std::string& value, const std::vector<std::string>& folders,

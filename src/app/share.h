@@ -19,12 +19,10 @@ namespace tessela {
 // The folders looked in, in order, for the running program.
 std::vector<std::string> share_folders();
 
-// The first of share_folders() that holds relative (a file or a folder),
-// with relative appended. Fails, naming the folders looked in, when none
-// does.
-Status find_shared(const std::string& relative, std::string& path);
-// The same in the folders given, for a caller that is not one of the
-// programs (the Python module, which finds them from where it lies).
+// The first of folders (share_folders() for a program; the Python module
+// finds its own from where it lies) that holds relative (a file or a
+// folder), with relative appended. Fails, naming the folders looked in,
+// when none does.
 Status find_shared(const std::string& relative, const std::vector<std::string>& folders,
                    std::string& path);
 
@@ -32,7 +30,6 @@ Status find_shared(const std::string& relative, const std::vector<std::string>& 
 // names a path ("./pt", "lists/pt.txt") or no list is installed by that
 // name; otherwise the installed list stopwords/<value>.txt, and listed is
 // set.
-std::string stopwords_path(const std::string& value, bool& listed);
 std::string stopwords_path(const std::string& value, const std::vector<std::string>& folders,
                            bool& listed);
 

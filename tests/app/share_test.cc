@@ -28,7 +28,7 @@ TEST(Share, StopwordsByNameOrByPath) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     bool listed = !c.listed;
-    const std::string path = stopwords_path(c.value, listed);
+    const std::string path = stopwords_path(c.value, share_folders(), listed);
     EXPECT_EQ(listed, c.listed);
     if (c.listed) {
       EXPECT_EQ(path, std::string(TESSELA_BINARY_DIR) + "/share/tessela/stopwords/pt.txt");
@@ -42,7 +42,8 @@ TEST(Share, StopwordsByNameOrByPath) {
 TEST(Share, ThePortugueseListLeavesItsHeaderOut) {
   bool listed = false;
   std::unordered_set<std::string> words;
-  ASSERT_TRUE(read_stopword_list(stopwords_path("pt", listed), 1 << 20, words).ok());
+  ASSERT_TRUE(
+      read_stopword_list(stopwords_path("pt", share_folders(), listed), 1 << 20, words).ok());
   // Words are kept as UTF-8, as split_words gives them.
   for (const char* word : {"de", "não", "à", "que", "pelas", "estão", "há"}) {
     EXPECT_EQ(words.count(word), 1u) << word;
@@ -54,8 +55,8 @@ TEST(Share, ThePortugueseListLeavesItsHeaderOut) {
   // Read as a user's file, the header's words would count.
   std::unordered_set<std::string> as_file;
   Diagnostics diagnostics;
-  ASSERT_TRUE(read_stopwords(stopwords_path("pt", listed), 1 << 20, TextEncoding::kWindows1252,
-                             diagnostics, as_file)
+  ASSERT_TRUE(read_stopwords(stopwords_path("pt", share_folders(), listed), 1 << 20,
+                             TextEncoding::kWindows1252, diagnostics, as_file)
                   .ok());
   EXPECT_EQ(diagnostics.text(), "");  // the list is in the code page
   EXPECT_EQ(as_file.count("palavras"), 1u);
