@@ -34,6 +34,10 @@ std::vector<std::string> share_folders() {
   return {fs::path(bin).parent_path().string() + "/share/tessela", bin + "/share/tessela"};
 }
 
+Status find_shared(const std::string& relative, std::string& path) {
+  return find_shared(relative, share_folders(), path);
+}
+
 Status find_shared(const std::string& relative, const std::vector<std::string>& folders,
                    std::string& path) {
   std::string looked;

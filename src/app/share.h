@@ -19,10 +19,12 @@ namespace tessela {
 // The folders looked in, in order, for the running program.
 std::vector<std::string> share_folders();
 
-// The first of folders (share_folders() for a program; the Python module
-// finds its own from where it lies) that holds relative (a file or a
-// folder), with relative appended. Fails, naming the folders looked in,
-// when none does.
+// The first of share_folders() that holds relative (a file or a folder),
+// with relative appended. Fails, naming the folders looked in, when none
+// does.
+Status find_shared(const std::string& relative, std::string& path);
+// The same in the folders given, for a caller that is not one of the
+// programs (the Python module, which finds them from where it lies).
 Status find_shared(const std::string& relative, const std::vector<std::string>& folders,
                    std::string& path);
 
