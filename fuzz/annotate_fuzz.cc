@@ -20,8 +20,7 @@ namespace tessela {
 namespace {
 
 bool is_white(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' ||
-         c == '\xA0';
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v' || c == '\xA0';
 }
 
 std::string visible(std::string_view text) {
@@ -36,7 +35,8 @@ void check_sentences(const std::string& article, const std::vector<std::string>&
   std::string joined;
   for (const std::string& s : sentences) {
     fuzz::check(!s.empty(), "a sentence is empty");
-    fuzz::check(!is_white(s.front()) && !is_white(s.back()), "a sentence has white space at an end");
+    fuzz::check(!is_white(s.front()) && !is_white(s.back()),
+                "a sentence has white space at an end");
     fuzz::check(s.find_first_of("\r\n") == std::string::npos, "a sentence holds a line end");
     joined += s;
   }
