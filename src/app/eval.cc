@@ -110,7 +110,8 @@ std::string eval_usage() {
          "\n"
          "Scores the plain summaries resCluster<N>v1._TC<rate>.txt of clusters N to M\n"
          "against the human summaries of each cluster (every visible file of its\n"
-         "Sumarios/ folder) with ROUGE-1, ROUGE-2 and summary-level ROUGE-L, and\n"
+         "Sumarios/ folder) with ROUGE-1, ROUGE-2 and ROUGE-Lsum (the LCS sentence\n"
+         "by sentence, rouge-score's rougeLsum), and\n"
          "prints recall, precision and F per cluster, their means over the clusters\n"
          "with 95% bootstrap intervals, and, for two runs or more, how the F of each\n"
          "later run differs from the first's, cluster by cluster. Words are runs of\n"
@@ -139,7 +140,7 @@ std::string eval_usage() {
          "Every output carries the words of each summary as scored (runs between\n"
          "spaces, as the word budget counts them) and the signature of the scoring,\n"
          "the one line to cite with a score, for instance\n"
-         "  Signature: measures:rouge1+rouge2+rougeL|tok:alnum-lc|stem:none|stop:none|\n"
+         "  Signature: measures:rouge1+rouge2+rougeLsum|tok:alnum-lc|stem:none|stop:none|\n"
          "  refs:pooled|cut:none|boot:1000|seed:20240917|version:" +
          std::string(tessela_version()) +
          "\n"
@@ -185,6 +186,7 @@ int eval(EvalOptions& options, Diagnostics& diagnostics, std::ostream& out, std:
       return kExitUsage;
     }
   }
+  for (const std::string& note : options.scoring.notes) diagnostics.note(note);
   ScoringSettings& settings = options.scoring.settings;
   if (Status s = read_scoring_stopwords(options.scoring, request.max_input_bytes, diagnostics);
       !s.ok()) {

@@ -229,6 +229,7 @@ Status prepare_page(const ReportOptions& options, OutputFolder& folder, PendingF
 
 int report(ReportOptions& options, Diagnostics& diagnostics, std::ostream& err,
            Terminals terminals) {
+  for (const std::string& note : options.scoring.notes) diagnostics.note(note);
   // The runs' records name them and give their rates, as tessela-eval reads them.
   if (Status s = make_systems(options.runs, options.rate, options.scoring.baselines, diagnostics,
                               options.request.systems);

@@ -37,7 +37,10 @@ Status parse_seed_option(const CommandLine& cli, uint64_t& seed) {
 }
 
 // The measures of a comma-separated list, kept in their fixed order.
-Status parse_measures_option(const CommandLine& cli, std::vector<Measure>& measures) {
+// rougeL named the summary-level LCS before it took rouge-score's meaning,
+// so a list that names it is told, for one release, what it now means.
+Status parse_measures_option(const CommandLine& cli, std::vector<Measure>& measures,
+                             std::vector<std::string>& notes) {
   std::optional<std::string> v = cli.value("--measures");
   if (!v) return Status();
   std::vector<bool> chosen(kAllMeasures.size(), false);
@@ -50,8 +53,8 @@ Status parse_measures_option(const CommandLine& cli, std::vector<Measure>& measu
         v->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     std::optional<Measure> m = parse_measure(key);
     if (!m) {
-      std::string message =
-          "--measures: " + in_quotes(key) + " is none of rouge1, rouge2, rougeL, rougeSU4";
+      std::string message = "--measures: " + in_quotes(key) +
+                            " is none of rouge1, rouge2, rougeL, rougeLsum, rougeSU4";
       // The keys differ in case only where they differ in meaning, so a
       // key in other capitals is the likeliest one meant.
       std::optional<std::string> near;
@@ -68,6 +71,11 @@ Status parse_measures_option(const CommandLine& cli, std::vector<Measure>& measu
       return Status::Error(message);
     }
     chosen[static_cast<size_t>(*m)] = true;
+    if (*m == Measure::kRougeL && notes.empty()) {
+      notes.push_back(
+          "--measures rougeL: rougeL is now rouge-score's rougeL, the LCS over the whole text; "
+          "the sentence-by-sentence LCS that rougeL named in version 1.2 is rougeLsum");
+    }
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -142,7 +150,9 @@ std::vector<OptionDefinition> scoring_definitions() {
                  std::to_string(kBootstrapSeed) + ")"),
       option("--measures", "LIST",
              "the measures, comma-separated, of rouge1, rouge2,\n"
-             "rougeL and rougeSU4 (default: rouge1,rouge2,rougeL)"),
+             "rougeL (LCS of the whole text), rougeLsum (LCS\n"
+             "sentence by sentence) and rougeSU4, as rouge-score\n"
+             "names them (default: rouge1,rouge2,rougeLsum)"),
       option("--references-combine", "HOW",
              "pooled (default): every reference's hits and sizes\n"
              "added up; mean: each reference scored alone, R, P\n"
@@ -183,7 +193,7 @@ Status parse_scoring_options(const CommandLine& cli, ScoringOptions& options) {
     return s;
   }
   if (Status s = parse_seed_option(cli, settings.seed); !s.ok()) return s;
-  if (Status s = parse_measures_option(cli, settings.measures); !s.ok()) return s;
+  if (Status s = parse_measures_option(cli, settings.measures, options.notes); !s.ok()) return s;
   if (Status s = parse_length_options(cli, settings); !s.ok()) return s;
   return parse_baseline_options(cli, options.baselines);
 }

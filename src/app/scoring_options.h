@@ -26,6 +26,9 @@ struct ScoringOptions {
   ScoringSettings settings;
   std::string stopwords;            // --stopwords FILE; empty when not given
   std::vector<Baseline> baselines;  // --baseline, in order
+  // What the user should know of how the options were read (a name whose
+  // meaning changed), for the program to show as notes.
+  std::vector<std::string> notes;
 };
 
 // Their definitions, in the order --help lists them.

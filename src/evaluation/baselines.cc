@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "base/words.h"
 #include "evaluation/bootstrap.h"
+#include "evaluation/cut.h"
 
 namespace tessela {
 
@@ -20,87 +21,134 @@ std::optional<int32_t> document_number(std::string_view name) {
   return parse_int32(name.substr(1, end - 1));
 }
 
-// Gains below this are rounding, not recall: a tie, or no gain at all.
+// Gains below this are rounding, not a gain: a tie, or no gain at all.
 constexpr double kNoGain = 1e-12;
+// Rounds of adding and swapping before the search stops where it is; on
+// clusters of a few dozen sentences it settles in two or three.
+constexpr int kSearchRounds = 8;
 
-// ROUGE-1 recall of a growing summary against each reference, kept as
-// counts so that the gain of one more sentence costs its tokens alone.
-class RecallTracker {
+// The upper bound's search: which whole sentences, in which order, give
+// the summary that, cut to the length as every system is, has the largest
+// sum of the F of the measures scored.
+class OracleSearch {
  public:
-  RecallTracker(std::span<const TokenText> references, ReferencesCombine combine)
-      : combine_(combine) {
-    for (const TokenText& r : references) {
-      std::vector<int32_t>& counts = wanted_.emplace_back();
-      for (Token t : r.flattened()) {
-        if (static_cast<size_t>(t) >= counts.size()) counts.resize(static_cast<size_t>(t) + 1, 0);
-        ++counts[static_cast<size_t>(t)];
-        size_t needed = static_cast<size_t>(t) + 1;
-        if (needed > taken_.size()) taken_.resize(needed, 0);
-      }
-      sizes_.push_back(static_cast<int64_t>(r.size()));
-    }
-    hits_.assign(wanted_.size(), 0);
-    extra_.assign(taken_.size(), 0);
-  }
+  OracleSearch(ClusterTexts& texts, Tokenizer& tokenizer, Vocabulary& vocabulary,
+               const ReferenceSet& references, std::span<const Measure> measures,
+               ReferencesCombine combine, int64_t length)
+      : texts_(texts),
+        tokenizer_(tokenizer),
+        vocabulary_(vocabulary),
+        references_(references),
+        measures_(measures),
+        combine_(combine),
+        length_(length),
+        used_(texts.sentences.size(), false) {}
 
-  // The recall with sentence added; the sentence is not taken.
-  double recall_with(const TokenSentence& sentence) {
-    gains_.assign(wanted_.size(), 0);
-    for (Token t : sentence) {
-      const size_t k = static_cast<size_t>(t);
-      if (k >= taken_.size()) continue;  // in no reference
-      for (size_t r = 0; r < wanted_.size(); ++r) {
-        if (k < wanted_[r].size() && taken_[k] + extra_[k] < wanted_[r][k]) ++gains_[r];
-      }
-      ++extra_[k];
-      touched_.push_back(k);
+  std::vector<size_t> run(bool fill) {
+    now_ = value(taken_);
+    for (int round = 0; round < kSearchRounds; ++round) {
+      const bool added = add(fill);
+      const bool swapped = swap();
+      if (!added && !swapped) break;
     }
-    for (size_t k : touched_) extra_[k] = 0;
-    touched_.clear();
-    return combined(gains_);
+    return taken_;
   }
-
-  void take(const TokenSentence& sentence) {
-    for (Token t : sentence) {
-      const size_t k = static_cast<size_t>(t);
-      if (k >= taken_.size()) continue;
-      for (size_t r = 0; r < wanted_.size(); ++r) {
-        if (k < wanted_[r].size() && taken_[k] < wanted_[r][k]) ++hits_[r];
-      }
-      ++taken_[k];
-    }
-  }
-
-  double recall() { return combined(std::vector<int64_t>(wanted_.size(), 0)); }
 
  private:
-  double combined(const std::vector<int64_t>& gains) const {
-    auto ratio = [](int64_t part, int64_t whole) {
-      return whole > 0 ? static_cast<double>(part) / static_cast<double>(whole) : 0.0;
-    };
-    if (combine_ == ReferencesCombine::kPooled) {
-      int64_t hits = 0, size = 0;
-      for (size_t r = 0; r < hits_.size(); ++r) hits += hits_[r] + gains[r], size += sizes_[r];
-      return ratio(hits, size);
+  // The objective of sentences taken in this order, cut to the length.
+  double value(const std::vector<size_t>& taken) {
+    TokenText text;
+    int64_t left = length_;
+    for (size_t i : taken) {
+      if (left <= 0) break;
+      const TextSentence& s = texts_.sentences[i];
+      if (s.words <= left) {
+        text.sentences.push_back(texts_.tokens(i, tokenizer_, vocabulary_));
+      } else {
+        const std::string_view line = s.text;
+        text.sentences.push_back(
+            tokenizer_.sentence(cut_to_words({&line, 1}, left)[0], vocabulary_));
+      }
+      left -= s.words;
     }
-    double sum = 0, best = 0;
-    for (size_t r = 0; r < hits_.size(); ++r) {
-      double v = ratio(hits_[r] + gains[r], sizes_[r]);
-      sum += v;
-      best = std::max(best, v);
-    }
-    if (combine_ == ReferencesCombine::kMax) return best;
-    return hits_.empty() ? 0.0 : sum / static_cast<double>(hits_.size());
+    double sum = 0;
+    const Scores scores = references_.score(text, measures_, combine_);
+    for (Measure m : measures_) sum += scores[static_cast<size_t>(m)].f;
+    return sum;
   }
 
+  int64_t words() const {
+    int64_t w = 0;
+    for (size_t i : taken_) w += texts_.sentences[i].words;
+    return w;
+  }
+
+  // Takes, while the length is not reached, the sentence of the largest
+  // gain per word it brings into the cut summary (the earlier on a tie):
+  // the longest sentence would otherwise win on gain alone and be cut.
+  // Stops when none gains, unless fill, which goes on to the length.
+  bool add(bool fill) {
+    bool any = false;
+    for (int64_t w = words(); w < length_; w = words()) {
+      std::optional<size_t> best;
+      double best_ratio = 0, best_value = 0;
+      for (size_t i = 0; i < texts_.sentences.size(); ++i) {
+        const int32_t own = texts_.sentences[i].words;
+        if (used_[i] || own <= 0) continue;
+        taken_.push_back(i);
+        const double v = value(taken_);
+        taken_.pop_back();
+        const double gain = v - now_;
+        if (!fill && gain <= kNoGain) continue;
+        const double ratio = gain / static_cast<double>(std::min<int64_t>(own, length_ - w));
+        if (!best || ratio > best_ratio + kNoGain) {
+          best = i;
+          best_ratio = ratio;
+          best_value = v;
+        }
+      }
+      if (!best) break;
+      taken_.push_back(*best);
+      used_[*best] = true;
+      now_ = best_value;
+      any = true;
+    }
+    return any;
+  }
+
+  // Replaces a sentence taken by one not taken wherever that raises the
+  // objective, until no single replacement does.
+  bool swap() {
+    bool any = false;
+    for (size_t k = 0; k < taken_.size(); ++k) {
+      for (size_t i = 0; i < texts_.sentences.size(); ++i) {
+        if (used_[i] || texts_.sentences[i].words <= 0) continue;
+        const size_t was = taken_[k];
+        taken_[k] = i;
+        const double v = value(taken_);
+        if (v > now_ + kNoGain) {
+          used_[was] = false;
+          used_[i] = true;
+          now_ = v;
+          any = true;
+        } else {
+          taken_[k] = was;
+        }
+      }
+    }
+    return any;
+  }
+
+  ClusterTexts& texts_;
+  Tokenizer& tokenizer_;
+  Vocabulary& vocabulary_;
+  const ReferenceSet& references_;
+  std::span<const Measure> measures_;
   ReferencesCombine combine_;
-  std::vector<std::vector<int32_t>> wanted_;  // per reference, per token
-  std::vector<int64_t> sizes_;
-  std::vector<int64_t> hits_;
-  std::vector<int32_t> taken_;  // per token, in the summary so far
-  std::vector<int32_t> extra_;  // scratch: per token, in the sentence weighed
-  std::vector<size_t> touched_;
-  std::vector<int64_t> gains_;
+  int64_t length_;
+  std::vector<bool> used_;
+  std::vector<size_t> taken_;
+  double now_ = 0;
 };
 
 }  // namespace
@@ -215,32 +263,11 @@ std::vector<size_t> random_sentences(const ClusterTexts& texts, int64_t length,
 }
 
 std::vector<size_t> oracle_sentences(ClusterTexts& texts, Tokenizer& tokenizer,
-                                     Vocabulary& vocabulary, std::span<const TokenText> references,
-                                     ReferencesCombine combine, int64_t length) {
-  RecallTracker recall(references, combine);
-  std::vector<bool> used(texts.sentences.size(), false);
-  std::vector<size_t> taken;
-  int64_t words = 0;
-  while (words < length) {
-    const double now = recall.recall();
-    double best_gain = kNoGain;
-    std::optional<size_t> best;
-    // In document and line order, so that the first of equal gains wins.
-    for (size_t i = 0; i < texts.sentences.size(); ++i) {
-      if (used[i]) continue;
-      const double gain = recall.recall_with(texts.tokens(i, tokenizer, vocabulary)) - now;
-      if (gain > best_gain + kNoGain || (!best && gain > kNoGain)) {
-        best_gain = gain;
-        best = i;
-      }
-    }
-    if (!best) break;
-    used[*best] = true;
-    recall.take(texts.tokens(*best, tokenizer, vocabulary));
-    taken.push_back(*best);
-    words += texts.sentences[*best].words;
-  }
-  return taken;
+                                     Vocabulary& vocabulary, const ReferenceSet& references,
+                                     std::span<const Measure> measures, ReferencesCombine combine,
+                                     int64_t length, bool fill) {
+  return OracleSearch(texts, tokenizer, vocabulary, references, measures, combine, length)
+      .run(fill);
 }
 
 std::mt19937_64 cluster_draws(uint64_t seed, int32_t cluster) {

@@ -13,11 +13,17 @@
 //   and so on;
 // - random: a seeded draw, the sentences in an order shuffled by the draw;
 //   the baseline's score is the mean over kRandomDraws draws;
-// - oracle: greedily, the sentence that most raises ROUGE-1 recall against
-//   the references (tokens as the scoring makes them; recall combined as the
-//   scoring combines references: pooled, the mean of each reference's, the
-//   best of them), ties to the earlier document, then the earlier line,
-//   until no sentence raises it or the length is reached.
+// - oracle, the extractive upper bound: the whole sentences, in an order,
+//   whose summary cut to the length scores the largest sum of the F of the
+//   measures scored (references combined as the scoring combines them),
+//   searched for by taking again and again the sentence of the largest
+//   gain per word it brings (ties to the earlier document, then line),
+//   then replacing one sentence by another while that gains, and again
+//   until neither gains. The result is a local maximum: no single sentence
+//   added or swapped raises it. It is not proven the best summary, so a
+//   system may score above it in a cluster, and on one measure alone a
+//   system may beat it where it trades that measure for the others. It
+//   stops short of the length when no sentence gains, unless filling.
 //
 // Threads: functions of their arguments and the file system; the oracle uses
 // the Tokenizer it is given, which serves one thread at a time (tokens.h).
@@ -79,13 +85,15 @@ Status read_cluster_texts(const std::string& folder, uint64_t max_bytes, TextEnc
                           Diagnostics& diagnostics, ClusterTexts& texts);
 
 // The sentences each baseline takes, as indexes into texts.sentences, in
-// the order taken; length is at least 0.
+// the order taken; length is at least 0. With fill, lead and random take
+// as they do without it, already filling to the length.
 std::vector<size_t> lead_sentences(const ClusterTexts& texts, int64_t length);
 std::vector<size_t> random_sentences(const ClusterTexts& texts, int64_t length,
                                      std::mt19937_64& rng);
 std::vector<size_t> oracle_sentences(ClusterTexts& texts, Tokenizer& tokenizer,
-                                     Vocabulary& vocabulary, std::span<const TokenText> references,
-                                     ReferencesCombine combine, int64_t length);
+                                     Vocabulary& vocabulary, const ReferenceSet& references,
+                                     std::span<const Measure> measures, ReferencesCombine combine,
+                                     int64_t length, bool fill);
 
 // The random draws of a cluster: the same seed and cluster give the same
 // draws, whatever other clusters are scored.

@@ -272,10 +272,11 @@ class ClusterScorer {
     if (baseline == Baseline::kRandom) {
       return random_scores(cluster, in, references, length, words);
     }
-    std::vector<size_t> taken = baseline == Baseline::kLead
-                                    ? lead_sentences(in.texts, length)
-                                    : oracle_sentences(in.texts, tokenizer_, vocabulary_,
-                                                       in.references, settings_.combine, length);
+    std::vector<size_t> taken =
+        baseline == Baseline::kLead
+            ? lead_sentences(in.texts, length)
+            : oracle_sentences(in.texts, tokenizer_, vocabulary_, references, settings_.measures,
+                               settings_.combine, length, filling());
     Scored made = scored_sentences(in.texts, taken, length, tokenizer_, vocabulary_);
     words = made.words;
     return rouge(made.tokens, references);

@@ -189,16 +189,34 @@ void mark_lcs(const TokenSentence& r, const std::vector<int32_t>& r_slots, const
   }
 }
 
-// The keys a measure counts in a text; ROUGE-L has none (it counts tokens
-// on common subsequences).
+// The keys a measure counts in a text; the ROUGE-Ls have none (they count
+// tokens on common subsequences).
 std::vector<uint64_t> keys_of(Measure measure, const TokenText& text) {
   switch (measure) {
     case Measure::kRouge1: return ngram_keys(text, 1);
     case Measure::kRouge2: return ngram_keys(text, 2);
     case Measure::kRougeSU4: return skip_keys(text);
-    case Measure::kRougeL: break;
+    case Measure::kRougeL:
+    case Measure::kRougeLsum: break;
   }
   return {};
+}
+
+bool is_lcs(Measure measure) {
+  return measure == Measure::kRougeL || measure == Measure::kRougeLsum;
+}
+
+// The length of a longest common subsequence of a and b, a row of the
+// table at a time.
+int64_t lcs_length(const std::vector<Token>& a, const std::vector<Token>& b) {
+  std::vector<int32_t> row(b.size() + 1, 0), next(b.size() + 1, 0);
+  for (Token t : a) {
+    for (size_t j = 1; j <= b.size(); ++j) {
+      next[j] = t == b[j - 1] ? row[j - 1] + 1 : std::max(row[j], next[j - 1]);
+    }
+    std::swap(row, next);
+  }
+  return row[b.size()];
 }
 
 // A summary's hits against each reference alone, and the sizes.
@@ -208,7 +226,21 @@ struct Counts {
   int64_t summary_size = 0;
 };
 
-// ROUGE-L's hits of summary against each reference.
+// ROUGE-L's hits of summary against each reference: the whole texts as
+// one sequence each.
+Counts whole_lcs_counts(const TokenText& summary, std::span<const TokenText* const> references) {
+  const std::vector<Token> s = summary.flattened();
+  Counts counts;
+  counts.summary_size = static_cast<int64_t>(s.size());
+  for (const TokenText* reference : references) {
+    const std::vector<Token> r = reference->flattened();
+    counts.hits.push_back(lcs_length(r, s));
+    counts.sizes.push_back(static_cast<int64_t>(r.size()));
+  }
+  return counts;
+}
+
+// The summary-level ROUGE-L's hits of summary against each reference.
 Counts lcs_counts(const TokenText& summary, std::span<const TokenText* const> references) {
   // How often each token occurs in the summary: the hits each reference may use.
   std::vector<int32_t> occurrences;
@@ -281,7 +313,7 @@ ReferenceSet::ReferenceSet(std::span<const TokenText> references,
                            std::span<const Measure> measures) {
   for (const TokenText& r : references) texts_.push_back(&r);
   for (Measure m : measures) {
-    if (m == Measure::kRougeL) continue;
+    if (is_lcs(m)) continue;
     auto& keyed = keys_[static_cast<size_t>(m)];
     for (const TokenText& r : references) keyed.push_back(keys_of(m, r));
   }
@@ -292,8 +324,10 @@ Scores ReferenceSet::score(const TokenText& summary, std::span<const Measure> me
   Scores scores{};
   for (Measure m : measures) {
     Counts counts;
-    if (m == Measure::kRougeL) {
+    if (m == Measure::kRougeLsum) {
       counts = lcs_counts(summary, texts_);
+    } else if (m == Measure::kRougeL) {
+      counts = whole_lcs_counts(summary, texts_);
     } else {
       const auto& keyed = keys_[static_cast<size_t>(m)];
       std::vector<uint64_t> summary_keys = keys_of(m, summary);
@@ -313,6 +347,7 @@ std::string_view measure_key(Measure measure) {
     case Measure::kRouge1: return "rouge1";
     case Measure::kRouge2: return "rouge2";
     case Measure::kRougeL: return "rougeL";
+    case Measure::kRougeLsum: return "rougeLsum";
     case Measure::kRougeSU4: return "rougeSU4";
   }
   return "";
@@ -323,6 +358,7 @@ std::string_view measure_title(Measure measure) {
     case Measure::kRouge1: return "ROUGE-1";
     case Measure::kRouge2: return "ROUGE-2";
     case Measure::kRougeL: return "ROUGE-L";
+    case Measure::kRougeLsum: return "ROUGE-Lsum";
     case Measure::kRougeSU4: return "ROUGE-SU4";
   }
   return "";
@@ -360,6 +396,12 @@ Score rouge_n(const TokenText& summary, std::span<const TokenText> references, i
 
 Score rouge_l(const TokenText& summary, std::span<const TokenText> references) {
   const Measure m = Measure::kRougeL;
+  return rouge_scores(summary, references, {&m, 1},
+                      ReferencesCombine::kPooled)[static_cast<size_t>(m)];
+}
+
+Score rouge_lsum(const TokenText& summary, std::span<const TokenText> references) {
+  const Measure m = Measure::kRougeLsum;
   return rouge_scores(summary, references, {&m, 1},
                       ReferencesCombine::kPooled)[static_cast<size_t>(m)];
 }

@@ -1,4 +1,4 @@
-// ROUGE-1, ROUGE-2, summary-level ROUGE-L and ROUGE-SU4 of one summary
+// ROUGE-1, ROUGE-2, ROUGE-L, summary-level ROUGE-L and ROUGE-SU4 of one summary
 // against one or more reference summaries, all tokenised with one
 // Vocabulary.
 //
@@ -6,9 +6,12 @@
 // recall = hits / the references' total size, precision = hits / (the
 // summary's size x the number of references), F = 2PR / (P + R); each is 0
 // where its denominator is. Size is the number of n-grams for ROUGE-N, of
-// tokens for ROUGE-L, of skip-bigrams and tokens for ROUGE-SU4. ROUGE-N hits
-// are the clipped n-gram matches over the whole text (n-grams run across
-// line ends). ROUGE-L takes the lines as sentences: each reference sentence
+// tokens for both ROUGE-Ls, of skip-bigrams and tokens for ROUGE-SU4. ROUGE-N
+// hits are the clipped n-gram matches over the whole text (n-grams run across
+// line ends). ROUGE-L (rouge-score's rougeL) hits the tokens of one longest
+// common subsequence of the whole texts, line ends ignored. The
+// summary-level ROUGE-L (rougeLsum, as rouge-score and ROUGE-1.5.5 have
+// it) takes the lines as sentences: each reference sentence
 // hits the union of its tokens that lie on a longest common subsequence
 // with some summary sentence, each hit using up one occurrence of its token
 // in the summary (every reference starts from all of them). ROUGE-SU4 counts
@@ -35,15 +38,17 @@
 namespace tessela {
 
 // In the order every output lists them; a Measure is its index in Scores.
-enum class Measure { kRouge1, kRouge2, kRougeL, kRougeSU4 };
-inline constexpr std::array<Measure, 4> kAllMeasures = {Measure::kRouge1, Measure::kRouge2,
-                                                        Measure::kRougeL, Measure::kRougeSU4};
-// The measures scored unless others are asked for.
+enum class Measure { kRouge1, kRouge2, kRougeL, kRougeLsum, kRougeSU4 };
+inline constexpr std::array<Measure, 5> kAllMeasures = {
+    Measure::kRouge1, Measure::kRouge2, Measure::kRougeL, Measure::kRougeLsum, Measure::kRougeSU4};
+// The measures scored unless others are asked for: those of a table of
+// multi-sentence summaries, the LCS taken sentence by sentence.
 inline constexpr std::array<Measure, 3> kDefaultMeasures = {Measure::kRouge1, Measure::kRouge2,
-                                                            Measure::kRougeL};
-// "rouge1", "rouge2", "rougeL", "rougeSU4": the names csv and json use.
+                                                            Measure::kRougeLsum};
+// "rouge1", "rouge2", "rougeL", "rougeLsum", "rougeSU4": rouge-score's
+// names, which csv, json and --measures use.
 std::string_view measure_key(Measure measure);
-// "ROUGE-1", "ROUGE-2", "ROUGE-L", "ROUGE-SU4".
+// "ROUGE-1", "ROUGE-2", "ROUGE-L", "ROUGE-Lsum", "ROUGE-SU4".
 std::string_view measure_title(Measure measure);
 // The measure of a key; nullopt for anything else.
 std::optional<Measure> parse_measure(std::string_view key);
@@ -86,8 +91,9 @@ class ReferenceSet {
 // Pooled over the references. n is 1 or 2.
 Score rouge_n(const TokenText& summary, std::span<const TokenText> references, int n);
 Score rouge_l(const TokenText& summary, std::span<const TokenText> references);
+Score rouge_lsum(const TokenText& summary, std::span<const TokenText> references);
 Score rouge_su4(const TokenText& summary, std::span<const TokenText> references);
-// ROUGE-1, ROUGE-2 and ROUGE-L, pooled.
+// The default measures, pooled.
 Scores rouge_all(const TokenText& summary, std::span<const TokenText> references);
 // The measures asked for, the references combined as asked.
 Scores rouge_scores(const TokenText& summary, std::span<const TokenText> references,

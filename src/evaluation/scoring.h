@@ -7,7 +7,7 @@
 // signature() names a setting as one line, in the manner of sacreBLEU's
 // signatures, for a paper to print beside the score:
 //
-//   measures:rouge1+rouge2+rougeL|tok:alnum-lc|stem:none|stop:none|
+//   measures:rouge1+rouge2+rougeLsum|tok:alnum-lc|stem:none|stop:none|
 //   refs:pooled|cut:none|boot:1000|seed:20240917|version:1.2.0
 //
 // (one line, no break). Its fields are always the same and in that order;

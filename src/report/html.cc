@@ -113,7 +113,8 @@ td.none { color: #999; }
 .measure-tabs > .f-table { display: none; }
 .measure-tabs > .f-table:first-of-type:last-of-type { display: block; }
 #f-rouge1:checked ~ #f-table-rouge1, #f-rouge2:checked ~ #f-table-rouge2,
-#f-rougeL:checked ~ #f-table-rougeL, #f-rougeSU4:checked ~ #f-table-rougeSU4 { display: block; }
+#f-rougeL:checked ~ #f-table-rougeL, #f-rougeLsum:checked ~ #f-table-rougeLsum,
+#f-rougeSU4:checked ~ #f-table-rougeSU4 { display: block; }
 .print-only { display: none; }
 table.ranks td.taken { font-weight: 700; background: #e8eefb; }
 table.ranks td.removed { color: #888; text-decoration: line-through; }

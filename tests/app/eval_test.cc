@@ -63,11 +63,11 @@ std::vector<std::string> direct_rows(const std::string& work, const std::string&
   EXPECT_EQ(references.size(), 2u);
   Scores scores = rouge_all(summary, references);
   std::vector<std::string> rows;
-  for (size_t m = 0; m < kDefaultMeasures.size(); ++m) {
-    rows.push_back(system + "," + std::to_string(n) + "," +
-                   std::string(measure_key(kDefaultMeasures[m])) + "," +
-                   six_decimals(scores[m].recall) + "," + six_decimals(scores[m].precision) + "," +
-                   six_decimals(scores[m].f));
+  for (Measure measure : kDefaultMeasures) {
+    const Score& s = scores[static_cast<size_t>(measure)];
+    rows.push_back(system + "," + std::to_string(n) + "," + std::string(measure_key(measure)) +
+                   "," + six_decimals(s.recall) + "," + six_decimals(s.precision) + "," +
+                   six_decimals(s.f));
   }
   return rows;
 }
@@ -118,7 +118,7 @@ TEST_F(EvalDemo, CsvHasARowPerSystemClusterAndMeasureThenTheMeansThenTheDifferen
   EXPECT_EQ(rows[1].rfind("general,1,rouge1,", 0), 0u) << rows[1];
   EXPECT_EQ(rows[13].rfind("contexto,1,rouge1,", 0), 0u) << rows[13];
   EXPECT_EQ(rows[25].rfind("general,mean,rouge1,", 0), 0u) << rows[25];
-  EXPECT_EQ(rows[30].rfind("contexto,mean,rougeL,", 0), 0u) << rows[30];
+  EXPECT_EQ(rows[30].rfind("contexto,mean,rougeLsum,", 0), 0u) << rows[30];
   EXPECT_EQ(rows[31].rfind("contexto,difference,rouge1,,,", 0), 0u) << rows[31];
 
   auto first_six = [&rows](size_t from, size_t n) {
@@ -236,7 +236,8 @@ TEST_F(EvalDemo, RefusesABadCommandLineWithStatus2) {
       {{"--first", "1", "--stopwords", "none.txt"}, "'none.txt': cannot read the stop words"},
       {{"-C", "nowhere", "--first", "1"}, "cannot enter folder 'nowhere'"},
       {{"--first", "1", "--measures", "rouge1,rougel"},
-       "--measures: \"rougel\" is none of rouge1, rouge2, rougeL, rougeSU4; did you mean "
+       "--measures: \"rougel\" is none of rouge1, rouge2, rougeL, rougeLsum, rougeSU4; did you "
+       "mean "
        "\"rougeL\"?"},
       {{"--first", "1", "--measures", ""}, "--measures: \"\" is none of"},
       {{"--first", "1", "--references-combine", "best"}, "\"best\" is none of pooled, mean, max"},
@@ -279,7 +280,7 @@ TEST_F(EvalDemo, CsvHoldsEveryFigureOfTheTableAsACsvReaderReadsIt) {
                                    "--baseline", "lead",
                                    "--baseline", "random",
                                    "--baseline", "oracle",
-                                   "--measures", "rouge1,rouge2,rougeL,rougeSU4"};
+                                   "--measures", "rouge1,rouge2,rougeL,rougeLsum,rougeSU4"};
   test::RunResult table = test::run_program("tessela-eval", args, "", work_->path());
   ASSERT_EQ(table.status, 0) << table.err;
   args.insert(args.end(), {"--format", "csv"});
@@ -293,14 +294,14 @@ rows = list(csv.DictReader(open(sys.argv[1], encoding='utf-8', newline='')))
 lines = open(sys.argv[2], encoding='utf-8').read().splitlines()
 assert lines[-1].startswith('Signature: '), lines[-1]
 signature = lines[-1][len('Signature: '):]
-titles = {'rouge1': 'ROUGE-1', 'rouge2': 'ROUGE-2', 'rougeL': 'ROUGE-L', 'rougeSU4': 'ROUGE-SU4'}
-order = ['rouge1', 'rouge2', 'rougeL', 'rougeSU4']
+titles = {'rouge1': 'ROUGE-1', 'rouge2': 'ROUGE-2', 'rougeL': 'ROUGE-L', 'rougeLsum': 'ROUGE-Lsum', 'rougeSU4': 'ROUGE-SU4'}
+order = ['rouge1', 'rouge2', 'rougeL', 'rougeLsum', 'rougeSU4']
 clusters, means, differences, section = {}, {}, {}, 'clusters'
 for line in lines:
     if line.startswith('Means over'): section = 'means'
     if line.startswith('F of each system'): section = 'differences'
     t = line.split()
-    if section == 'clusters' and len(t) == 16 and t[1].isdigit():
+    if section == 'clusters' and len(t) == 19 and t[1].isdigit():
         clusters[(t[0], t[1])] = t[2:]
     elif section != 'clusters' and len(t) > 2 and t[1] in titles.values():
         numbers = re.findall(r'[-+]?\d+\.\d+', line[len(t[0]) + len(t[1]) + 1:])
@@ -330,8 +331,8 @@ for r in rows:
         got = (r['recall'], r['precision'], r['f'])
         assert all(same(a, b) for a, b in zip(got, t[k:k + 3])), (r, t)
     checked += 1
-# 5 systems x 4 clusters x 4 measures, their means, 4 later systems' differences.
-sys.exit(0 if checked == 5 * 4 * 4 + 5 * 4 + 4 * 4 else 'checked %d rows' % checked)
+# 5 systems x 4 clusters x 5 measures, their means, 4 later systems' differences.
+sys.exit(0 if checked == 5 * 4 * 5 + 5 * 5 + 4 * 5 else 'checked %d rows' % checked)
 )");
   const std::string command = "python3 " + scratch.path() + "/check.py " + scratch.path() +
                               "/out.csv " + scratch.path() + "/out.txt";
@@ -358,7 +359,7 @@ TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
   using Args = std::vector<std::string>;
   const std::string base = signature_of({});
   EXPECT_EQ(base,
-            "Signature: measures:rouge1+rouge2+rougeL|tok:alnum-lc|stem:none|stop:none|"
+            "Signature: measures:rouge1+rouge2+rougeLsum|tok:alnum-lc|stem:none|stop:none|"
             "refs:pooled|cut:none|boot:1000|seed:20240917|version:" +
                 std::string(tessela_version()));
   const Args changed_alone[] = {
@@ -375,7 +376,8 @@ TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
       {"--bootstrap", "999"},
       {"--seed", "1"},
       {"--measures", "rouge1"},
-      {"--measures", "rouge1,rouge2,rougeL,rougeSU4"},
+      {"--measures", "rouge1,rouge2,rougeL,rougeLsum,rougeSU4"},
+      {"--measures", "rouge1,rouge2,rougeL"},
   };
   std::set<std::string> seen = {base};
   for (const Args& a : changed_alone) {
@@ -389,7 +391,7 @@ TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
   const Same same[] = {
       {{},
        {"--references-combine", "pooled", "--bootstrap", "1000", "--seed", "20240917", "--measures",
-        "rougeL,rouge1,rouge2,rouge1", "--format", "table"}},
+        "rougeLsum,rouge1,rouge2,rouge1", "--format", "table"}},
       {{"--stem", "--seed", "5", "--max-words", "80"}, {"--max-words=80", "--seed=5", "--stem"}},
       // How the files are stored is no setting of the scoring.
       {{}, {"--encoding", "utf-8"}},

@@ -91,10 +91,11 @@ Table read_table(const std::string& html, const std::string& id) {
 }
 
 std::string title_of(const std::string& key) {
-  return key == "rouge1"   ? "ROUGE-1"
-         : key == "rouge2" ? "ROUGE-2"
-         : key == "rougeL" ? "ROUGE-L"
-                           : "ROUGE-SU4";
+  return key == "rouge1"      ? "ROUGE-1"
+         : key == "rouge2"    ? "ROUGE-2"
+         : key == "rougeL"    ? "ROUGE-L"
+         : key == "rougeLsum" ? "ROUGE-Lsum"
+                              : "ROUGE-SU4";
 }
 
 // Every figure of tessela-eval's csv that the page shows, against the
@@ -144,7 +145,7 @@ size_t expect_figures_of(const std::string& csv, const std::string& html) {
     // The cluster's own table: recall, precision and F of each measure.
     const Table& own = table("c" + f[1] + "-rouge");
     size_t measures = 0, m = 0;
-    for (const std::string key : {"rouge1", "rouge2", "rougeL", "rougeSU4"}) {
+    for (const std::string key : {"rouge1", "rouge2", "rougeL", "rougeLsum", "rougeSU4"}) {
       if (html.find("id=\"per-cluster-" + key + "\"") == std::string::npos) continue;
       if (key == f[2]) m = measures;
       ++measures;
@@ -400,7 +401,7 @@ TEST_F(ReportDemo, CommandLine) {
        "--drawing: \"dot\" is none of arcs, graphviz"},
       {{"--first", "1", "--measures", "rouge3", "-o", "x.html"},
        2,
-       "--measures: \"rouge3\" is none of rouge1, rouge2, rougeL, rougeSU4"},
+       "--measures: \"rouge3\" is none of rouge1, rouge2, rougeL, rougeLsum, rougeSU4"},
       {{"--first", "1", "--max-words", "9", "--equal-length", "-o", "x.html"},
        2,
        "--max-words and --equal-length are two length rules"},

@@ -286,7 +286,7 @@ TEST(Summarize, ComparesEachLaterSystemWithTheFirstClusterByCluster) {
   Statistics st = summarize(e);
   ASSERT_EQ(st.means.size(), 4u);
   ASSERT_EQ(st.differences.size(), 3u);
-  EXPECT_NEAR(st.means[1][2].f.mean, 0.6, 1e-12);
+  EXPECT_NEAR(st.means[1][static_cast<size_t>(Measure::kRougeLsum)].f.mean, 0.6, 1e-12);
   EXPECT_DOUBLE_EQ(st.mean_words[0], 50.0);
   for (Measure measure : kDefaultMeasures) {
     const size_t m = static_cast<size_t>(measure);
@@ -348,17 +348,55 @@ TEST_F(Baselines, LeadTakesTheFirstSentenceOfEachDocumentThenTheSecond) {
       << diagnostics.text();
 }
 
-TEST_F(Baselines, OracleTakesWhatRaisesRecallMostTiesToTheEarlierDocument) {
-  // At 2 words: "x1 y1" and "x2 y2" raise it alike; D1 is the earlier.
+// The upper bound on ROUGE-1 alone, worked by hand against "x1 y1 x2 y2 q".
+TEST_F(Baselines, OracleTakesTheLargestGainOfFPerWordAndStopsWhenNoneGains) {
+  settings.measures = {Measure::kRouge1};
   settings.length = LengthRule::kMaxWords;
-  settings.max_words = 2;
+  struct Case {
+    const char* what;
+    int32_t max_words;
+    bool fill;
+    int64_t words;
+    double recall;
+  };
+  const Case cases[] = {
+      // "x1 y1" and "x2 y2" gain alike (F 4/7); D1 is the earlier.
+      {"a tie goes to the earlier document", 2, false, 2, 2.0 / 5},
+      // "x1 y1", then "x2 y2" (F 8/9); "two two q" would bring q but lower
+      // F to 5/6, and every other sentence lowers it more.
+      {"no sentence gains: it stops short", 9, false, 4, 4.0 / 5},
+      // Filling, the least loss per word: "two two q" (F 5/6), then "one
+      // two", the first of three alike (F 5/7).
+      {"filling goes on to the length", 9, true, 9, 1.0},
+      // "x1 y1" (2/7 per word), then "x2 y2" cut to "x2" (F 3/4).
+      {"the last sentence is weighed as the cut leaves it", 3, false, 3, 3.0 / 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings.max_words = c.max_words;
+    settings.fill = c.fill;
+    auto [words, recalls] = scores({Baseline::kOracle});
+    ASSERT_EQ(words.size(), 2u);
+    EXPECT_EQ(words[1], c.words);
+    EXPECT_DOUBLE_EQ(recalls[1], c.recall);
+  }
+}
+
+// A long sentence with every word of the reference, but spread so that the
+// cut keeps half of them, against two short ones that make the reference.
+TEST_F(Baselines, OracleWeighsTheGainPerWordSoTheCutDoesNotTruncateIt) {
+  std::filesystem::remove_all(kTexts);
+  test::write_file(std::string(kTexts) + "D1_C1.txt", "x a y b z c w d\r\n");
+  test::write_file(std::string(kTexts) + "D2_C1.txt", "a b\r\n");
+  test::write_file(std::string(kTexts) + "D3_C1.txt", "c d\r\n");
+  test::write_file("refs/C1/r.txt", "a b c d\r\n");
+  settings.length = LengthRule::kMaxWords;
+  settings.max_words = 4;
+  // The long one alone, cut to "x a y b": F 1/2 for 4 words; "a b": F 2/3
+  // for 2; then "c d" makes F 1 on every measure.
   auto [words, recalls] = scores({Baseline::kOracle});
-  EXPECT_DOUBLE_EQ(recalls[1], 2.0 / 5);
-  // At 9 words: "x1 y1", "x2 y2", then "two two q" (q), 7 words; then no
-  // sentence raises recall: it stops short of the length.
-  settings.max_words = 9;
-  std::tie(words, recalls) = scores({Baseline::kOracle});
-  EXPECT_EQ(words, (std::vector<int64_t>{2, 7}));
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1], 4);
   EXPECT_DOUBLE_EQ(recalls[1], 1.0);
 }
 

@@ -43,7 +43,7 @@ TEST(Charts, ScoreChartsAxisHoldsEveryInterval) {
   for (const std::string& t : after_each(svg, ">0.")) labels += t.size() == 3;
   EXPECT_EQ(labels, 6u);
   for (const char* title :
-       {">ROUGE-1</text>", ">ROUGE-2</text>", ">ROUGE-L</text>", ">mean F</text>"}) {
+       {">ROUGE-1</text>", ">ROUGE-2</text>", ">ROUGE-Lsum</text>", ">mean F</text>"}) {
     EXPECT_NE(svg.find(title), std::string::npos) << title;
   }
 }
@@ -61,7 +61,7 @@ TEST(Charts, ScoreChartHasAGroupForEachMeasureScoredAndNoOther) {
   EXPECT_NE(svg.find(">ROUGE-1</text>"), std::string::npos);
   EXPECT_NE(svg.find(">ROUGE-SU4</text>"), std::string::npos);
   EXPECT_EQ(svg.find(">ROUGE-2</text>"), std::string::npos);
-  EXPECT_EQ(svg.find(">ROUGE-L</text>"), std::string::npos);
+  EXPECT_EQ(svg.find(">ROUGE-Lsum</text>"), std::string::npos);
   // Narrower bars for five systems, one per system and measure.
   EXPECT_EQ(count_of(svg, "\" width=\"24.0\""), 10u);
   EXPECT_NE(svg.find(">0.50</text>"), std::string::npos);  // the axis reaches past 0.45

@@ -197,7 +197,7 @@ TEST(Html, EveryIdOnceAndEveryLinkLandsOnOne) {
   // a partner outside the summary (D3_S9) is named without a link.
   for (const char* t : {"c1-r0-D1_S1", "c1-r0-D2_S1", "c1-r1-D1_S1", "c1-r1-D2_S1", "c1", "c2",
                         "c1-g-D1_S1", "c1-g-D2_S1", "overview", "systems", "signature",
-                        "per-cluster-rouge1", "per-cluster-rougeL"}) {
+                        "per-cluster-rouge1", "per-cluster-rougeLsum"}) {
     EXPECT_TRUE(ids.count(t)) << t;
   }
   EXPECT_TRUE(targets.count("c1-r0-D2_S1"));
@@ -233,7 +233,7 @@ TEST(Html, WhatIsMissingIsSaidWhereItWouldBe) {
 
 TEST(Html, RougeTablesHoldTheScoresWithSixDecimals) {
   const std::string c1 = section(page(), 1);
-  // Recall, precision and F of ROUGE-1, ROUGE-2 and ROUGE-L of the second
+  // Recall, precision and F of ROUGE-1, ROUGE-2 and ROUGE-Lsum of the second
   // system: 0.3 + 0.1 m, 0.35, 0.31.
   EXPECT_NE(c1.find("<td>0.300000</td><td>0.350000</td><td>0.310000</td>"
                     "<td>0.400000</td><td>0.350000</td><td>0.310000</td>"
@@ -304,7 +304,7 @@ TEST(Html, EveryClustersFAndTheBestOfEachRow) {
   EXPECT_NE(table.find("<a href=\"#c2\">2</a>"), std::string::npos);
   EXPECT_NE(table.find("not scored"), std::string::npos);
   // One table per measure, with a switch between them.
-  for (const char* key : {"rouge1", "rouge2", "rougeL"}) {
+  for (const char* key : {"rouge1", "rouge2", "rougeLsum"}) {
     EXPECT_NE(html.find("id=\"per-cluster-" + std::string(key) + "\""), std::string::npos) << key;
     EXPECT_NE(html.find("<input type=\"radio\" name=\"f-measure\" id=\"f-" + std::string(key)),
               std::string::npos);
