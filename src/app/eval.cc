@@ -53,7 +53,9 @@ std::vector<OptionDefinition> eval_definitions() {
   };
   std::vector<OptionDefinition> scoring = scoring_definitions();
   // --format and --encoding among them, where --help has always listed them.
-  scoring.insert(scoring.begin() + 2, option("--format", "FORMAT", "table (default), csv or json"));
+  scoring.insert(
+      scoring.begin() + 2,
+      option("--format", "FORMAT", "table (default), csv, json or jsonl (a csv row a line)"));
   scoring.insert(scoring.begin() + 4, encoding_definition("summaries, references and stop words"));
   definitions.insert(definitions.end(), scoring.begin(), scoring.end());
   return range_definitions(std::move(definitions), true);
@@ -88,7 +90,7 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
   if (std::optional<std::string> v = cli.value("--format")) {
     std::optional<Format> format = parse_format(*v);
     if (!format) {
-      return Status::Error("--format: " + in_quotes(*v) + " is none of table, csv, json");
+      return Status::Error("--format: " + in_quotes(*v) + " is none of table, csv, json, jsonl");
     }
     options.format = *format;
   }
@@ -98,10 +100,11 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
 std::string eval_synopsis() {
   return "usage: tessela-eval [-C DIR] (--first N [--last M] | --all | --clusters LIST) "
          "[--rate TC] [--run DIR]... [--references DIR] [--stem] [--stopwords FILE] "
-         "[--format table|csv|json] [--bootstrap N] [--encoding ENCODING] [--quiet] [--seed N] "
+         "[--format table|csv|json|jsonl] [--bootstrap N] [--encoding ENCODING] [--quiet] [--seed "
+         "N] "
          "[--measures LIST] "
-         "[--references-combine pooled|mean|max] [--max-words N | --equal-length] "
-         "[--baseline lead|random|oracle]...";
+         "[--references-combine pooled|mean|max] [--max-words N | --equal-length] [--fill] "
+         "[--correction none|bonferroni|holm] [--baseline lead|random|oracle]...";
 }
 
 std::string eval_usage() {
@@ -141,12 +144,13 @@ std::string eval_usage() {
          "spaces, as the word budget counts them) and the signature of the scoring,\n"
          "the one line to cite with a score, for instance\n"
          "  Signature: measures:rouge1+rouge2+rougeLsum|tok:alnum-lc|stem:none|stop:none|\n"
-         "  refs:pooled|cut:none|boot:1000|seed:20240917|version:" +
+         "  refs:pooled|cut:none|corr:none|boot:1000|seed:20240917|version:" +
          std::string(tessela_version()) +
          "\n"
          "(one line): the measures, the tokens (runs of letters and digits,\n"
          "lower-cased), the stemmer, the stop words (the SHA-256 of their sorted\n"
-         "list), how references combine, the cut, the resamples, the seed and the\n"
+         "list), how references combine, the cut (fill: in its place with --fill),\n"
+         "the correction of the paired intervals, the resamples, the seed and the\n"
          "version. Two scores compare only under one signature.\n"
          "\n"
          "The csv columns, in order: system, cluster (a number, \"mean\" or\n"

@@ -107,6 +107,13 @@ Status parse_length_options(const CommandLine& cli, ScoringSettings& settings) {
     settings.length = LengthRule::kMaxWords;
   }
   if (cli.has("--equal-length")) settings.length = LengthRule::kEqualLength;
+  if (std::optional<std::string> v = cli.value("--correction")) {
+    std::optional<Correction> correction = parse_correction(*v);
+    if (!correction) {
+      return Status::Error("--correction: " + in_quotes(*v) + " is none of none, bonferroni, holm");
+    }
+    settings.correction = *correction;
+  }
   if (cli.has("--fill")) {
     if (settings.length == LengthRule::kNone) {
       return Status::Error("--fill fills to a length: give --max-words N or --equal-length");
@@ -171,6 +178,10 @@ std::vector<OptionDefinition> scoring_definitions() {
              "summary with the next sentences of its run's final\n"
              "ranking (Ranque_Final.txt) before the cut, a baseline\n"
              "in its own order, so that every system has the length"),
+      option("--correction", "HOW",
+             "widen the intervals of the paired differences for\n"
+             "their number (every later system on every measure):\n"
+             "holm (Holm's step-down), bonferroni or none (default)"),
       option("--baseline", "KIND",
              "score a baseline too, made from the cluster's texts at\n"
              "the length in force (--max-words, else the first\n"

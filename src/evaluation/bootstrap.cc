@@ -35,7 +35,8 @@ uint64_t uniform_below(std::mt19937_64& rng, uint64_t n) {
 }
 
 std::vector<Estimate> bootstrap_means(const std::vector<std::vector<double>>& series,
-                                      int32_t resamples, uint64_t seed) {
+                                      int32_t resamples, uint64_t seed,
+                                      const std::vector<double>& confidences) {
   if (series.empty()) return {};
   const size_t n = series.front().size();
   std::vector<std::vector<double>> means(series.size());
@@ -56,8 +57,9 @@ std::vector<Estimate> bootstrap_means(const std::vector<std::vector<double>>& se
     std::sort(m.begin(), m.end());
     Estimate e;
     e.mean = mean_of(series[s]);
-    e.low = percentile(m, 0.025);
-    e.high = percentile(m, 0.975);
+    if (!confidences.empty()) e.confidence = confidences[s];
+    e.low = percentile(m, (1 - e.confidence) / 2);
+    e.high = percentile(m, (1 + e.confidence) / 2);
     const double count = static_cast<double>(m.size());
     const auto below = std::lower_bound(m.begin(), m.end(), -kZeroTolerance);
     const auto above = std::upper_bound(m.begin(), m.end(), kZeroTolerance);

@@ -25,10 +25,16 @@ inline constexpr uint64_t kBootstrapSeed = 20240917;
 // std::uniform_int_distribution differ).
 uint64_t uniform_below(std::mt19937_64& rng, uint64_t n);
 
+inline constexpr double kConfidence = 0.95;
+
 struct Estimate {
   double mean = 0;  // over the clusters
-  double low = 0;   // the 2.5th percentile of the resampled means
-  double high = 0;  // the 97.5th percentile
+  // The interval of the resampled means at confidence: the (1 - confidence)
+  // / 2 and the (1 + confidence) / 2 percentiles, the 2.5th and the 97.5th
+  // at 95%.
+  double low = 0;
+  double high = 0;
+  double confidence = kConfidence;
   // Of the resampled means: the shares above 0, at 0 (within
   // kZeroTolerance, so that the rounding of sums of zeros counts as 0) and
   // below; they add up to 1.
@@ -41,9 +47,13 @@ inline constexpr double kZeroTolerance = 1e-12;
 
 // One estimate per series. Every series has the same number of values, at
 // least one; resamples is at least 1. Percentiles interpolate linearly
-// between the sorted resampled means.
+// between the sorted resampled means. confidences gives each series' (in
+// (0, 1)), or is empty for kConfidence. The draws depend on the seed, the
+// resamples and the number of values alone, so a second call with fewer
+// series resamples them alike.
 std::vector<Estimate> bootstrap_means(const std::vector<std::vector<double>>& series,
-                                      int32_t resamples, uint64_t seed = kBootstrapSeed);
+                                      int32_t resamples, uint64_t seed = kBootstrapSeed,
+                                      const std::vector<double>& confidences = {});
 
 }  // namespace tessela
 

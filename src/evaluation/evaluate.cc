@@ -433,6 +433,39 @@ Evaluation evaluate(const EvaluationRequest& request, const ScoringSettings& set
   return evaluation;
 }
 
+double bootstrap_p_value(const Estimate& d) {
+  const double above = d.share_above_zero + d.share_equal_zero;
+  const double below = d.share_below_zero + d.share_equal_zero;
+  return std::min(1.0, 2 * std::min(above, below));
+}
+
+std::vector<double> corrected_confidences(const std::vector<Estimate>& comparisons,
+                                          Correction correction) {
+  const size_t k = comparisons.size();
+  const double alpha = 1 - kConfidence;
+  std::vector<double> confidences(k, kConfidence);
+  if (correction == Correction::kBonferroni) {
+    std::fill(confidences.begin(), confidences.end(), 1 - alpha / static_cast<double>(k));
+  }
+  if (correction != Correction::kHolm) return confidences;
+  std::vector<size_t> order(k);
+  for (size_t i = 0; i < k; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return bootstrap_p_value(comparisons[a]) < bootstrap_p_value(comparisons[b]);
+  });
+  bool rejecting = true;
+  double level = 0;
+  for (size_t i = 0; i < k; ++i) {
+    const double step = alpha / static_cast<double>(k - i);
+    if (rejecting) {
+      level = step;
+      rejecting = bootstrap_p_value(comparisons[order[i]]) < step;
+    }
+    confidences[order[i]] = 1 - level;
+  }
+  return confidences;
+}
+
 Statistics summarize(const Evaluation& evaluation) {
   const ScoringSettings& settings = evaluation.settings;
   Statistics statistics;
@@ -476,8 +509,21 @@ Statistics summarize(const Evaluation& evaluation) {
     }
   }
   statistics.differences.resize(systems - 1);
+  std::vector<Estimate> family(next, estimates.end());
   for (auto& differences : statistics.differences) {
     for (Measure measure : settings.measures) differences[static_cast<size_t>(measure)] = *next++;
+  }
+  if (settings.correction != Correction::kNone && !family.empty()) {
+    // The same draws again (they do not depend on the series), for the
+    // differences alone at their corrected confidences.
+    std::vector<std::vector<double>> differences(series.end() - family.size(), series.end());
+    std::vector<Estimate> corrected =
+        bootstrap_means(differences, settings.resamples, settings.seed,
+                        corrected_confidences(family, settings.correction));
+    auto again = corrected.begin();
+    for (auto& d : statistics.differences) {
+      for (Measure measure : settings.measures) d[static_cast<size_t>(measure)] = *again++;
+    }
   }
   for (size_t s = 0; s < systems; ++s) {
     double sum = 0;

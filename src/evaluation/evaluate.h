@@ -138,8 +138,18 @@ struct Statistics {
 };
 
 // The means over the scored clusters of the measures scored, with bootstrap
-// intervals from the settings' resamples and seed.
+// intervals from the settings' resamples and seed; the differences'
+// intervals at the confidences the settings' correction gives them.
 Statistics summarize(const Evaluation& evaluation);
+
+// The bootstrap p-value of a difference: twice the smaller share of
+// resamples on one side of 0, those at 0 counted on both sides, at most 1.
+double bootstrap_p_value(const Estimate& difference);
+
+// The confidence of each of a family of comparisons under correction
+// (scoring.h), from their 95% estimates, in their order.
+std::vector<double> corrected_confidences(const std::vector<Estimate>& comparisons,
+                                          Correction correction);
 
 }  // namespace tessela
 

@@ -119,14 +119,20 @@ std::string means_table(const Evaluation& evaluation, const Statistics& statisti
 }
 
 std::string differences_table(const Evaluation& evaluation, const Statistics& statistics) {
-  std::vector<std::vector<std::string>> rows = {
-      {"system", "measure", "difference", "95% interval", "above 0", "at 0", "below 0"}};
+  const bool corrected = evaluation.settings.correction != Correction::kNone;
+  std::vector<std::vector<std::string>> rows = {{"system", "measure", "difference",
+                                                 corrected ? "interval" : "95% interval", "above 0",
+                                                 "at 0", "below 0"}};
+  if (corrected) rows[0].insert(rows[0].begin() + 4, "confidence");
   for (size_t s = 0; s < statistics.differences.size(); ++s) {
     for (Measure m : measures_of(evaluation)) {
       const Estimate& d = statistics.differences[s][static_cast<size_t>(m)];
       rows.push_back({evaluation.systems[s + 1].name, std::string(measure_title(m)),
                       number(d.mean, "%+.4f"), interval(d, "%+.4f"), percent(d.share_above_zero),
                       percent(d.share_equal_zero), percent(d.share_below_zero)});
+      if (corrected) {
+        rows.back().insert(rows.back().begin() + 4, number(100 * d.confidence, "%.2f") + "%");
+      }
     }
   }
   return aligned(rows);
@@ -148,10 +154,19 @@ std::string table(const Evaluation& evaluation, const Statistics& statistics) {
          ", each with its 95% interval from " + resampled + " of the clusters:\n\n" +
          means_table(evaluation, statistics);
   if (!statistics.differences.empty()) {
+    const Correction correction = evaluation.settings.correction;
+    const size_t family = statistics.differences.size() * measures_of(evaluation).size();
+    const std::string widened =
+        correction == Correction::kNone
+            ? ""
+            : "The intervals are widened for the " + std::to_string(family) + " comparisons by " +
+                  (correction == Correction::kHolm ? "Holm's step-down method"
+                                                   : "Bonferroni's correction") +
+                  ", so that together they hold at 95%.\n";
     out += "\nF of each system minus F of " + evaluation.systems[0].name +
            ", cluster by cluster: the mean difference, its paired 95% interval\n"
            "from the same " +
-           resampled + ", and the shares of resamples above, at and below 0:\n\n" +
+           resampled + ", and the shares of resamples above, at and below 0:\n" + widened + "\n" +
            differences_table(evaluation, statistics);
   }
   return out + signed_off;
@@ -191,18 +206,40 @@ enum CsvColumn {
   kColumns
 };
 
-std::string csv_row(const std::string& system, const std::string& cluster, Measure m,
-                    const std::string& recall, const std::string& precision, const std::string& f,
-                    const std::vector<std::string>& more, const std::string& signature) {
-  std::string row = csv_field(csv_name(system)) + "," + cluster + "," +
-                    std::string(measure_key(m)) + "," + recall + "," + precision + "," + f;
-  for (const std::string& v : more) row += "," + v;
-  return row + "," + csv_field(signature) + "\n";
+// One row of the csv, or one line of the jsonl: each column's value, a
+// number or a name, or empty where the row has none.
+struct Field {
+  std::string text;
+  bool name = false;  // a name or a word, not a number
+};
+using Row = std::vector<Field>;  // in the order of kCsvHeader
+
+std::vector<std::string> csv_columns() {
+  std::vector<std::string> columns;
+  std::string_view header = kCsvHeader;
+  for (size_t start = 0;;) {
+    const size_t comma = header.find(',', start);
+    columns.emplace_back(header.substr(start, comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return columns;
 }
 
-std::string csv(const Evaluation& evaluation, const Statistics& statistics) {
+Row make_row(const std::string& system, const std::string& cluster, Measure m,
+             const std::string& recall, const std::string& precision, const std::string& f,
+             const std::vector<std::string>& more, const std::string& signature) {
+  const bool numbered = !cluster.empty() && cluster[0] >= '0' && cluster[0] <= '9';
+  Row row = {{system, true},  {cluster, !numbered}, {std::string(measure_key(m)), true},
+             {recall, false}, {precision, false},   {f, false}};
+  for (size_t k = 0; k < more.size(); ++k) row.push_back({more[k], k == kComparedWith});
+  row.push_back({signature, true});
+  return row;
+}
+
+std::vector<Row> result_rows(const Evaluation& evaluation, const Statistics& statistics) {
   const std::string sig = signature(evaluation.settings);
-  std::string out = std::string(kCsvHeader) + "\n";
+  std::vector<Row> rows;
   const std::vector<System>& systems = evaluation.systems;
   for (size_t s = 0; s < systems.size(); ++s) {
     for (const ClusterScores& c : evaluation.clusters) {
@@ -211,8 +248,8 @@ std::string csv(const Evaluation& evaluation, const Statistics& statistics) {
         std::vector<std::string> more(kColumns);
         more[kWords] = std::to_string(c.words[s]);
         more[kReferences] = std::to_string(c.references);
-        out += csv_row(systems[s].name, std::to_string(c.cluster), m, number(score.recall),
-                       number(score.precision), number(score.f), more, sig);
+        rows.push_back(make_row(systems[s].name, std::to_string(c.cluster), m, number(score.recall),
+                                number(score.precision), number(score.f), more, sig));
       }
     }
   }
@@ -227,8 +264,8 @@ std::string csv(const Evaluation& evaluation, const Statistics& statistics) {
       more[kPrecisionHigh] = number(mean.precision.high);
       more[kFLow] = number(mean.f.low);
       more[kFHigh] = number(mean.f.high);
-      out += csv_row(systems[s].name, "mean", m, number(mean.recall.mean),
-                     number(mean.precision.mean), number(mean.f.mean), more, sig);
+      rows.push_back(make_row(systems[s].name, "mean", m, number(mean.recall.mean),
+                              number(mean.precision.mean), number(mean.f.mean), more, sig));
     }
   }
   for (size_t d = 0; d < statistics.differences.size(); ++d) {
@@ -237,12 +274,44 @@ std::string csv(const Evaluation& evaluation, const Statistics& statistics) {
       std::vector<std::string> more(kColumns);
       more[kFLow] = number(e.low);
       more[kFHigh] = number(e.high);
-      more[kComparedWith] = csv_field(csv_name(systems[0].name));
+      more[kComparedWith] = systems[0].name;
       more[kShareAbove] = number(e.share_above_zero);
       more[kShareEqual] = number(e.share_equal_zero);
       more[kShareBelow] = number(e.share_below_zero);
-      out += csv_row(systems[d + 1].name, "difference", m, "", "", number(e.mean), more, sig);
+      rows.push_back(
+          make_row(systems[d + 1].name, "difference", m, "", "", number(e.mean), more, sig));
     }
+  }
+  return rows;
+}
+
+std::string csv(const Evaluation& evaluation, const Statistics& statistics) {
+  std::string out = std::string(kCsvHeader) + "\n";
+  for (const Row& row : result_rows(evaluation, statistics)) {
+    for (size_t k = 0; k < row.size(); ++k) {
+      // Names a spreadsheet would take for formulas are guarded; the
+      // signature and the words of the tool are not names.
+      const bool guarded = row[k].name && (k == 0 || k == 6 + kComparedWith);
+      out += (k == 0 ? "" : ",") + csv_field(guarded ? csv_name(row[k].text) : row[k].text);
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+std::string jsonl(const Evaluation& evaluation, const Statistics& statistics) {
+  static const std::vector<std::string> columns = csv_columns();
+  std::string out;
+  for (const Row& row : result_rows(evaluation, statistics)) {
+    std::string line = "{";
+    for (size_t k = 0; k < row.size(); ++k) {
+      const Field& f = row[k];
+      const std::string value = f.text.empty() ? "null"
+                                : f.name       ? json_quoted(lenient_utf8(f.text))
+                                               : f.text;
+      line += (k == 0 ? "\"" : ", \"") + columns[k] + "\": " + value;
+    }
+    out += line + "}\n";
   }
   return out;
 }
@@ -344,6 +413,7 @@ std::optional<Format> parse_format(std::string_view name) {
   if (name == "table") return Format::kTable;
   if (name == "csv") return Format::kCsv;
   if (name == "json") return Format::kJson;
+  if (name == "jsonl") return Format::kJsonl;
   return std::nullopt;
 }
 
@@ -353,6 +423,7 @@ std::string format_results(Format format, const Evaluation& evaluation,
     case Format::kTable: return table(evaluation, statistics);
     case Format::kCsv: return csv(evaluation, statistics);
     case Format::kJson: return json(evaluation, statistics);
+    case Format::kJsonl: return jsonl(evaluation, statistics);
   }
   return "";
 }

@@ -14,9 +14,9 @@
 
 namespace tessela {
 
-enum class Format { kTable, kCsv, kJson };
+enum class Format { kTable, kCsv, kJson, kJsonl };
 
-// "table", "csv" or "json"; nullopt for anything else.
+// "table", "csv", "json" or "jsonl"; nullopt for anything else.
 std::optional<Format> parse_format(std::string_view name);
 
 // Every format carries the settings' signature (scoring.h): the table as
@@ -32,6 +32,11 @@ std::optional<Format> parse_format(std::string_view name);
 // shares of resamples above, at and below 0). Numbers with six decimals,
 // fields of no row empty. Names are valid UTF-8; one that a spreadsheet
 // would read as a formula (a leading = + - @, tab or CR) gets a leading '.
+//
+// jsonl: one JSON object a line for each csv row, its members the csv's
+// columns in their order with the same values: numbers as numbers, names
+// (and the cluster of a "mean" or "difference" row) as strings, what the
+// row leaves empty null; no header. Names are valid UTF-8, unguarded.
 inline constexpr char kCsvHeader[] =
     "system,cluster,measure,recall,precision,f,words,references,recall_low,recall_high,"
     "precision_low,precision_high,f_low,f_high,compared_with,share_above,share_equal,"

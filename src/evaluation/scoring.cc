@@ -16,6 +16,22 @@ std::string stopwords_sha256(const TokenizerOptions& tokens) {
   return sha256_hex(list);
 }
 
+std::string_view correction_name(Correction correction) {
+  switch (correction) {
+    case Correction::kNone: return "none";
+    case Correction::kBonferroni: return "bonferroni";
+    case Correction::kHolm: return "holm";
+  }
+  return "";
+}
+
+std::optional<Correction> parse_correction(std::string_view name) {
+  for (Correction c : {Correction::kNone, Correction::kBonferroni, Correction::kHolm}) {
+    if (correction_name(c) == name) return c;
+  }
+  return std::nullopt;
+}
+
 std::string signature(const ScoringSettings& settings) {
   std::string measures;
   for (Measure m : kAllMeasures) {
@@ -36,6 +52,7 @@ std::string signature(const ScoringSettings& settings) {
          "|stop:" + (stop.empty() ? "none" : "sha256-" + stop) +
          "|refs:" + std::string(combine_name(settings.combine)) +
          (settings.fill && settings.length != LengthRule::kNone ? "|fill:" : "|cut:") + cut +
+         "|corr:" + std::string(correction_name(settings.correction)) +
          "|boot:" + std::to_string(settings.resamples) + "|seed:" + std::to_string(settings.seed) +
          "|version:" + std::string(tessela_version());
 }

@@ -21,7 +21,9 @@
 #define TESSELA_EVALUATION_SCORING_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/encoding.h"
@@ -39,6 +41,23 @@ enum class LengthRule {
   kEqualLength,  // per cluster, every system cut to the first system's words
 };
 
+// How the intervals of the paired comparisons (every later system against
+// the first, on every measure: one family) are widened for their number.
+enum class Correction {
+  kNone,        // each at 95%
+  kBonferroni,  // each at 1 - 0.05 / k, k the comparisons
+  // Holm's step-down: the comparisons in order of their bootstrap p-value
+  // (twice the smaller share of resamples on one side of 0, at 0 counted
+  // on both), the i-th (from 0) at 1 - 0.05 / (k - i) while every one
+  // before it excludes 0, and every one from the first that does not at
+  // that one's confidence; an interval then excludes 0 exactly when Holm's
+  // procedure rejects.
+  kHolm,
+};
+// "none", "bonferroni", "holm".
+std::string_view correction_name(Correction correction);
+std::optional<Correction> parse_correction(std::string_view name);
+
 struct ScoringSettings {
   // In the order of kAllMeasures, none twice, at least one.
   std::vector<Measure> measures{kDefaultMeasures.begin(), kDefaultMeasures.end()};
@@ -51,6 +70,7 @@ struct ScoringSettings {
   // whole, in ranking order), a baseline in its own order, before the cut,
   // so that every system is scored at the length.
   bool fill = false;
+  Correction correction = Correction::kNone;
   int32_t resamples = kDefaultResamples;
   uint64_t seed = kBootstrapSeed;
   // How the summaries, the references, the stop words and the texts are

@@ -230,7 +230,7 @@ TEST_F(EvalDemo, RefusesABadCommandLineWithStatus2) {
       {{"--frist", "1"}, "did you mean"},
       {{"--last", "4"}, "option --first is required"},
       {{"--first", "4", "--last", "1"}, "is greater than --last"},
-      {{"--first", "1", "--format", "xml"}, "\"xml\" is none of table, csv, json"},
+      {{"--first", "1", "--format", "xml"}, "\"xml\" is none of table, csv, json, jsonl"},
       {{"--first", "1", "--bootstrap", "0"}, "--bootstrap: \"0\""},
       {{"--first", "1", "--rate", "1.5"}, "must be greater than 0 and at most 1"},
       {{"--first", "1", "--stopwords", "none.txt"}, "'none.txt': cannot read the stop words"},
@@ -244,6 +244,8 @@ TEST_F(EvalDemo, RefusesABadCommandLineWithStatus2) {
       {{"--first", "1", "--max-words", "0"}, "--max-words: \"0\" must be a whole number from 1"},
       {{"--first", "1", "--max-words", "9", "--equal-length"},
        "--max-words and --equal-length are two length rules: give one"},
+      {{"--first", "1", "--correction", "sidak"},
+       "--correction: \"sidak\" is none of none, bonferroni, holm"},
       {{"--first", "1", "--fill"},
        "--fill fills to a length: give --max-words N or --equal-length"},
       {{"--first", "1", "--baseline", "first"}, "\"first\" is none of lead, random, oracle"},
@@ -340,6 +342,54 @@ sys.exit(0 if checked == 5 * 4 * 5 + 5 * 5 + 4 * 5 else 'checked %d rows' % chec
   EXPECT_NE(table.out.find("\noracle    ROUGE-SU4  "), std::string::npos) << table.out;
 }
 
+// Python's json reads every line of the jsonl, and each is the csv row of
+// the same place, field for field: numbers as numbers, empty fields null,
+// names as they are (unguarded).
+TEST_F(EvalDemo, JsonlIsTheCsvALineEachAsPythonsJsonReadsIt) {
+  auto copy = spare_copy();
+  test::RunResult made = test::run_program(
+      "tessela-batch", {"--first", "1", "--last", "4", "--output", "runs/f", "--label", "=f\"x"},
+      "", copy->path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  std::vector<std::string> args = {"--first",    "1",      "--last",       "4",
+                                   "--run",      "runs/f", "--run",        "runs/contexto",
+                                   "--baseline", "lead",   "--correction", "holm"};
+  std::vector<std::string> as_csv = args, as_jsonl = args;
+  as_csv.insert(as_csv.end(), {"--format", "csv"});
+  as_jsonl.insert(as_jsonl.end(), {"--format", "jsonl"});
+  test::RunResult csv = test::run_program("tessela-eval", as_csv, "", copy->path());
+  test::RunResult jsonl = test::run_program("tessela-eval", as_jsonl, "", copy->path());
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  ASSERT_EQ(jsonl.status, 0) << jsonl.err;
+  test::TempDir scratch(false);
+  test::write_file(scratch.path() + "/out.csv", csv.out);
+  test::write_file(scratch.path() + "/out.jsonl", jsonl.out);
+  test::write_file(scratch.path() + "/check.py", R"(import csv, json, sys
+rows = list(csv.DictReader(open(sys.argv[1], encoding='utf-8', newline='')))
+lines = open(sys.argv[2], encoding='utf-8').read().split('\n')
+assert lines[-1] == '', 'the last line ends with LF'
+objects = [json.loads(line) for line in lines[:-1]]
+assert len(objects) == len(rows) == 3 * 4 * 3 + 3 * 3 + 2 * 3, (len(objects), len(rows))
+names = {'=f"x'}
+for row, o in zip(rows, objects):
+    assert list(o) == list(row), (list(o), list(row))
+    for k, v in row.items():
+        j = o[k]
+        if v == '':
+            assert j is None, (k, row, o)
+        elif isinstance(j, str):
+            assert v == j or (v == "'" + j and j in names), (k, v, j)
+        else:
+            assert not isinstance(j, bool) and abs(float(v) - j) < 1e-12, (k, v, j)
+    assert isinstance(o['cluster'], int) or o['cluster'] in ('mean', 'difference'), o
+assert objects[0]['system'] == '=f"x' and objects[0]['cluster'] == 1, objects[0]
+assert 'corr:holm' in objects[-1]['signature'], objects[-1]
+)");
+  const std::string command = "python3 " + scratch.path() + "/check.py " + scratch.path() +
+                              "/out.csv " + scratch.path() + "/out.jsonl";
+  EXPECT_EQ(std::system(command.c_str()), 0) << jsonl.out;
+}
+
 // Each setting changed alone gives another signature; the same settings,
 // however they are given, the same one.
 TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
@@ -360,7 +410,7 @@ TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
   const std::string base = signature_of({});
   EXPECT_EQ(base,
             "Signature: measures:rouge1+rouge2+rougeLsum|tok:alnum-lc|stem:none|stop:none|"
-            "refs:pooled|cut:none|boot:1000|seed:20240917|version:" +
+            "refs:pooled|cut:none|corr:none|boot:1000|seed:20240917|version:" +
                 std::string(tessela_version()));
   const Args changed_alone[] = {
       {"--stem"},
@@ -373,6 +423,8 @@ TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
       {"--equal-length"},
       {"--equal-length", "--fill"},
       {"--max-words", "50", "--fill"},
+      {"--correction", "holm"},
+      {"--correction", "bonferroni"},
       {"--bootstrap", "999"},
       {"--seed", "1"},
       {"--measures", "rouge1"},
@@ -393,6 +445,7 @@ TEST_F(EvalDemo, TheSignatureTellsEverySettingApartAndOnlyThose) {
        {"--references-combine", "pooled", "--bootstrap", "1000", "--seed", "20240917", "--measures",
         "rougeLsum,rouge1,rouge2,rouge1", "--format", "table"}},
       {{"--stem", "--seed", "5", "--max-words", "80"}, {"--max-words=80", "--seed=5", "--stem"}},
+      {{}, {"--correction", "none"}},
       // How the files are stored is no setting of the scoring.
       {{}, {"--encoding", "utf-8"}},
       {{"--stopwords", "stop.txt"}, {"--stopwords", "same-stop.txt"}},

@@ -484,3 +484,77 @@ TEST(MakeSystems, WarnsOfRunsMadeOtherwiseAndOfLabelsThatCollide) {
 }
 
 }  // namespace
+
+namespace {
+
+tessela::Estimate shares(double above, double equal, double below) {
+  tessela::Estimate e;
+  e.share_above_zero = above;
+  e.share_equal_zero = equal;
+  e.share_below_zero = below;
+  return e;
+}
+
+// Three comparisons of p-values 0.6, 0 and 0.03 (the order given), k = 3.
+TEST(Correction, HolmStepsDownBonferroniDividesByTheComparisons) {
+  using tessela::Correction;
+  const std::vector<tessela::Estimate> family = {shares(0.2, 0.1, 0.7), shares(1, 0, 0),
+                                                 shares(0.985, 0, 0.015)};
+  EXPECT_DOUBLE_EQ(tessela::bootstrap_p_value(family[0]), 0.6);
+  EXPECT_DOUBLE_EQ(tessela::bootstrap_p_value(family[1]), 0.0);
+  EXPECT_DOUBLE_EQ(tessela::bootstrap_p_value(family[2]), 0.03);
+  struct Case {
+    Correction correction;
+    std::vector<double> confidences;
+  };
+  const Case cases[] = {
+      {Correction::kNone, {0.95, 0.95, 0.95}},
+      {Correction::kBonferroni, {1 - 0.05 / 3, 1 - 0.05 / 3, 1 - 0.05 / 3}},
+      // p 0 < 0.05/3: rejected; then 0.03 >= 0.05/2 is not, and it and every
+      // later one stay at 1 - 0.05/2.
+      {Correction::kHolm, {1 - 0.05 / 2, 1 - 0.05 / 3, 1 - 0.05 / 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(tessela::correction_name(c.correction)));
+    std::vector<double> got = tessela::corrected_confidences(family, c.correction);
+    ASSERT_EQ(got.size(), 3u);
+    for (size_t k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(got[k], c.confidences[k]) << k;
+  }
+}
+
+// Two later systems over five clusters, three measures: a family of six.
+TEST(Correction, WidensTheIntervalsOfTheDifferencesAlone) {
+  using namespace tessela;
+  Evaluation e;
+  for (const char* name : {"base", "a", "b"}) {
+    System s;
+    s.name = name;
+    e.systems.push_back(s);
+  }
+  e.settings.resamples = 500;
+  const double shifts[5][2] = {{0.1, -0.2}, {0.05, 0.1}, {-0.02, 0.0}, {0.2, -0.1}, {0.0, 0.3}};
+  for (const auto& shift : shifts) {
+    ClusterScores c;
+    c.systems.resize(3);
+    for (Score& m : c.systems[0]) m.f = 0.4;
+    for (Score& m : c.systems[1]) m.f = 0.4 + shift[0];
+    for (Score& m : c.systems[2]) m.f = 0.4 + shift[1];
+    c.words = {10, 10, 10};
+    e.clusters.push_back(c);
+  }
+  const Statistics plain = summarize(e);
+  e.settings.correction = Correction::kBonferroni;
+  const Statistics wide = summarize(e);
+  const size_t m = static_cast<size_t>(Measure::kRouge1);
+  for (size_t d = 0; d < 2; ++d) {
+    EXPECT_DOUBLE_EQ(wide.differences[d][m].mean, plain.differences[d][m].mean);
+    EXPECT_LE(wide.differences[d][m].low, plain.differences[d][m].low);
+    EXPECT_GE(wide.differences[d][m].high, plain.differences[d][m].high);
+    EXPECT_DOUBLE_EQ(wide.differences[d][m].confidence, 1 - 0.05 / 6);
+    EXPECT_DOUBLE_EQ(plain.differences[d][m].confidence, 0.95);
+  }
+  EXPECT_DOUBLE_EQ(wide.means[1][m].f.low, plain.means[1][m].f.low);
+  EXPECT_DOUBLE_EQ(wide.means[1][m].f.confidence, 0.95);
+}
+
+}  // namespace
