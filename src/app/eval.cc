@@ -214,6 +214,7 @@ int eval(EvalOptions& options, Diagnostics& diagnostics, std::ostream& out, std:
     return kExitFailed;
   }
   if (!check_runs_finished(request, diagnostics)) return kExitFailed;
+  warn_of_changed_inputs(request, diagnostics);
   std::optional<ProgressLine> progress;
   Evaluation evaluation =
       evaluate(request, settings, tokenizer, diagnostics,

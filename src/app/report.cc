@@ -268,6 +268,7 @@ int report(ReportOptions& options, Diagnostics& diagnostics, std::ostream& err,
   EvaluationRequest scored = scoring_request(request);
   scored.clusters = request.clusters;
   if (!check_runs_finished(scored, diagnostics)) return kExitFailed;
+  warn_of_changed_inputs(scored, diagnostics);
   OutputFolder folder;
   PendingFile page;
   if (Status s = prepare_page(options, folder, page); !s.ok()) {

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -10,8 +11,10 @@
 
 #include "base/codepage.h"
 #include "base/json.h"
+#include "base/sha256.h"
 #include "base/strings.h"
 #include "base/text_file.h"
+#include "corpus/corpus.h"
 
 namespace tessela {
 
@@ -122,6 +125,36 @@ bool is_sha256(const std::string& text) {
   return true;
 }
 
+// The inputs member: a list of {"cluster"?, "path", "sha256"} objects.
+Status read_inputs(const JsonValue& list, std::vector<InputDigest>& inputs) {
+  const Status wrong = Status::Error(
+      "the member \"inputs\" is not a list of objects with a \"path\" and a \"sha256\" of 64 "
+      "hexadecimal digits or null");
+  if (list.type != JsonValue::Type::kArray) return wrong;
+  for (const JsonValue& item : list.items) {
+    if (item.type != JsonValue::Type::kObject) return wrong;
+    InputDigest d;
+    const JsonValue* path = item.find("path");
+    const JsonValue* sha = item.find("sha256");
+    const JsonValue* cluster = item.find("cluster");
+    if (path == nullptr || path->type != JsonValue::Type::kString || sha == nullptr) return wrong;
+    d.path = path->text;
+    if (sha->type == JsonValue::Type::kString && is_sha256(sha->text)) {
+      d.sha256 = sha->text;
+    } else if (sha->type != JsonValue::Type::kNull) {
+      return wrong;
+    }
+    if (cluster != nullptr) {
+      std::optional<int32_t> n;
+      if (cluster->type == JsonValue::Type::kNumber) n = parse_int32(cluster->text);
+      if (!n || *n < 1) return wrong;
+      d.cluster = *n;
+    }
+    inputs.push_back(std::move(d));
+  }
+  return Status();
+}
+
 void read_members(Members& m, RunRecord& r) {
   m.text("program", r.program);
   if (m.status().ok() && r.program != kRunRecordProgram) {
@@ -168,10 +201,31 @@ void read_members(Members& m, RunRecord& r) {
   if (m.status().ok() && !r.operator_file_sha256.empty() && !is_sha256(r.operator_file_sha256)) {
     m.fail(m.wrong("operator_file_sha256", "64 hexadecimal digits or null"));
   }
+  if (m.present("inputs"))
+    m.fail(read_inputs(*m.get("inputs", JsonValue::Type::kArray, "a list"), r.inputs));
   r.first = static_cast<int32_t>(first);
   r.last = static_cast<int32_t>(last);
   r.slots = static_cast<int32_t>(slots);
   r.max_input_bytes = static_cast<uint64_t>(max_input);
+}
+
+// The inputs, an object a line.
+std::string input_list(const std::vector<InputDigest>& inputs) {
+  std::string out = "[";
+  for (size_t k = 0; k < inputs.size(); ++k) {
+    const InputDigest& d = inputs[k];
+    out += (k == 0 ? "\n    {" : ",\n    {");
+    if (d.cluster != 0) out += "\"cluster\": " + std::to_string(d.cluster) + ", ";
+    out += "\"path\": " + quoted(d.path) +
+           ", \"sha256\": " + (d.sha256.empty() ? std::string("null") : quoted(d.sha256)) + "}";
+  }
+  return out + "\n  ]";
+}
+
+std::string file_sha256(const std::string& path, uint64_t max_bytes) {
+  std::string bytes;
+  if (!read_file(path, max_bytes, bytes).ok()) return "";
+  return sha256_hex(bytes);
 }
 
 }  // namespace
@@ -183,6 +237,42 @@ std::string rate_decimal(float rate) {
     if (std::strtof(text, nullptr) == rate) break;
   }
   return text;
+}
+
+std::vector<InputDigest> run_input_digests(const std::string& root,
+                                           const std::vector<int32_t>& clusters,
+                                           const std::string& operator_file, bool rerank,
+                                           uint64_t max_bytes) {
+  std::vector<InputDigest> inputs;
+  auto add = [&](int32_t cluster, const std::string& path) {
+    inputs.push_back({cluster, path, file_sha256(path, max_bytes)});
+  };
+  add(0, kCorpusRootFile);
+  add(0, operator_file);
+  for (int32_t n : clusters) {
+    add(n, annotation_path(root, n));
+    std::vector<std::string> texts;
+    if (list_visible_files(segmented_texts_folder(root, n), texts).ok()) {
+      for (const std::string& t : texts) add(n, t);
+    }
+    // The external ranking is read from the working folder, by this name.
+    if (rerank) add(n, "Debug" + std::to_string(n) + ".txt");
+  }
+  return inputs;
+}
+
+std::vector<InputDigest> changed_inputs(const RunRecord& record,
+                                        const std::vector<int32_t>& clusters, uint64_t max_bytes) {
+  std::vector<InputDigest> changed;
+  for (const InputDigest& d : record.inputs) {
+    if (d.cluster != 0 &&
+        std::find(clusters.begin(), clusters.end(), d.cluster) == clusters.end()) {
+      continue;
+    }
+    const std::string now = file_sha256(d.path, max_bytes);
+    if (now.empty() || now != d.sha256) changed.push_back(d);
+  }
+  return changed;
 }
 
 std::string run_record_json(const RunRecord& r) {
@@ -210,7 +300,9 @@ std::string run_record_json(const RunRecord& r) {
   member("corpus_root", quoted(r.corpus_root));
   member("operator_file", quoted(r.operator_file));
   member("operator_file_sha256",
-         r.operator_file_sha256.empty() ? "null" : quoted(r.operator_file_sha256), true);
+         r.operator_file_sha256.empty() ? "null" : quoted(r.operator_file_sha256),
+         r.inputs.empty());
+  if (!r.inputs.empty()) member("inputs", input_list(r.inputs), true);
   return out + "}\n";
 }
 

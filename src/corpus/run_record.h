@@ -29,6 +29,14 @@ inline constexpr char kRunRecordProgram[] = "tessela-batch";
 // A record is a few hundred bytes; a larger file is no record of ours.
 inline constexpr uint64_t kMaxRunRecordBytes = uint64_t{1} << 20;
 
+// A file a run read and its bytes' SHA-256 then, so that a corpus edited
+// since can be told from the one the run summarized.
+struct InputDigest {
+  int32_t cluster = 0;  // the cluster it is read for; 0 for the whole run's
+  std::string path;     // as the run named it, from its working folder
+  std::string sha256;   // empty when the run could not read it
+};
+
 struct RunRecord {
   std::string program = kRunRecordProgram;
   std::string version;
@@ -54,7 +62,27 @@ struct RunRecord {
   std::string corpus_root;           // as the run read it
   std::string operator_file;         // the path read, from the working folder
   std::string operator_file_sha256;  // empty when the file could not be read
+  // Every input of the run (run_input_digests); a record made before
+  // versions wrote them has none.
+  std::vector<InputDigest> inputs;
 };
+
+// The files a run over clusters reads, in this order, each with its
+// SHA-256: the corpus root file, the operator file, then per cluster in
+// run order its annotation file, every visible file of its segmented
+// texts' folder in name order and, with rerank, Debug<N>.txt. A file that
+// cannot be read is listed without digest; a folder that cannot be
+// listed adds nothing.
+std::vector<InputDigest> run_input_digests(const std::string& root,
+                                           const std::vector<int32_t>& clusters,
+                                           const std::string& operator_file, bool rerank,
+                                           uint64_t max_bytes);
+
+// The inputs of record, of the whole run and of the clusters given, that
+// no longer have the bytes it read (or that cannot be read now), in the
+// record's order.
+std::vector<InputDigest> changed_inputs(const RunRecord& record,
+                                        const std::vector<int32_t>& clusters, uint64_t max_bytes);
 
 // The bytes of run.json: an object, one member per line, LF line ends.
 std::string run_record_json(const RunRecord& record);

@@ -401,6 +401,32 @@ bool check_runs_finished(const EvaluationRequest& request, Diagnostics& diagnost
   return finished;
 }
 
+void warn_of_changed_inputs(const EvaluationRequest& request, Diagnostics& diagnostics) {
+  constexpr size_t kNamed = 3;
+  std::vector<int32_t> clusters;
+  const int64_t count = run_cluster_count(request.first, request.last, request.clusters);
+  for (int64_t i = 0; i < count; ++i) {
+    clusters.push_back(run_cluster_at(request.first, request.clusters, i));
+  }
+  for (const System& system : request.systems) {
+    if (!system.record || system.record->inputs.empty()) continue;
+    std::vector<InputDigest> changed =
+        changed_inputs(*system.record, clusters, request.max_input_bytes);
+    if (changed.empty()) continue;
+    std::string named;
+    for (size_t k = 0; k < changed.size() && k < kNamed; ++k) {
+      named += (k == 0 ? "" : ", ") + quoted_path(changed[k].path);
+    }
+    if (changed.size() > kNamed)
+      named += " and " + std::to_string(changed.size() - kNamed) + " more";
+    diagnostics.warn(quoted_path(record_path(system.folder)) + ": " +
+                     std::to_string(changed.size()) +
+                     (changed.size() == 1 ? " file the run read has" : " files the run read have") +
+                     " other bytes now or cannot be read (" + named +
+                     "): its summaries were made from another corpus than the one scored");
+  }
+}
+
 Evaluation unscored(const EvaluationRequest& request, const ScoringSettings& settings) {
   Evaluation evaluation;
   evaluation.first = request.first;

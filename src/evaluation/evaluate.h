@@ -113,6 +113,13 @@ Evaluation unscored(const EvaluationRequest& request, const ScoringSettings& set
 // an error on diagnostics; false when there was one.
 bool check_runs_finished(const EvaluationRequest& request, Diagnostics& diagnostics);
 
+// Warns, once per run whose record lists its inputs, when a file it read
+// for the run or for a cluster of request no longer has those bytes (or
+// cannot be read): its summaries are then of another corpus than the one
+// scored against. Paths are taken from the working folder, as the run
+// took them.
+void warn_of_changed_inputs(const EvaluationRequest& request, Diagnostics& diagnostics);
+
 // Scores the clusters of request with settings (the tokenizer made from
 // settings.tokens); each file that cannot be read or used is an error on
 // diagnostics, followed by a note that its cluster is left out. progress,

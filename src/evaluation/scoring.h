@@ -8,7 +8,7 @@
 // signatures, for a paper to print beside the score:
 //
 //   measures:rouge1+rouge2+rougeLsum|tok:alnum-lc|stem:none|stop:none|
-//   refs:pooled|cut:none|boot:1000|seed:20240917|version:1.2.0
+//   refs:pooled|cut:none|corr:none|boot:1000|seed:20240917|version:1.2.0
 //
 // (one line, no break). Its fields are always the same and in that order;
 // each value is written one way only (measures in their fixed order, the

@@ -425,8 +425,9 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   setup.top = &top;
   setup.clusters = run.options.output.empty() ? &clusters : &top;
   setup.commit.sync = run.options.sync;
-  OperatorFileCache operators(run.options.operator_file.empty() ? std::string(kOperatorFile)
-                                                                : run.options.operator_file);
+  const std::string operator_file =
+      run.options.operator_file.empty() ? std::string(kOperatorFile) : run.options.operator_file;
+  OperatorFileCache operators(operator_file);
   setup.operators = &operators;
   if (run.options.jobs > 1) init_xml();
 
@@ -463,6 +464,12 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   if (run.options.record && !run.options.output.empty()) {
     RunRecord record = *run.options.record;
     record.corpus_root = root.root;
+    std::vector<int32_t> ran;
+    for (int64_t i = 0; i < run_cluster_count(NC1, NC2, run.options.clusters); ++i) {
+      ran.push_back(run_cluster_at(NC1, run.options.clusters, i));
+    }
+    record.inputs =
+        run_input_digests(root.root, ran, operator_file, flag == 1, run.options.max_input_bytes);
     counts.add(top.prefix() + kRunRecordFile, run_record_json(record));
   }
   ok = counts.commit(diagnostics, top, setup.commit) && ok;

@@ -68,6 +68,7 @@ std::string sample_value(const std::string& program, const HelpOption& o) {
   if (o.name == "--demo") return "corpus";  // a folder that is there: refused, status 1
   if (o.name == "--format") return "csv";
   if (o.name == "--baseline") return "lead";
+  if (o.name == "--correction") return "holm";
   if (o.name == "--measures") return "rouge1,rougeSU4";
   if (o.name == "--references-combine") return "mean";
   if (o.name == "--run") return "runs/a";
@@ -179,7 +180,7 @@ TEST_F(Demo, CommandLinesAndWhatTheyGive) {
       {"tessela-eval",
        {"--first", "1", "--format", "xml"},
        2,
-       "tessela-eval: error: --format: \"xml\" is none of table, csv, json\n"},
+       "tessela-eval: error: --format: \"xml\" is none of table, csv, json, jsonl\n"},
       {"tessela-eval",
        {"--first", "1", "--stopwords", "none.txt"},
        2,

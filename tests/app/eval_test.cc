@@ -342,6 +342,35 @@ sys.exit(0 if checked == 5 * 4 * 5 + 5 * 5 + 4 * 5 else 'checked %d rows' % chec
   EXPECT_NE(table.out.find("\noracle    ROUGE-SU4  "), std::string::npos) << table.out;
 }
 
+// A run's record holds the digests of what it read: an edit of the corpus
+// since is warned of, naming the file, and only for the clusters scored.
+TEST_F(EvalDemo, WarnsWhenTheCorpusARunReadHasChangedSince) {
+  auto copy = spare_copy();
+  const std::string text =
+      "corpus/Lumenar 3.0/C2/Textos-fonte segmentados/D3_C2_Vespertino.txt.seg";
+  test::write_file(copy->path() + "/" + text,
+                   test::read_file(copy->path() + "/" + text) + "Uma frase a mais.\r\n");
+  struct Case {
+    std::string last;
+    bool warned;
+  };
+  for (const Case& c : {Case{"1", false}, Case{"2", true}}) {
+    SCOPED_TRACE(c.last);
+    test::RunResult r = test::run_program(
+        "tessela-eval", {"--first", "1", "--last", c.last, "--run", "runs/general"}, "",
+        copy->path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.empty(), !c.warned) << r.err;
+    if (c.warned) {
+      EXPECT_NE(r.err.find("warning: 'runs/general/run.json': 1 file the run read has other bytes "
+                           "now or cannot be read ('" +
+                           text + "')"),
+                std::string::npos)
+          << r.err;
+    }
+  }
+}
+
 // Python's json reads every line of the jsonl, and each is the csv row of
 // the same place, field for field: numbers as numbers, empty fields null,
 // names as they are (unguarded).

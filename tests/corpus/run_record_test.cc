@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+
+#include "base/sha256.h"
 
 #include "test_util.h"
 
@@ -25,6 +29,7 @@ RunRecord sample() {
   r.corpus_root = "corpus/";
   r.operator_file = "operatorsv.xml";
   r.operator_file_sha256 = std::string(64, 'a');
+  r.inputs = {{0, "Corpus_root_folder.txt", std::string(64, 'b')}, {2, "corpus/C2/x\xe9.txt", ""}};
   return r;
 }
 
@@ -45,6 +50,14 @@ TEST(RunRecord, WritesUtf8JsonThatReadsBackAsTheSameRecord) {
   EXPECT_EQ(back.rate, 0.25f);
   EXPECT_EQ(back.slots, 6);
   EXPECT_TRUE(back.fill_budget);
+  ASSERT_EQ(back.inputs.size(), 2u);
+  EXPECT_EQ(back.inputs[1].cluster, 2);
+  EXPECT_EQ(back.inputs[1].path, "corpus/C2/x\xc3\xa9.txt");
+  EXPECT_EQ(back.inputs[1].sha256, "");
+  EXPECT_NE(json.find("\n    {\"cluster\": 2, \"path\": \"corpus/C2/x\xc3\xa9.txt\", \"sha256\": "
+                      "null}\n  ]\n}"),
+            std::string::npos)
+      << json;
 }
 
 TEST(RunRecord, WritesEachRateSoThatItReadsBackExactly) {
@@ -60,7 +73,7 @@ TEST(RunRecord, AnUnreadableOperatorFileIsNull) {
   RunRecord r = sample();
   r.operator_file_sha256.clear();
   const std::string json = run_record_json(r);
-  EXPECT_NE(json.find("\"operator_file_sha256\": null\n}"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"operator_file_sha256\": null,\n"), std::string::npos) << json;
   RunRecord back;
   ASSERT_TRUE(parse_run_record(json, back).ok());
   EXPECT_EQ(back.operator_file_sha256, "");
@@ -94,6 +107,10 @@ TEST(RunRecord, RefusesARecordThatIsWrongNamingTheMember) {
       {replaced("\"Contexto\", ", "1, "), "\"operators\" is not a list of strings"},
       {replaced("\"tessela-batch\",\n", "\"tessela\",\n"), "the record of \"tessela\""},
       {replaced(std::string(64, 'a'), "abc"), "not 64 hexadecimal digits or null"},
+      {replaced(std::string(64, 'b'), "abc"), "\"inputs\" is not a list of objects"},
+      {replaced("\"cluster\": 2", "\"cluster\": 0"), "\"inputs\" is not a list of objects"},
+      {replaced("\"path\": \"Corpus", "\"file\": \"Corpus"), "\"inputs\" is not a list"},
+      {replaced("\"inputs\": [", "\"inputs\": [1, "), "\"inputs\" is not a list of objects"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -105,6 +122,59 @@ TEST(RunRecord, RefusesARecordThatIsWrongNamingTheMember) {
   // A member it does not know is let be: a later version may add some.
   RunRecord r;
   EXPECT_TRUE(parse_run_record(replaced("{\n", "{\"later\": [1],\n"), r).ok());
+}
+
+// A corpus of two clusters, the run over both; then one file changed at a time.
+TEST(RunRecord, TellsTheInputsThatNoLongerHaveTheBytesTheRunRead) {
+  test::TempDir dir;
+  test::write_file("Corpus_root_folder.txt", "c/\n");
+  test::write_file("ops.xml", "<Operators/>");
+  for (const char* n : {"1", "2"}) {
+    const std::string c = std::string("c/Lumenar 3.0/C") + n;
+    test::write_file(c + "/CST/Cluster" + n + ".xml", "<x/>");
+    test::write_file(c + "/Textos-fonte segmentados/D1.txt", "a\n");
+    test::write_file(c + "/Textos-fonte segmentados/.D1.txt.swp", "editor's");
+  }
+  RunRecord r;
+  r.inputs = run_input_digests("c/", {1, 2}, "ops.xml", true, 1 << 20);
+  std::vector<std::string> paths;
+  for (const InputDigest& d : r.inputs) paths.push_back(std::to_string(d.cluster) + " " + d.path);
+  EXPECT_EQ(paths,
+            (std::vector<std::string>{
+                "0 Corpus_root_folder.txt", "0 ops.xml", "1 c/Lumenar 3.0/C1/CST/Cluster1.xml",
+                "1 c/Lumenar 3.0/C1/Textos-fonte segmentados/D1.txt", "1 Debug1.txt",
+                "2 c/Lumenar 3.0/C2/CST/Cluster2.xml",
+                "2 c/Lumenar 3.0/C2/Textos-fonte segmentados/D1.txt", "2 Debug2.txt"}));
+  EXPECT_EQ(r.inputs[0].sha256, sha256_hex("c/\n"));
+  EXPECT_EQ(r.inputs[4].sha256, "");  // no Debug1.txt
+  struct Case {
+    const char* what;
+    std::vector<int32_t> clusters;
+    std::function<void()> change;
+    std::vector<std::string> changed;
+  };
+  const std::string text2 = "c/Lumenar 3.0/C2/Textos-fonte segmentados/D1.txt";
+  const Case cases[] = {
+      {"nothing changed but the missing file", {1, 2}, [] {}, {"Debug1.txt", "Debug2.txt"}},
+      {"a text of cluster 2 edited",
+       {2},
+       [&] { test::write_file(text2, "b\n"); },
+       {text2, "Debug2.txt"}},
+      {"cluster 2 is not asked about",
+       {1},
+       [&] { test::write_file(text2, "b\n"); },
+       {"Debug1.txt"}},
+      {"the operator file removed", {}, [] { std::filesystem::remove("ops.xml"); }, {"ops.xml"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    std::vector<std::string> changed;
+    for (const InputDigest& d : changed_inputs(r, c.clusters, 1 << 20)) changed.push_back(d.path);
+    EXPECT_EQ(changed, c.changed);
+    test::write_file(text2, "a\n");
+    test::write_file("ops.xml", "<Operators/>");
+  }
 }
 
 TEST(RunRecord, AFolderWithoutARecordHasNoneAndABadOneIsAnError) {

@@ -350,6 +350,7 @@ TEST_F(Baselines, LeadTakesTheFirstSentenceOfEachDocumentThenTheSecond) {
 
 // The upper bound on ROUGE-1 alone, worked by hand against "x1 y1 x2 y2 q".
 TEST_F(Baselines, OracleTakesTheLargestGainOfFPerWordAndStopsWhenNoneGains) {
+  test::write_file("runs/a/C1/Ranque_Final.txt", "D1_S1 a b\r\n\r\n");  // to fill run a from
   settings.measures = {Measure::kRouge1};
   settings.length = LengthRule::kMaxWords;
   struct Case {
