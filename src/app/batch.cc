@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/cli.h"
+#include "app/experiment_file.h"
 #include "app/share.h"
 #include "base/codepage.h"
 #include "base/sha256.h"
@@ -75,6 +76,11 @@ std::vector<OptionDefinition> batch_definitions() {
       option("--sync", "",
              "flush each cluster's files to the disk before it counts\n"
              "as written, so that a power loss leaves it whole"),
+      option("--experiment", "FILE",
+             "make every run the experiment file FILE names (JSON,\n"
+             "described in the README), one after the other, over its\n"
+             "clusters, each with its \"make\" arguments and those\n"
+             "given beside FILE, into its folder"),
   });
 }
 
@@ -84,6 +90,18 @@ Status check_demo_alone(const CommandLine& cli) {
   for (const OptionDefinition& d : batch_definitions()) {
     if (d.name != "--demo" && d.name != "-C" && cli.has(d.name)) {
       return Status::Error("--demo DIR takes no other option than -C; " + d.name + " was given");
+    }
+  }
+  return Status();
+}
+
+// Beside --experiment, the options that are the runs' own are the file's.
+Status check_experiment_beside(const CommandLine& cli) {
+  for (const char* name : {"--first", "--last", "--all", "--output", "--label", "--demo"}) {
+    if (cli.has(name)) {
+      return Status::Error(std::string(name) +
+                           " is the experiment file's to give: --experiment FILE makes the runs it "
+                           "names over its clusters");
     }
   }
   return Status();
@@ -101,6 +119,10 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
   if (Status s = parse_name_option(cli, "--demo", "folder", options.demo); !s.ok()) return s;
   if (cli.has("--demo")) return check_demo_alone(cli);
+  if (cli.has("--experiment")) {
+    if (Status s = check_experiment_beside(cli); !s.ok()) return s;
+    return parse_name_option(cli, "--experiment", "file", options.experiment);
+  }
   if (Status s = parse_range_options(cli, options.first, options.last, options.all); !s.ok()) {
     return s;
   }
@@ -156,13 +178,14 @@ std::string batch_synopsis() {
          "[--operator-file FILE] [--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] "
          "[--fill-budget] [--explain] [--graph] [--jobs N] [--max-input SIZE] [--canonical-types] "
          "[--encoding ENCODING] [--output-encoding ENCODING] [--sync] "
-         "[--quiet]";
+         "[--quiet] [--experiment FILE]";
 }
 
 std::string batch_usage() {
   return batch_synopsis() +
          "\n"
          "       tessela-batch [-C DIR] --demo DIR\n"
+         "       tessela-batch [-C DIR] --experiment FILE [OPTION]...\n"
          "\n"
          "Summarizes the clusters N to M of the corpus named by\n"
          "Corpus_root_folder.txt, as the console program does for one cluster,\n"
@@ -317,6 +340,32 @@ Status check_operators(const std::string& path, const std::vector<std::string>& 
   return Status();
 }
 
+namespace {
+
+// Each run of the experiment file, made as its own tessela-batch would make
+// it, one after the other; the status is the worst of theirs.
+int make_experiment_runs(const std::vector<std::string>& args, const std::string& path,
+                         std::ostream& out, std::ostream& err, const std::atomic<bool>* stop,
+                         Terminals terminals, const FileOps& files, Diagnostics& diagnostics) {
+  std::vector<std::vector<std::string>> runs;
+  if (Status s = experiment_runs(path, runs); !s.ok()) {
+    diagnostics.error(s);
+    return kExitUsage;
+  }
+  CommandLine cli(batch_definitions());
+  if (Status s = cli.parse(args); !s.ok()) return kExitUsage;  // parsed before
+  const std::vector<std::string> beside = cli.arguments_without(args, {"-C", "--experiment"});
+  int status = kExitOk;
+  for (std::vector<std::string> run : runs) {
+    run.insert(run.end(), beside.begin(), beside.end());
+    status = std::max(status, batch_main(run, out, err, stop, terminals, files));
+    if (stop != nullptr && stop->load()) return 130;
+  }
+  return status;
+}
+
+}  // namespace
+
 int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                const std::atomic<bool>* stop, Terminals terminals, const FileOps& files) {
   Diagnostics diagnostics("tessela-batch", err);
@@ -334,6 +383,9 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     return kExitOk;
   }
+  if (!options.experiment.empty())
+    return make_experiment_runs(args, options.experiment, out, err, stop, terminals, files,
+                                diagnostics);
   // Mistakes that would spoil the whole run are refused before any work.
   Status checked = check_range(options.first, options.last, "processed");
   if (checked.ok() && options.all) {

@@ -35,6 +35,7 @@ struct BatchOptions {
   int32_t slots = 5;                   // --slots, 1 to kMaxSlots
   PipelineOptions pipeline;  // --output, --fill-budget, --explain, --graph, --jobs, --max-input
   std::string label;         // --label; empty: the name of the --output folder
+  std::string experiment;    // --experiment FILE: make the runs it names
   bool help = false;
   bool version = false;
 };

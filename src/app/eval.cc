@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "app/cli.h"
+#include "app/experiment_file.h"
 #include "app/scoring_options.h"
 #include "base/diagnostics.h"
 #include "base/strings.h"
@@ -24,7 +25,8 @@ namespace tessela {
 namespace {
 
 struct EvalOptions {
-  std::string folder;  // -C; empty for the current one
+  std::string folder;      // -C; empty for the current one
+  std::string experiment;  // --experiment FILE, read in the working folder
   EvaluationRequest request;
   std::vector<std::string> runs;  // --run, as given
   std::optional<float> rate;      // --rate, when given
@@ -58,6 +60,7 @@ std::vector<OptionDefinition> eval_definitions() {
       option("--format", "FORMAT", "table (default), csv, json or jsonl (a csv row a line)"));
   scoring.insert(scoring.begin() + 4, encoding_definition("summaries, references and stop words"));
   definitions.insert(definitions.end(), scoring.begin(), scoring.end());
+  definitions.push_back(experiment_definition(""));
   return range_definitions(std::move(definitions), true);
 }
 
@@ -69,6 +72,9 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
   if (options.help || options.version) return Status();
   EvaluationRequest& r = options.request;
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
+  // The rest is read once the file is, in the working folder.
+  if (cli.has("--experiment"))
+    return parse_name_option(cli, "--experiment", "file", options.experiment);
   if (Status s = parse_selection_options(cli, r.first, r.last, options.all, r.clusters); !s.ok()) {
     return s;
   }
@@ -104,7 +110,8 @@ std::string eval_synopsis() {
          "N] "
          "[--measures LIST] "
          "[--references-combine pooled|mean|max] [--max-words N | --equal-length] [--fill] "
-         "[--correction none|bonferroni|holm] [--baseline lead|random|oracle]...";
+         "[--correction none|bonferroni|holm] [--baseline lead|random|oracle]... [--experiment "
+         "FILE]";
 }
 
 std::string eval_usage() {
@@ -235,6 +242,20 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
                                               texts, diagnostics, out)) {
     return *done;
+  }
+  if (!options.experiment.empty()) {
+    std::vector<std::string> merged, notes;
+    Status s = experiment_arguments(options.experiment, eval_definitions(), args, merged, notes);
+    if (s.ok()) {
+      options = EvalOptions();
+      s = parse_eval_options(merged, options);
+    }
+    if (!s.ok()) {
+      diagnostics.error(s);
+      diagnostics.note(texts.synopsis);
+      return kExitUsage;
+    }
+    for (const std::string& note : notes) diagnostics.note(note);
   }
   return out_of_memory_is_an_error(diagnostics,
                                    [&] { return eval(options, diagnostics, out, err, terminals); });

@@ -11,6 +11,7 @@
 
 #include "app/batch.h"
 #include "app/cli.h"
+#include "app/experiment_file.h"
 #include "app/scoring_options.h"
 #include "base/diagnostics.h"
 #include "base/output.h"
@@ -36,8 +37,9 @@ constexpr int32_t kDefaultLayoutSeconds = 120;
 constexpr int32_t kMaxBound = 1000000;
 
 struct ReportOptions {
-  std::string folder;  // -C; empty for the current one
-  std::string output;  // -o
+  std::string folder;      // -C; empty for the current one
+  std::string output;      // -o
+  std::string experiment;  // --experiment FILE, read in the working folder
   ExperimentRequest request;
   std::vector<std::string> runs;  // --run, as given
   std::optional<float> rate;      // --rate, when given
@@ -93,6 +95,7 @@ std::vector<OptionDefinition> report_definitions() {
                  std::to_string(kDefaultLayoutSeconds) + ")"),
   };
   for (OptionDefinition& d : scoring_definitions()) definitions.push_back(std::move(d));
+  definitions.push_back(experiment_definition(""));
   definitions.push_back(output);
   return range_definitions(std::move(definitions), true);
 }
@@ -105,6 +108,10 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   if (options.help || options.version) return Status();
   ExperimentRequest& r = options.request;
   if (Status s = parse_name_option(cli, "-C", "folder", options.folder); !s.ok()) return s;
+  // The rest is read once the file is, in the working folder.
+  if (cli.has("--experiment")) {
+    return parse_name_option(cli, "--experiment", "file", options.experiment);
+  }
   if (Status s = parse_selection_options(cli, r.first, r.last, options.all, r.clusters); !s.ok()) {
     return s;
   }
@@ -152,7 +159,8 @@ std::string report_synopsis() {
          "[--jobs N] [--encoding ENCODING] [--max-sentences N] [--max-relations N] "
          "[--layout-seconds N] [--stem] [--stopwords FILE] [--bootstrap N] [--seed N] "
          "[--measures LIST] [--references-combine pooled|mean|max] "
-         "[--max-words N | --equal-length] [--baseline lead|random|oracle]... [--quiet] -o FILE";
+         "[--max-words N | --equal-length] [--fill] [--correction none|bonferroni|holm] "
+         "[--baseline lead|random|oracle]... [--experiment FILE] [--quiet] -o FILE";
 }
 
 std::string report_usage() {
@@ -301,6 +309,20 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
                                               texts, diagnostics, out)) {
     return *done;
+  }
+  if (!options.experiment.empty()) {
+    std::vector<std::string> merged, notes;
+    Status s = experiment_arguments(options.experiment, report_definitions(), args, merged, notes);
+    if (s.ok()) {
+      options = ReportOptions();
+      s = parse_report_options(merged, options);
+    }
+    if (!s.ok()) {
+      diagnostics.error(s);
+      diagnostics.note(texts.synopsis);
+      return kExitUsage;
+    }
+    for (const std::string& note : notes) diagnostics.note(note);
   }
   return out_of_memory_is_an_error(diagnostics,
                                    [&] { return report(options, diagnostics, err, terminals); });
