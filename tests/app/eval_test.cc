@@ -371,6 +371,51 @@ TEST_F(EvalDemo, WarnsWhenTheCorpusARunReadHasChangedSince) {
   }
 }
 
+// The demo's experiment file: tessela-batch makes its runs, and
+// tessela-eval scores them as the options it stands for do.
+TEST_F(EvalDemo, TheExperimentFileIsTheOptionsItStandsFor) {
+  auto copy = spare_copy();
+  std::filesystem::remove_all(copy->path() + "/runs");
+  test::RunResult made = test::run_program(
+      "tessela-batch", {"--experiment", "experiment.json", "--quiet"}, "", copy->path());
+  ASSERT_EQ(made.status, 0) << made.err;
+  for (const char* run : {"general", "contexto"}) {
+    EXPECT_TRUE(std::filesystem::exists(copy->path() + "/runs/" + run + "/C4/Explicacao.txt"))
+        << run;
+  }
+  EXPECT_NE(test::read_file(copy->path() + "/runs/contexto/run.json")
+                .find("\"operators\": [\"Contexto\"]"),
+            std::string::npos);
+  const std::vector<std::string> flags = {"--first",    "1",
+                                          "--last",     "4",
+                                          "--run",      "runs/general",
+                                          "--run",      "runs/contexto",
+                                          "--baseline", "lead",
+                                          "--baseline", "random",
+                                          "--baseline", "oracle",
+                                          "--measures", "rouge1,rouge2,rougeLsum",
+                                          "--stem",     "--equal-length",
+                                          "--fill",     "--correction",
+                                          "holm"};
+  test::RunResult by_flags = test::run_program("tessela-eval", flags, "", copy->path());
+  test::RunResult by_file =
+      test::run_program("tessela-eval", {"--experiment", "experiment.json"}, "", copy->path());
+  ASSERT_EQ(by_flags.status, 0) << by_flags.err;
+  EXPECT_EQ(by_file.status, 0) << by_file.err;
+  EXPECT_EQ(by_file.err, "");
+  EXPECT_EQ(by_file.out, by_flags.out);
+  // An option beside the file overrides it, and says so.
+  test::RunResult beside = test::run_program(
+      "tessela-eval", {"--experiment", "experiment.json", "--seed", "7"}, "", copy->path());
+  EXPECT_EQ(beside.status, 0) << beside.err;
+  EXPECT_NE(beside.out.find("|seed:7|"), std::string::npos);
+  test::RunResult refused = test::run_program(
+      "tessela-batch", {"--experiment", "experiment.json", "--first", "2"}, "", copy->path());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("--first is the experiment file's to give"), std::string::npos)
+      << refused.err;
+}
+
 // Python's json reads every line of the jsonl, and each is the csv row of
 // the same place, field for field: numbers as numbers, empty fields null,
 // names as they are (unguarded).
