@@ -117,6 +117,7 @@ void read_references(const std::string& folder, uint64_t max_bytes, TextEncoding
 struct Scored {
   TokenText tokens;
   int64_t words = 0;
+  std::vector<TakenSentence> taken;  // a baseline's
 };
 
 Scored scored_lines(std::span<const std::string_view> lines, std::optional<int64_t> length,
@@ -142,9 +143,11 @@ Scored scored_sentences(ClusterTexts& texts, const std::vector<size_t>& taken, i
   std::vector<std::string_view> cut = cut_to_words(lines, length);
   Scored s;
   for (size_t k = 0; k < cut.size(); ++k) {
-    s.tokens.sentences.push_back(cut[k].size() == texts.sentences[taken[k]].text.size()
+    const TextSentence& sentence = texts.sentences[taken[k]];
+    s.tokens.sentences.push_back(cut[k].size() == sentence.text.size()
                                      ? texts.tokens(taken[k], tokenizer, vocabulary)
                                      : tokenizer.sentence(cut[k], vocabulary));
+    s.taken.push_back({sentence.document, sentence.line, std::string(cut[k])});
   }
   s.words = words_of(cut);
   return s;
@@ -247,6 +250,7 @@ class ClusterScorer {
     for (const System& system : request_.systems) {
       Scores s{};
       int64_t words = 0;
+      std::vector<TakenSentence> taken;
       if (!system.baseline) {
         std::vector<std::string_view> lines = lines_of(in.summaries[next_summary]);
         if (filling()) lines = filled_lines(lines, in.ranked[next_summary], *cut);
@@ -255,10 +259,12 @@ class ClusterScorer {
         s = rouge(made.tokens, references);
         words = made.words;
       } else {
-        s = baseline_scores(*system.baseline, cluster, in, references, baseline_length, words);
+        s = baseline_scores(*system.baseline, cluster, in, references, baseline_length, words,
+                            taken);
       }
       scores.systems.push_back(s);
       scores.words.push_back(words);
+      scores.taken.push_back(std::move(taken));
     }
     return scores;
   }
@@ -268,9 +274,10 @@ class ClusterScorer {
   }
 
   Scores baseline_scores(Baseline baseline, int32_t cluster, ClusterInput& in,
-                         const ReferenceSet& references, int64_t length, int64_t& words) {
+                         const ReferenceSet& references, int64_t length, int64_t& words,
+                         std::vector<TakenSentence>& taken_lines) {
     if (baseline == Baseline::kRandom) {
-      return random_scores(cluster, in, references, length, words);
+      return random_scores(cluster, in, references, length, words, taken_lines);
     }
     std::vector<size_t> taken =
         baseline == Baseline::kLead
@@ -279,19 +286,21 @@ class ClusterScorer {
                                settings_.combine, length, filling());
     Scored made = scored_sentences(in.texts, taken, length, tokenizer_, vocabulary_);
     words = made.words;
+    taken_lines = std::move(made.taken);
     return rouge(made.tokens, references);
   }
 
   // The mean of each score over the draws. Every draw has the same words:
   // the length, or every sentence when the texts are shorter.
   Scores random_scores(int32_t cluster, ClusterInput& in, const ReferenceSet& references,
-                       int64_t length, int64_t& words) {
+                       int64_t length, int64_t& words, std::vector<TakenSentence>& first_draw) {
     std::mt19937_64 rng = cluster_draws(settings_.seed, cluster);
     Scores sum{};
     for (int d = 0; d < kRandomDraws; ++d) {
       Scored made = scored_sentences(in.texts, random_sentences(in.texts, length, rng), length,
                                      tokenizer_, vocabulary_);
       words = made.words;
+      if (d == 0) first_draw = std::move(made.taken);
       Scores s = rouge(made.tokens, references);
       for (size_t m = 0; m < sum.size(); ++m) {
         sum[m].recall += s[m].recall;

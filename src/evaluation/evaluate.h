@@ -78,11 +78,22 @@ struct EvaluationRequest {
 // record says, else as encoding (ScoringSettings::encoding).
 TextEncoding summary_encoding(const System& system, TextEncoding encoding);
 
+// A sentence a baseline took, as it was scored: its text cut where the
+// length cut it.
+struct TakenSentence {
+  int32_t document = 0;
+  int32_t line = 0;  // counted from 1
+  std::string text;  // as the texts are written
+};
+
 struct ClusterScores {
   int32_t cluster = 0;
   size_t references = 0;        // how many reference summaries it has
   std::vector<Scores> systems;  // in the order of Evaluation::systems
   std::vector<int64_t> words;   // each system's summary, as scored
+  // Per system: a baseline's sentences in the order taken (random: those of
+  // its first draw); empty for the others.
+  std::vector<std::vector<TakenSentence>> taken;
 };
 
 struct Evaluation {

@@ -48,8 +48,8 @@ std::string line(double x1, double y1, double x2, double y2, std::string_view at
 std::string system_colour(size_t k) { return kSystemColours[k % std::size(kSystemColours)]; }
 
 std::string score_chart(const std::vector<std::string>& systems,
-                        const std::vector<Measure>& measures,
-                        const std::vector<MeanScores>& means) {
+                        const std::vector<Measure>& measures, const std::vector<MeanScores>& means,
+                        bool intervals) {
   // Narrower bars for many systems, so that the chart leaves room for the
   // table beside it.
   const double kBar = systems.size() <= 3 ? 40 : 24;
@@ -83,7 +83,7 @@ std::string score_chart(const std::vector<std::string>& systems,
   for (const MeanScores& m : means) {
     for (Measure measure : measures) {
       const MeanScore& s = m[static_cast<size_t>(measure)];
-      high = std::max({high, s.f.high, s.f.mean});
+      high = std::max({high, intervals ? s.f.high : 0.0, s.f.mean});
     }
   }
   // The axis reaches the next tenth above every interval.
@@ -91,7 +91,9 @@ std::string score_chart(const std::vector<std::string>& systems,
   const double step = axis_max <= 0.3 ? 0.05 : 0.1;
   auto y_of = [&](double v) { return top + kPlotHeight * (1 - v / axis_max); };
   std::string out =
-      svg_open(width, height, "Mean ROUGE F of each run with 95% intervals", "score-chart");
+      svg_open(width, height,
+               intervals ? "Mean ROUGE F of each run with 95% intervals" : "ROUGE F of each run",
+               "score-chart");
   out += legend;
   for (double v = 0; v <= axis_max + 1e-9; v += step) {
     out += line(kLeft, y_of(v), kLeft + plot_width, y_of(v),
@@ -114,14 +116,82 @@ std::string score_chart(const std::vector<std::string>& systems,
       out += "<rect x=\"" + num(bx) + "\" y=\"" + num(y_of(f.mean)) + "\" width=\"" + num(kBar) +
              "\" height=\"" + num(y_of(0) - y_of(f.mean)) + "\" fill=\"" + system_colour(k) +
              "\"><title>" + name_text(systems[k]) + ", " + std::string(measure_title(measures[g])) +
-             ": mean F " + fixed(f.mean, 4) + ", 95% interval " + fixed(f.low, 4) + " to " +
-             fixed(f.high, 4) + "</title></rect>\n";
-      const std::string bar_style = "stroke=\"#222\" stroke-width=\"1.3\"";
-      out += line(cx, y_of(f.low), cx, y_of(f.high), bar_style);
-      out += line(cx - 6, y_of(f.low), cx + 6, y_of(f.low), bar_style);
-      out += line(cx - 6, y_of(f.high), cx + 6, y_of(f.high), bar_style);
-      out += text(cx, y_of(f.high) - 5, fixed(f.mean, 3),
+             ": mean F " + fixed(f.mean, 4) +
+             (intervals ? ", 95% interval " + fixed(f.low, 4) + " to " + fixed(f.high, 4) : "") +
+             "</title></rect>\n";
+      if (intervals) {
+        const std::string bar_style = "stroke=\"#222\" stroke-width=\"1.3\"";
+        out += line(cx, y_of(f.low), cx, y_of(f.high), bar_style);
+        out += line(cx - 6, y_of(f.low), cx + 6, y_of(f.low), bar_style);
+        out += line(cx - 6, y_of(f.high), cx + 6, y_of(f.high), bar_style);
+      }
+      out += text(cx, y_of(intervals ? f.high : f.mean) - 5, fixed(f.mean, 3),
                   "text-anchor=\"middle\" font-size=\"10\" fill=\"#222\"");
+    }
+  }
+  return out + "</svg>";
+}
+
+std::string difference_chart(
+    const std::vector<std::string>& systems, const std::vector<Measure>& measures,
+    const std::vector<std::array<Estimate, kAllMeasures.size()>>& differences, bool intervals) {
+  constexpr double kRow = 20, kTop = 28, kBottom = 34, kPlot = 300, kRight = 56;
+  double label = 0;
+  for (size_t d = 0; d < differences.size() && d + 1 < systems.size(); ++d) {
+    for (Measure m : measures) {
+      label = std::max(label, text_width(systems[d + 1]) + text_width(measure_title(m)) + 16);
+    }
+  }
+  const double left = label + 12;
+  double reach = 0;
+  for (const auto& row : differences) {
+    for (Measure m : measures) {
+      const Estimate& e = row[static_cast<size_t>(m)];
+      reach = std::max({reach, std::fabs(e.mean), intervals ? std::fabs(e.low) : 0.0,
+                        intervals ? std::fabs(e.high) : 0.0});
+    }
+  }
+  // The axis reaches the next twentieth beyond every interval, both ways.
+  const double axis = std::max(0.05, std::ceil(reach * 20 - 1e-9) / 20);
+  const size_t rows = differences.size() * measures.size();
+  const double plot_bottom = kTop + kRow * static_cast<double>(rows);
+  const double width = left + kPlot + kRight;
+  auto x_of = [&](double v) { return left + kPlot * (v + axis) / (2 * axis); };
+  std::string out = svg_open(width, plot_bottom + kBottom,
+                             intervals ? "F minus the first system's F, with paired intervals"
+                                       : "F minus the first system's F",
+                             "difference-chart");
+  out += text(left + kPlot / 2, 16, "F minus " + name_text(systems.front()),
+              "text-anchor=\"middle\" font-weight=\"bold\"");
+  const double step = axis <= 0.1 ? 0.025 : axis <= 0.2 ? 0.05 : 0.1;
+  for (int i = 0; - axis + i * step <= axis + 1e-9; ++i) {
+    const double v = -axis + i * step;
+    const bool zero = std::fabs(v) < 1e-9;
+    out += line(x_of(v), kTop - 4, x_of(v), plot_bottom,
+                zero ? "stroke=\"#444\"" : "stroke=\"#e2e2e2\"");
+    out += text(x_of(v), plot_bottom + 16, zero ? "0" : (v > 0 ? "+" : "") + fixed(v, 3),
+                "text-anchor=\"middle\" fill=\"#555\"");
+  }
+  double y = kTop + kRow / 2;
+  for (size_t d = 0; d < differences.size() && d + 1 < systems.size(); ++d) {
+    for (Measure m : measures) {
+      const Estimate& e = differences[d][static_cast<size_t>(m)];
+      const std::string colour = system_colour(d + 1);
+      const std::string what = name_text(systems[d + 1]) + ", " + std::string(measure_title(m));
+      out += text(left - 10, y + 4,
+                  name_text(systems[d + 1]) + " \xC2\xB7 " + std::string(measure_title(m)),
+                  "text-anchor=\"end\"");
+      if (intervals) {
+        out +=
+            line(x_of(e.low), y, x_of(e.high), y, "stroke=\"" + colour + "\" stroke-width=\"2.5\"");
+      }
+      out += "<circle cx=\"" + num(x_of(e.mean)) + "\" cy=\"" + num(y) + "\" r=\"4.5\" fill=\"" +
+             colour + "\" stroke=\"#222\"><title>" + what + ": " + fixed(e.mean, 4) +
+             (intervals ? ", interval " + fixed(e.low, 4) + " to " + fixed(e.high, 4) : "") +
+             "</title></circle>\n";
+      out += text(left + kPlot + 6, y + 4, (e.mean >= 0 ? "+" : "") + fixed(e.mean, 4),
+                  "fill=\"#222\"");
+      y += kRow;
     }
   }
   return out + "</svg>";

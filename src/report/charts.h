@@ -18,10 +18,21 @@ namespace tessela {
 std::string system_colour(size_t k);
 
 // Grouped bars of the mean F of every system for each of measures, with
-// error bars from the 95% interval; systems as given (UTF-8 names), means
-// in the same order.
+// error bars from the 95% interval unless intervals is false (a mean of
+// one cluster has none worth the name); systems as given (UTF-8 names),
+// means in the same order.
 std::string score_chart(const std::vector<std::string>& systems,
-                        const std::vector<Measure>& measures, const std::vector<MeanScores>& means);
+                        const std::vector<Measure>& measures, const std::vector<MeanScores>& means,
+                        bool intervals = true);
+
+// The paired differences: a row for each later system (systems[k + 1],
+// coloured as it is elsewhere) and measure, the mean F difference to the
+// first system as a dot on an axis centred on 0 and, unless intervals is
+// false, its interval as a line.
+std::string difference_chart(
+    const std::vector<std::string>& systems, const std::vector<Measure>& measures,
+    const std::vector<std::array<Estimate, kAllMeasures.size()>>& differences,
+    bool intervals = true);
 
 }  // namespace tessela
 

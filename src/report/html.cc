@@ -85,7 +85,7 @@ ul.legend li { display: inline-block; margin: 0 14px 2px 0; white-space: nowrap;
 ol.summary { padding-left: 0; list-style: none; margin: 0; }
 ol.summary > li { margin: 0 0 10px; padding: 4px 6px; border-radius: 4px; }
 ol.summary > li:target { background: #fff3c4; }
-a.sentence { font: 600 12px/1 ui-monospace, "DejaVu Sans Mono", monospace; color: #1f4e9c;
+a.sentence, span.sentence { font: 600 12px/1 ui-monospace, "DejaVu Sans Mono", monospace; color: #1f4e9c;
   background: #eaf0fb; padding: 2px 5px; border-radius: 3px; text-decoration: none;
   margin-right: 6px; }
 ul.notes { list-style: none; padding: 0; margin: 3px 0 0; font-size: 13px; }
@@ -107,6 +107,7 @@ table.per-cluster tfoot th, table.per-cluster tfoot td { font-weight: 600;
   border-top: 2px solid #d6d6d6; }
 td.best { background: #e3f4e8; font-weight: 600; }
 td.best::after { content: " \2605"; color: #1b7a3e; font-size: 11px; }
+td.ceiling { color: #666; font-style: italic; border-left: 2px solid #d6d6d6; }
 td.none { color: #999; }
 .measure-tabs > input { margin: 0 2px 0 0; vertical-align: -2px; }
 .measure-tabs > label { margin-right: 14px; cursor: pointer; }
@@ -222,7 +223,8 @@ constexpr char kScript[] = R"js(
 })();
 )js";
 
-std::string six(double v) { return fixed(v, 6); }
+// Four decimals, as the rest of the page: csv and json keep six.
+std::string four(double v) { return fixed(v, 4); }
 
 std::string rate_text(float rate) { return fixed(static_cast<double>(rate), 2); }
 
@@ -242,8 +244,8 @@ std::string header(const Experiment& e, std::string_view program) {
                                : name_text(e.references) + "/C&lt;N&gt;/") +
          ". Made by " + name_text(program) + ".</p>\n</header>\n";
   out +=
-      "<nav aria-label=\"Parts of the page\">\n<a href=\"#systems\">Systems</a><a "
-      "href=\"#signature\">Signature</a><a href=\"#means-part\">Means</a><a "
+      "<nav aria-label=\"Parts of the page\">\n<a href=\"#means-part\">The result</a><a "
+      "href=\"#signature\">Signature</a><a href=\"#systems\">How each was made</a><a "
       "href=\"#per-cluster\">F per cluster</a><a href=\"#clusters\">The clusters</a>";
   const size_t incomplete = static_cast<size_t>(std::count_if(
       e.clusters.begin(), e.clusters.end(), [](const ClusterView& c) { return !c.complete(); }));
@@ -414,12 +416,31 @@ std::string human_summaries(const ClusterView& c) {
   return out + "</div>\n";
 }
 
+// A baseline's sentences as they were scored, the last one cut where the
+// length cut it.
+std::string baseline_list(const Experiment& e, const ClusterView& c, size_t k) {
+  if (!c.scores || k >= c.scores->taken.size()) {
+    return "<p class=\"missing\">No sentences: the cluster was not scored.</p>\n";
+  }
+  const std::vector<TakenSentence>& taken = c.scores->taken[k];
+  std::string out;
+  if (e.systems[k].baseline == Baseline::kRandom) {
+    out += "<p class=\"hint\">The first of its " + std::to_string(kRandomDraws) +
+           " draws; its scores are the mean of them all.</p>\n";
+  }
+  if (taken.empty()) return out + "<p class=\"missing\">The summary is empty.</p>\n";
+  out += "<ol class=\"summary\" lang=\"pt\">\n";
+  for (const TakenSentence& s : taken) {
+    out += "<li><span class=\"sentence\">D" + std::to_string(s.document) + "_S" +
+           std::to_string(s.line) + "</span><span>" + corpus_text(s.text) + "</span></li>\n";
+  }
+  return out + "</ol>\n";
+}
+
 std::string system_summary(const Experiment& e, const ClusterView& c, size_t k) {
   std::string out = "<article>\n<h4>" + system_label(e, k) + summary_gist(e, c, k) + "</h4>\n";
   if (!is_run(e, k)) {
-    out +=
-        "<p class=\"hint\">Made from the cluster&#39;s texts as it is scored; its sentences "
-        "are not kept.</p>\n";
+    out += baseline_list(e, c, k);
   } else if (c.runs[k].summary_read) {
     out += summary_list(c, k);
   } else {
@@ -564,7 +585,7 @@ std::string rouge_table(const Experiment& e, const ClusterView& c) {
     for (Measure m : measures) {
       const Score& s = c.scores->systems[k][static_cast<size_t>(m)];
       // The border before each measure's recall comes from the style.
-      out += "<td>" + six(s.recall) + "</td><td>" + six(s.precision) + "</td><td>" + six(s.f) +
+      out += "<td>" + four(s.recall) + "</td><td>" + four(s.precision) + "</td><td>" + four(s.f) +
              "</td>";
     }
     out += "<td>" + std::to_string(c.scores->words[k]) + "</td></tr>\n";
@@ -580,9 +601,14 @@ std::string cluster_gist(const Experiment& e, const ClusterView& c) {
   if (c.scores && !c.scores->systems.empty()) {
     const Measure first = e.evaluation.settings.measures.front();
     const size_t m = static_cast<size_t>(first);
+    // The upper bound is the ceiling, not a contender.
     size_t top = 0;
     for (size_t k = 1; k < c.scores->systems.size(); ++k) {
-      if (c.scores->systems[k][m].f > c.scores->systems[top][m].f) top = k;
+      if (e.systems[top].baseline == Baseline::kOracle ||
+          (e.systems[k].baseline != Baseline::kOracle &&
+           c.scores->systems[k][m].f > c.scores->systems[top][m].f)) {
+        top = k;
+      }
     }
     out += "; best " + std::string(measure_title(first)) + " F: " + name_text(e.systems[top].name) +
            " " + fixed(c.scores->systems[top][m].f, 4);

@@ -13,7 +13,8 @@ namespace tessela {
 
 namespace {
 
-std::string six(double v) { return fixed(v, 6); }
+// Four decimals: those that differ between systems; csv and json keep six.
+std::string four(double v) { return fixed(v, 4); }
 
 std::string signed_four(double v) { return (v >= 0 ? "+" : "") + fixed(v, 4); }
 
@@ -26,6 +27,16 @@ std::string percent(double share) { return fixed(share * 100, 1) + "%"; }
 const std::vector<Measure>& measures_of(const Experiment& e) {
   return e.evaluation.settings.measures;
 }
+
+// The mean of one cluster has no interval worth drawing: every resample
+// is that cluster.
+bool with_intervals(const Experiment& e) { return e.evaluation.clusters.size() > 1; }
+
+// The upper bound is shown apart, as the ceiling, never as a contender.
+bool is_ceiling(const System& s) { return s.baseline == Baseline::kOracle; }
+
+const char kNoInterval[] =
+    "<span class=\"none\" title=\"one cluster: no interval\">&ndash;</span>";
 
 // --- The systems ---------------------------------------------------------
 
@@ -48,8 +59,9 @@ std::string baseline_made(Baseline baseline, const ScoringSettings& settings) {
              "its scores the mean of " +
              std::to_string(kRandomDraws) + " draws" + length;
     case Baseline::kOracle:
-      return "Baseline from each cluster&#39;s texts: the sentences that most raise ROUGE-1 "
-             "recall against the references, one at a time (the extractive upper bound)" +
+      return "The extractive upper bound, the ceiling: whole sentences of the cluster&#39;s "
+             "texts, each taken for the largest gain of F (summed over the measures) per word "
+             "that it brings to the summary as cut, then swapped while a swap gains" +
              length;
   }
   return "";
@@ -167,30 +179,54 @@ std::string means_table(const Experiment& e) {
     for (Measure measure : measures_of(e)) {
       const MeanScore& s = e.statistics.means[k][static_cast<size_t>(measure)];
       out += "<tr><th scope=\"row\">" + system_label(e, k) + "</th><td class=\"text\">" +
-             std::string(measure_title(measure)) + "</td><td>" + six(s.recall.mean) + "</td><td>" +
-             six(s.precision.mean) + "</td><td>" + six(s.f.mean) + "</td><td>" + interval(s.f) +
-             "</td></tr>\n";
+             std::string(measure_title(measure)) + "</td><td>" + four(s.recall.mean) +
+             "</td><td>" + four(s.precision.mean) + "</td><td>" + four(s.f.mean) + "</td><td>" +
+             (with_intervals(e) ? interval(s.f) : std::string(kNoInterval)) + "</td></tr>\n";
     }
   }
   return out + "</tbody>\n</table>\n";
 }
 
+// The heading of the comparisons' interval: 95%, or widened for their
+// number.
+std::string comparison_interval_heading(const Experiment& e) {
+  switch (e.evaluation.settings.correction) {
+    case Correction::kNone: break;
+    case Correction::kBonferroni: return "Bonferroni interval";
+    case Correction::kHolm: return "Holm interval";
+  }
+  return "Paired 95% interval";
+}
+
 std::string comparisons_table(const Experiment& e) {
   std::string out = sortable_table("comparisons",
                                    {"System", "Measure", "F minus the first&#39;s",
-                                    "Paired 95% interval", "Above 0", "At 0", "Below 0"},
+                                    comparison_interval_heading(e), "Above 0", "At 0", "Below 0"},
                                    2);
+  const bool intervals = with_intervals(e);
+  const bool corrected = e.evaluation.settings.correction != Correction::kNone;
   for (size_t d = 0; d < e.statistics.differences.size(); ++d) {
     for (Measure measure : measures_of(e)) {
       const Estimate& x = e.statistics.differences[d][static_cast<size_t>(measure)];
       // Marked only when the whole interval lies on one side of 0.
-      const char* verdict = x.low > 0 ? " class=\"better\"" : x.high < 0 ? " class=\"worse\"" : "";
+      const char* verdict = !intervals  ? ""
+                            : x.low > 0  ? " class=\"better\""
+                            : x.high < 0 ? " class=\"worse\""
+                                         : "";
+      const std::string span =
+          intervals ? signed_four(x.low) + " \xE2\x80\x93 " + signed_four(x.high) +
+                          (corrected ? " <span class=\"hint\">(" +
+                                           fixed(100 * x.confidence, 2) + "%)</span>"
+                                     : "")
+                    : std::string(kNoInterval);
+      auto share = [intervals](double v) {
+        return intervals ? percent(v) : std::string(kNoInterval);
+      };
       out += "<tr><th scope=\"row\">" + system_label(e, d + 1) + "</th><td class=\"text\">" +
              std::string(measure_title(measure)) + "</td><td" + verdict + ">" +
-             signed_four(x.mean) + "</td><td>" + signed_four(x.low) + " \xE2\x80\x93 " +
-             signed_four(x.high) + "</td><td>" + percent(x.share_above_zero) + "</td><td>" +
-             percent(x.share_equal_zero) + "</td><td>" + percent(x.share_below_zero) +
-             "</td></tr>\n";
+             signed_four(x.mean) + "</td><td>" + span + "</td><td>" +
+             share(x.share_above_zero) + "</td><td>" + share(x.share_equal_zero) + "</td><td>" +
+             share(x.share_below_zero) + "</td></tr>\n";
     }
   }
   return out + "</tbody>\n</table>\n";
@@ -206,19 +242,45 @@ std::string means_part(const Experiment& e) {
   out += "<p>" + scored_clusters_text(e) + "</p>\n";
   std::vector<std::string> names;
   for (const System& s : e.systems) names.push_back(s.name);
+  const bool intervals = with_intervals(e);
+  // Both charts side by side, so that the result is on the first screen;
+  // the tables of their numbers follow.
   out += "<div class=\"side-by-side\">\n<figure>\n<div class=\"chart-box\">" +
-         score_chart(names, measures_of(e), e.statistics.means) +
-         "</div>\n<figcaption>Mean F of each measure; the error bars span the 95% "
-         "intervals.</figcaption>\n</figure>\n";
-  out += means_table(e) + "</div>\n";
+         score_chart(names, measures_of(e), e.statistics.means, intervals) +
+         "</div>\n<figcaption>" +
+         (intervals ? "Mean F of each measure; the error bars span the 95% intervals."
+                    : "F of each measure in the one cluster scored: no interval.") +
+         "</figcaption>\n</figure>\n";
   if (!e.statistics.differences.empty()) {
+    out += "<figure>\n<div class=\"chart-box\">" +
+           difference_chart(names, measures_of(e), e.statistics.differences, intervals) +
+           "</div>\n<figcaption>" +
+           (intervals ? "Each later system&#39;s F minus the first&#39;s, cluster by cluster: "
+                        "the mean and its paired interval; an interval clear of 0 is a "
+                        "difference the resamples agree on."
+                      : "Each later system&#39;s F minus the first&#39;s in the one cluster "
+                        "scored: no interval.") +
+           "</figcaption>\n</figure>\n";
+  }
+  out += "</div>\n" + means_table(e);
+  if (!e.statistics.differences.empty()) {
+    const Correction correction = e.evaluation.settings.correction;
     out +=
         "<h3>Each system against the first</h3>\n<p>The F of each later system minus the F "
         "of " +
         system_label(e, 0) +
         ", cluster by cluster: the mean difference, its paired 95% interval from the same "
         "resamples, and the shares of resamples above, at and below 0. Green or red: the "
-        "whole interval lies above or below 0.</p>\n";
+        "whole interval lies above or below 0." +
+        (correction == Correction::kNone
+             ? std::string()
+             : std::string(" The intervals are widened for the ") +
+                   std::to_string(e.statistics.differences.size() * measures_of(e).size()) +
+                   " comparisons by " +
+                   (correction == Correction::kHolm ? "Holm&#39;s step-down method"
+                                                    : "Bonferroni&#39;s correction") +
+                   ", each at the confidence beside it, so that together they hold at 95%.") +
+        "</p>\n";
     out += comparisons_table(e);
   }
   return out;
@@ -227,6 +289,19 @@ std::string means_part(const Experiment& e) {
 // --- Every cluster's F -----------------------------------------------------
 
 const ClusterScores* scores_of(const ClusterView& c) { return c.scores ? &*c.scores : nullptr; }
+
+// The systems in the columns of the per-cluster tables: the upper bound
+// last, apart from the systems it bounds.
+std::vector<size_t> column_order(const Experiment& e) {
+  std::vector<size_t> order;
+  for (size_t k = 0; k < e.systems.size(); ++k) {
+    if (!is_ceiling(e.systems[k])) order.push_back(k);
+  }
+  for (size_t k = 0; k < e.systems.size(); ++k) {
+    if (is_ceiling(e.systems[k])) order.push_back(k);
+  }
+  return order;
+}
 
 std::string cluster_row(const Experiment& e, const ClusterView& c, Measure measure) {
   const std::string n = std::to_string(c.cluster);
@@ -242,22 +317,30 @@ std::string cluster_row(const Experiment& e, const ClusterView& c, Measure measu
   }
   const size_t m = static_cast<size_t>(measure);
   double best = 0;
-  for (const Scores& system : s->systems) best = std::max(best, system[m].f);
-  for (const Scores& system : s->systems) {
-    // Each F that equals the best to the six decimals shown.
-    const bool top = six(system[m].f) == six(best) && best > 0;
+  for (size_t k = 0; k < s->systems.size(); ++k) {
+    if (!is_ceiling(e.systems[k])) best = std::max(best, s->systems[k][m].f);
+  }
+  for (size_t k : column_order(e)) {
+    const double f = s->systems[k][m].f;
+    if (is_ceiling(e.systems[k])) {
+      out += "<td class=\"ceiling\" title=\"the upper bound: no contender\">" + four(f) +
+             "</td>";
+      continue;
+    }
+    // Each F that equals the best to the four decimals shown.
+    const bool top = four(f) == four(best) && best > 0;
     out += std::string(top ? "<td class=\"best\" title=\"the best of the row\">" : "<td>") +
-           six(system[m].f) + "</td>";
+           four(f) + "</td>";
   }
   return out + "</tr>\n";
 }
 
 std::string means_row(const Experiment& e, Measure measure) {
   std::string out = "<tr><th scope=\"row\" class=\"text\">Mean</th><td></td><td></td>";
-  for (size_t k = 0; k < e.systems.size(); ++k) {
-    out += "<td>" +
+  for (size_t k : column_order(e)) {
+    out += std::string(is_ceiling(e.systems[k]) ? "<td class=\"ceiling\">" : "<td>") +
            (k < e.statistics.means.size()
-                ? six(e.statistics.means[k][static_cast<size_t>(measure)].f.mean)
+                ? four(e.statistics.means[k][static_cast<size_t>(measure)].f.mean)
                 : std::string("&ndash;")) +
            "</td>";
   }
@@ -266,7 +349,10 @@ std::string means_row(const Experiment& e, Measure measure) {
 
 std::string cluster_table(const Experiment& e, Measure measure) {
   std::vector<std::string> headings = {"Cluster", "Sentences", "Relations"};
-  for (size_t k = 0; k < e.systems.size(); ++k) headings.push_back(system_label(e, k));
+  for (size_t k : column_order(e)) {
+    headings.push_back(system_label(e, k) +
+                       (is_ceiling(e.systems[k]) ? " <span class=\"hint\">(ceiling)</span>" : ""));
+  }
   std::string out = sortable_table("per-cluster-" + std::string(measure_key(measure)), headings, 0,
                                    "per-cluster");
   for (const ClusterView& c : e.clusters) out += cluster_row(e, c, measure);
@@ -278,7 +364,8 @@ std::string per_cluster_part(const Experiment& e) {
       "<section id=\"per-cluster\">\n<h2>F per cluster</h2>\n<p>The F of every system in every "
       "cluster" +
       std::string(measures_of(e).size() > 1 ? ", for the measure chosen" : "") +
-      "; the best of each row is marked. A click on a heading sorts the rows by it; the "
+      "; the best of each row is marked, among the systems the upper bound bounds: it is "
+      "shown apart, last, as the ceiling. A click on a heading sorts the rows by it; the "
       "cluster&#39;s number opens its view below.</p>\n<div class=\"measure-tabs\">\n";
   const bool tabs = measures_of(e).size() > 1;
   if (tabs) {
@@ -332,10 +419,10 @@ std::string clusters_text(const Experiment& e) {
 }
 
 std::string experiment_overview(const Experiment& e) {
-  std::string out = "<section id=\"overview\">\n<h2>The experiment</h2>\n";
-  out += systems_table(e);
+  std::string out = "<section id=\"overview\">\n<h2>The result</h2>\n";
+  out += "<div id=\"means-part\">\n" + means_part(e) + "</div>\n";
   out += signature_text(e);
-  out += "<div id=\"means-part\">\n" + means_part(e) + "</div>\n</section>\n";
+  out += "<h2 id=\"made\">How each system was made</h2>\n" + systems_table(e) + "</section>\n";
   return out + per_cluster_part(e);
 }
 

@@ -98,6 +98,17 @@ std::string title_of(const std::string& key) {
                               : "ROUGE-SU4";
 }
 
+// Figures of the page, with four decimals, against those of the csv, with
+// six: each is the other rounded (the page rounds the value itself).
+void expect_rounded(const std::vector<std::string>& page, const std::vector<std::string>& csv) {
+  ASSERT_EQ(page.size(), csv.size());
+  for (size_t k = 0; k < page.size(); ++k) {
+    const size_t point = page[k].find('.');
+    EXPECT_TRUE(point != std::string::npos && page[k].size() - point - 1 == 4) << page[k];
+    EXPECT_NEAR(std::stod(page[k]), std::stod(csv[k]), 0.5e-4 + 1e-6) << page[k] << " " << csv[k];
+  }
+}
+
 // Every figure of tessela-eval's csv that the page shows, against the
 // page: each cluster's F for each system and measure (the per-cluster
 // tables and each cluster's own table), the means, and the signature.
@@ -121,8 +132,8 @@ size_t expect_figures_of(const std::string& csv, const std::string& html) {
       bool found = false;
       for (const std::vector<std::string>& row : table("means").rows) {
         if (row.size() < 5 || row[0] != f[0] || row[1] != title_of(f[2])) continue;
-        EXPECT_EQ(std::vector<std::string>(row.begin() + 2, row.begin() + 5),
-                  (std::vector<std::string>{f[3], f[4], f[5]}));
+        expect_rounded(std::vector<std::string>(row.begin() + 2, row.begin() + 5),
+                       {f[3], f[4], f[5]});
         found = true;
       }
       EXPECT_TRUE(found);
@@ -131,13 +142,16 @@ size_t expect_figures_of(const std::string& csv, const std::string& html) {
     }
     // The table of every cluster's F: a column per system.
     const Table& all = table("per-cluster-" + f[2]);
-    const auto column = std::find(all.headings.begin(), all.headings.end(), f[0]);
+    // The upper bound's column is marked as the ceiling.
+    const auto column =
+        std::find_if(all.headings.begin(), all.headings.end(),
+                     [&f](const std::string& h) { return h == f[0] || h == f[0] + " (ceiling)"; });
     EXPECT_NE(column, all.headings.end()) << f[0];
     if (column == all.headings.end()) continue;
     bool found = false;
     for (const std::vector<std::string>& row : all.rows) {
       if (!row.empty() && row[0] == f[1]) {
-        EXPECT_EQ(row.at(static_cast<size_t>(column - all.headings.begin())), f[5]);
+        expect_rounded({row.at(static_cast<size_t>(column - all.headings.begin()))}, {f[5]});
         found = true;
       }
     }
@@ -155,8 +169,8 @@ size_t expect_figures_of(const std::string& csv, const std::string& html) {
       if (row.empty() || row[0] != f[0]) continue;
       EXPECT_EQ(row.size(), 2 + 3 * measures);
       if (row.size() != 2 + 3 * measures) continue;
-      EXPECT_EQ(std::vector<std::string>(row.begin() + 1 + 3 * m, row.begin() + 4 + 3 * m),
-                (std::vector<std::string>{f[3], f[4], f[5]}));
+      expect_rounded(std::vector<std::string>(row.begin() + 1 + 3 * m, row.begin() + 4 + 3 * m),
+                     {f[3], f[4], f[5]});
       EXPECT_EQ(row.back(), f[6]) << "the words";
       found = true;
     }

@@ -88,7 +88,11 @@ Experiment small_experiment() {
   RunCluster r1 = r0;
   r1.folder = "runs/b/C1";
   c1.runs = {r0, r1, RunCluster()};
-  c1.scores = ClusterScores{1, 2, {scores(0.4), scores(0.3), scores(0.4)}, {60, 58, 60}};
+  c1.scores = ClusterScores{1,
+                            2,
+                            {scores(0.4), scores(0.3), scores(0.4)},
+                            {60, 58, 60},
+                            {{}, {}, {{2, 1, "Outra frase."}, {1, 1, "A <prim>"}}}};
   ClusterView c2;
   c2.cluster = 2;
   c2.graph_loaded = false;
@@ -225,20 +229,75 @@ TEST(Html, WhatIsMissingIsSaidWhereItWouldBe) {
   EXPECT_NE(c1.find("<table class=\"ranks\">"), std::string::npos);
   EXPECT_NE(c1.find("<h5>Sum &lt;1&gt;.txt</h5>\n<p>A primeira frase.</p>\n<p>E a segunda.</p>"),
             std::string::npos);
-  // The baseline's sentences are not kept: its card says so.
-  EXPECT_NE(c1.find("its sentences are not kept"), std::string::npos);
+  // The baseline's sentences, as scored, the cut one as cut.
+  EXPECT_NE(c1.find("<li><span class=\"sentence\">D2_S1</span><span>Outra frase.</span></li>\n"
+                    "<li><span class=\"sentence\">D1_S1</span><span>A &lt;prim&gt;</span></li>"),
+            std::string::npos)
+      << c1;
   EXPECT_NE(html.find("left out, a file they need being missing or a reference without words: 2"),
             std::string::npos);
 }
 
-TEST(Html, RougeTablesHoldTheScoresWithSixDecimals) {
+TEST(Html, RougeTablesHoldTheScoresWithFourDecimals) {
   const std::string c1 = section(page(), 1);
-  // Recall, precision and F of ROUGE-1, ROUGE-2 and ROUGE-Lsum of the second
-  // system: 0.3 + 0.1 m, 0.35, 0.31.
-  EXPECT_NE(c1.find("<td>0.300000</td><td>0.350000</td><td>0.310000</td>"
-                    "<td>0.400000</td><td>0.350000</td><td>0.310000</td>"
-                    "<td>0.500000</td><td>0.350000</td><td>0.310000</td><td>58</td></tr>"),
+  // Recall, precision and F of ROUGE-1, ROUGE-2 and ROUGE-Lsum (measures 0,
+  // 1 and 3) of the second system: 0.3 + 0.1 m, 0.35, 0.31.
+  EXPECT_NE(c1.find("<td>0.3000</td><td>0.3500</td><td>0.3100</td>"
+                    "<td>0.4000</td><td>0.3500</td><td>0.3100</td>"
+                    "<td>0.6000</td><td>0.3500</td><td>0.3100</td><td>58</td></tr>"),
+            std::string::npos)
+      << c1;
+}
+
+// One scored cluster: its "interval" is the one value, so none is drawn
+// or given; two give intervals again.
+TEST(Html, TheMeanOfOneClusterHasNoInterval) {
+  Experiment e = small_experiment();
+  std::string html = report_page(e, "tessela-report");
+  const std::string means = element(html, "<table id=\"means\"", "</table>");
+  EXPECT_NE(means.find("one cluster: no interval"), std::string::npos) << means;
+  EXPECT_NE(html.find("in the one cluster scored: no interval"), std::string::npos);
+  EXPECT_EQ(html.find("stroke-width=\"1.3\""), std::string::npos) << "an error bar";
+  ClusterScores other = e.evaluation.clusters[0];
+  other.cluster = 2;
+  for (Scores& s : other.systems) s[0].f += 0.1;
+  e.evaluation.clusters.push_back(other);
+  e.statistics = summarize(e.evaluation);
+  html = report_page(e, "tessela-report");
+  EXPECT_EQ(html.find("one cluster: no interval"), std::string::npos);
+  EXPECT_NE(html.find("stroke-width=\"1.3\""), std::string::npos);
+  EXPECT_NE(html.find("class=\"difference-chart\""), std::string::npos);
+}
+
+// The upper bound scores above everyone, and is no row's best: it stands
+// apart, last, as the ceiling.
+TEST(Html, TheUpperBoundIsTheCeilingNotTheBestOfARow) {
+  Experiment e = small_experiment();
+  System oracle;
+  oracle.name = "oracle";
+  oracle.baseline = Baseline::kOracle;
+  e.systems.insert(e.systems.begin() + 2, oracle);
+  for (ClusterView& c : e.clusters) {
+    c.runs.insert(c.runs.begin() + 2, RunCluster());
+    if (!c.scores) continue;
+    c.scores->systems.insert(c.scores->systems.begin() + 2, scores(0.9));
+    c.scores->words.insert(c.scores->words.begin() + 2, 60);
+    c.scores->taken.insert(c.scores->taken.begin() + 2, {{1, 1, "A frase."}});
+  }
+  e.evaluation.clusters = {*e.clusters[0].scores};
+  e.evaluation.systems = e.systems;
+  e.statistics = summarize(e.evaluation);
+  const std::string html = report_page(e, "tessela-report");
+  const std::string table = element(html, "<table id=\"per-cluster-rouge1\"", "</table>");
+  const std::string best = "<td class=\"best\" title=\"the best of the row\">0.4100</td>";
+  EXPECT_NE(table.find("<td>1</td>" + best + "<td>0.3100</td>" + best +
+                       "<td class=\"ceiling\" title=\"the upper bound: no contender\">0.9100</td>"
+                       "</tr>"),
+            std::string::npos)
+      << table;
+  EXPECT_NE(table.find("oracle <span class=\"hint\">(ceiling)</span></th></tr></thead>"),
             std::string::npos);
+  EXPECT_NE(html.find("best ROUGE-1 F: runs/&quot;a&quot;&amp;b 0.4100"), std::string::npos);
 }
 
 TEST(Html, GraphvizDrawingsGetTheirOwnIdsAndTheirSizeInPixels) {
@@ -296,9 +355,9 @@ TEST(Html, EveryClustersFAndTheBestOfEachRow) {
   ASSERT_FALSE(table.empty());
   // Cluster 1: F 0.41 for the first system and the baseline, 0.31 for the
   // second: both best cells marked. Cluster 2 has no scores.
-  const std::string best = "<td class=\"best\" title=\"the best of the row\">0.410000</td>";
+  const std::string best = "<td class=\"best\" title=\"the best of the row\">0.4100</td>";
   EXPECT_NE(table.find("<th scope=\"row\"><a href=\"#c1\">1</a></th><td>2</td><td>1</td>" + best +
-                       "<td>0.310000</td>" + best + "</tr>"),
+                       "<td>0.3100</td>" + best + "</tr>"),
             std::string::npos)
       << table;
   EXPECT_NE(table.find("<a href=\"#c2\">2</a>"), std::string::npos);
