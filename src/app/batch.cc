@@ -178,7 +178,7 @@ std::string batch_synopsis() {
          "[--operator-file FILE] [--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] "
          "[--fill-budget] [--explain] [--graph] [--jobs N] [--max-input SIZE] [--canonical-types] "
          "[--encoding ENCODING] [--output-encoding ENCODING] [--sync] "
-         "[--quiet] [--experiment FILE]";
+         "[--quiet]";
 }
 
 std::string batch_usage() {

@@ -162,7 +162,7 @@ std::string table(const Evaluation& evaluation, const Statistics& statistics) {
             : "The intervals are widened for the " + std::to_string(family) + " comparisons by " +
                   (correction == Correction::kHolm ? "Holm's step-down method"
                                                    : "Bonferroni's correction") +
-                  ", so that together they hold at 95%.\n";
+                  ",\nso that together they hold at 95%.\n";
     out += "\nF of each system minus F of " + evaluation.systems[0].name +
            ", cluster by cluster: the mean difference, its paired 95% interval\n"
            "from the same " +

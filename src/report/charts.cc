@@ -169,7 +169,8 @@ std::string difference_chart(
     const bool zero = std::fabs(v) < 1e-9;
     out += line(x_of(v), kTop - 4, x_of(v), plot_bottom,
                 zero ? "stroke=\"#444\"" : "stroke=\"#e2e2e2\"");
-    out += text(x_of(v), plot_bottom + 16, zero ? "0" : (v > 0 ? "+" : "") + fixed(v, 3),
+    out += text(x_of(v), plot_bottom + 16,
+                zero ? "0" : (v > 0 ? "+" : "") + fixed(v, step < 0.05 ? 3 : 2),
                 "text-anchor=\"middle\" fill=\"#555\"");
   }
   double y = kTop + kRow / 2;

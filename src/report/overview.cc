@@ -35,8 +35,7 @@ bool with_intervals(const Experiment& e) { return e.evaluation.clusters.size() >
 // The upper bound is shown apart, as the ceiling, never as a contender.
 bool is_ceiling(const System& s) { return s.baseline == Baseline::kOracle; }
 
-const char kNoInterval[] =
-    "<span class=\"none\" title=\"one cluster: no interval\">&ndash;</span>";
+const char kNoInterval[] = "<span class=\"none\" title=\"one cluster: no interval\">&ndash;</span>";
 
 // --- The systems ---------------------------------------------------------
 
@@ -47,8 +46,15 @@ std::string length_in_force(const ScoringSettings& settings) {
   return "the words of the first system&#39;s summary in the cluster";
 }
 
+// How summaries shorter than the length are scored.
+std::string fill_text(const ScoringSettings& settings) {
+  if (!settings.fill || settings.length == LengthRule::kNone) return "";
+  return " Every summary shorter than the length is filled from its run&#39;s final ranking "
+         "before the cut (--fill).";
+}
+
 std::string baseline_made(Baseline baseline, const ScoringSettings& settings) {
-  const std::string length = ", at " + length_in_force(settings) + ".";
+  const std::string length = ", at " + length_in_force(settings) + "." + fill_text(settings);
   switch (baseline) {
     case Baseline::kLead:
       return "Baseline from each cluster&#39;s texts: the first sentence of each document, then "
@@ -179,8 +185,8 @@ std::string means_table(const Experiment& e) {
     for (Measure measure : measures_of(e)) {
       const MeanScore& s = e.statistics.means[k][static_cast<size_t>(measure)];
       out += "<tr><th scope=\"row\">" + system_label(e, k) + "</th><td class=\"text\">" +
-             std::string(measure_title(measure)) + "</td><td>" + four(s.recall.mean) +
-             "</td><td>" + four(s.precision.mean) + "</td><td>" + four(s.f.mean) + "</td><td>" +
+             std::string(measure_title(measure)) + "</td><td>" + four(s.recall.mean) + "</td><td>" +
+             four(s.precision.mean) + "</td><td>" + four(s.f.mean) + "</td><td>" +
              (with_intervals(e) ? interval(s.f) : std::string(kNoInterval)) + "</td></tr>\n";
     }
   }
@@ -209,24 +215,24 @@ std::string comparisons_table(const Experiment& e) {
     for (Measure measure : measures_of(e)) {
       const Estimate& x = e.statistics.differences[d][static_cast<size_t>(measure)];
       // Marked only when the whole interval lies on one side of 0.
-      const char* verdict = !intervals  ? ""
+      const char* verdict = !intervals   ? ""
                             : x.low > 0  ? " class=\"better\""
                             : x.high < 0 ? " class=\"worse\""
                                          : "";
-      const std::string span =
-          intervals ? signed_four(x.low) + " \xE2\x80\x93 " + signed_four(x.high) +
-                          (corrected ? " <span class=\"hint\">(" +
-                                           fixed(100 * x.confidence, 2) + "%)</span>"
-                                     : "")
-                    : std::string(kNoInterval);
+      const std::string span = intervals
+                                   ? signed_four(x.low) + " \xE2\x80\x93 " + signed_four(x.high) +
+                                         (corrected ? " <span class=\"hint\">(" +
+                                                          fixed(100 * x.confidence, 2) + "%)</span>"
+                                                    : "")
+                                   : std::string(kNoInterval);
       auto share = [intervals](double v) {
         return intervals ? percent(v) : std::string(kNoInterval);
       };
       out += "<tr><th scope=\"row\">" + system_label(e, d + 1) + "</th><td class=\"text\">" +
              std::string(measure_title(measure)) + "</td><td" + verdict + ">" +
-             signed_four(x.mean) + "</td><td>" + span + "</td><td>" +
-             share(x.share_above_zero) + "</td><td>" + share(x.share_equal_zero) + "</td><td>" +
-             share(x.share_below_zero) + "</td></tr>\n";
+             signed_four(x.mean) + "</td><td>" + span + "</td><td>" + share(x.share_above_zero) +
+             "</td><td>" + share(x.share_equal_zero) + "</td><td>" + share(x.share_below_zero) +
+             "</td></tr>\n";
     }
   }
   return out + "</tbody>\n</table>\n";
@@ -323,8 +329,7 @@ std::string cluster_row(const Experiment& e, const ClusterView& c, Measure measu
   for (size_t k : column_order(e)) {
     const double f = s->systems[k][m].f;
     if (is_ceiling(e.systems[k])) {
-      out += "<td class=\"ceiling\" title=\"the upper bound: no contender\">" + four(f) +
-             "</td>";
+      out += "<td class=\"ceiling\" title=\"the upper bound: no contender\">" + four(f) + "</td>";
       continue;
     }
     // Each F that equals the best to the four decimals shown.

@@ -200,7 +200,8 @@ TEST(BatchUsage, EveryOptionItListsIsAccepted) {
       words >> value;
     }
     std::vector<std::string> args = {"--first", "1"};
-    if (name == "--first" || name == "--demo") args.clear();  // --demo is a command of its own
+    // --demo and --experiment are commands of their own.
+    if (name == "--first" || name == "--demo" || name == "--experiment") args.clear();
     if (name == "--label") args.insert(args.end(), {"--output", "x"});
     args.push_back(name);
     if (!value.empty() && std::isupper(static_cast<unsigned char>(value[0]))) {

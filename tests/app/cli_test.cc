@@ -69,6 +69,7 @@ std::string sample_value(const std::string& program, const HelpOption& o) {
   if (o.name == "--format") return "csv";
   if (o.name == "--baseline") return "lead";
   if (o.name == "--correction") return "holm";
+  if (o.name == "--experiment") return "experiment.json";
   if (o.name == "--measures") return "rouge1,rougeSU4";
   if (o.name == "--references-combine") return "mean";
   if (o.name == "--run") return "runs/a";
@@ -86,7 +87,8 @@ std::string sample_value(const std::string& program, const HelpOption& o) {
 Args required_of(const std::string& program, const std::string& option) {
   if (program == "tessela-check" || program == "tessela") return {};
   Args args;
-  if (option != "--first" && option != "--demo" && option != "--clusters") {
+  if (option != "--first" && option != "--demo" && option != "--clusters" &&
+      option != "--experiment") {
     args = {"--first", "1"};
   }
   if (option == "--label") args.insert(args.end(), {"--output", "runs/out"});

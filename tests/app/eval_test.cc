@@ -623,11 +623,9 @@ TEST_F(EvalDemo, TheReadmesExperimentIsWhatTheProgramPrints) {
   ASSERT_NE(start, std::string::npos);
   const size_t end = readme.find("```", start + 3);
   const std::vector<std::string> shown = lines_of(readme.substr(start + 4, end - start - 4));
-  test::RunResult r = test::run_program(
-      "tessela-eval",
-      {"--first", "1", "--last", "4", "--run", "runs/general", "--run", "runs/contexto",
-       "--baseline", "lead", "--baseline", "random", "--baseline", "oracle"},
-      "", work_->path());
+  // The demo's experiment file, as the README runs it.
+  test::RunResult r =
+      test::run_program("tessela-eval", {"--experiment", "experiment.json"}, "", work_->path());
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> printed = lines_of(r.out);
   size_t found = 0;
