@@ -188,7 +188,8 @@ std::vector<OptionDefinition> scoring_definitions() {
              "run's words): lead, random (the mean of " +
                  std::to_string(kRandomDraws) +
                  " draws)\n"
-                 "or oracle (greedy ROUGE-1 recall); repeat for more",
+                 "or oracle (the extractive upper bound: greedy F\n"
+                 "per word, then swaps); repeat for more",
              true),
   };
 }

@@ -117,7 +117,8 @@ void read_references(const std::string& folder, uint64_t max_bytes, TextEncoding
 struct Scored {
   TokenText tokens;
   int64_t words = 0;
-  std::vector<TakenSentence> taken;  // a baseline's
+  std::vector<TakenSentence> taken;    // a baseline's
+  std::vector<std::string_view> kept;  // a summary's lines as scored
 };
 
 Scored scored_lines(std::span<const std::string_view> lines, std::optional<int64_t> length,
@@ -131,6 +132,7 @@ Scored scored_lines(std::span<const std::string_view> lines, std::optional<int64
     s.tokens.sentences.push_back(tokenizer.sentence(line, vocabulary));
   }
   s.words = words_of(kept);
+  s.kept.assign(kept.begin(), kept.end());
   return s;
 }
 
@@ -251,13 +253,16 @@ class ClusterScorer {
       Scores s{};
       int64_t words = 0;
       std::vector<TakenSentence> taken;
+      std::vector<std::string> filled;
       if (!system.baseline) {
         std::vector<std::string_view> lines = lines_of(in.summaries[next_summary]);
+        const size_t own = lines.size();
         if (filling()) lines = filled_lines(lines, in.ranked[next_summary], *cut);
         ++next_summary;
         Scored made = scored_lines(lines, cut, tokenizer_, vocabulary_);
         s = rouge(made.tokens, references);
         words = made.words;
+        for (size_t k = own; k < made.kept.size(); ++k) filled.emplace_back(made.kept[k]);
       } else {
         s = baseline_scores(*system.baseline, cluster, in, references, baseline_length, words,
                             taken);
@@ -265,6 +270,7 @@ class ClusterScorer {
       scores.systems.push_back(s);
       scores.words.push_back(words);
       scores.taken.push_back(std::move(taken));
+      scores.filled.push_back(std::move(filled));
     }
     return scores;
   }

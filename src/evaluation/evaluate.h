@@ -94,6 +94,10 @@ struct ClusterScores {
   // Per system: a baseline's sentences in the order taken (random: those of
   // its first draw); empty for the others.
   std::vector<std::vector<TakenSentence>> taken;
+  // Per system: with --fill, the sentences of its run's ranking that filled
+  // its summary to the length, as scored (the last one as cut); empty for
+  // a baseline and a summary that was long enough.
+  std::vector<std::vector<std::string>> filled;
 };
 
 struct Evaluation {

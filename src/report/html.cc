@@ -416,6 +416,19 @@ std::string human_summaries(const ClusterView& c) {
   return out + "</div>\n";
 }
 
+// The sentences --fill added to a run's summary from its ranking, as they
+// were scored.
+std::string filled_list(const ClusterView& c, size_t k) {
+  if (!c.scores || k >= c.scores->filled.size() || c.scores->filled[k].empty()) return "";
+  std::string out =
+      "<p class=\"hint\">Scored filled to the length with the next sentences of the run&#39;s "
+      "final ranking (--fill):</p>\n<ol class=\"summary filled\" lang=\"pt\">\n";
+  for (const std::string& line : c.scores->filled[k]) {
+    out += "<li><span>" + corpus_text(line) + "</span></li>\n";
+  }
+  return out + "</ol>\n";
+}
+
 // A baseline's sentences as they were scored, the last one cut where the
 // length cut it.
 std::string baseline_list(const Experiment& e, const ClusterView& c, size_t k) {
@@ -442,7 +455,7 @@ std::string system_summary(const Experiment& e, const ClusterView& c, size_t k) 
   if (!is_run(e, k)) {
     out += baseline_list(e, c, k);
   } else if (c.runs[k].summary_read) {
-    out += summary_list(c, k);
+    out += summary_list(c, k) + filled_list(c, k);
   } else {
     out += "<p class=\"missing\">No summary: its file cannot be read.</p>\n";
   }

@@ -177,14 +177,21 @@ TEST_F(EvaluateRuns, FillsAShortSummaryFromItsRunsRankingThenCuts) {
     int32_t max_words;
     std::vector<int64_t> words;
     double recall_a, recall_b;  // ROUGE-1
+    std::vector<std::vector<std::string>> filled;
   };
   const Case cases[] = {
       // b: "e f" + "c g h", 5 words, whole: e f c against b c e f.
-      {"to the first run's length", LengthRule::kEqualLength, 0, {5, 5}, 3.0 / 4, 3.0 / 4},
+      {"to the first run's length",
+       LengthRule::kEqualLength,
+       0,
+       {5, 5},
+       3.0 / 4,
+       3.0 / 4,
+       {{}, {"c g h"}}},
       // a: + "f z" cut to "f"; b: + "c g h" + "b x" cut to "b".
-      {"to 6 words", LengthRule::kMaxWords, 6, {6, 6}, 4.0 / 4, 4.0 / 4},
-      // Longer than the length: only cut.
-      {"to 3 words", LengthRule::kMaxWords, 3, {3, 3}, 2.0 / 4, 3.0 / 4},
+      {"to 6 words", LengthRule::kMaxWords, 6, {6, 6}, 4.0 / 4, 4.0 / 4, {{"f"}, {"c g h", "b"}}},
+      // a, longer than the length: only cut; b: + "c g h" cut to "c".
+      {"to 3 words", LengthRule::kMaxWords, 3, {3, 3}, 2.0 / 4, 3.0 / 4, {{}, {"c"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -195,6 +202,7 @@ TEST_F(EvaluateRuns, FillsAShortSummaryFromItsRunsRankingThenCuts) {
     EXPECT_EQ(e.clusters[0].words, c.words);
     EXPECT_DOUBLE_EQ(e.clusters[0].systems[0][0].recall, c.recall_a);
     EXPECT_DOUBLE_EQ(e.clusters[0].systems[1][0].recall, c.recall_b);
+    EXPECT_EQ(e.clusters[0].filled, c.filled);
   }
   EXPECT_EQ(diagnostics.errors(), 0) << diagnostics.text();
 }

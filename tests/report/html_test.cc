@@ -92,7 +92,8 @@ Experiment small_experiment() {
                             2,
                             {scores(0.4), scores(0.3), scores(0.4)},
                             {60, 58, 60},
-                            {{}, {}, {{2, 1, "Outra frase."}, {1, 1, "A <prim>"}}}};
+                            {{}, {}, {{2, 1, "Outra frase."}, {1, 1, "A <prim>"}}},
+                            {{}, {"Mais <uma> frase."}, {}}};
   ClusterView c2;
   c2.cluster = 2;
   c2.graph_loaded = false;
@@ -228,6 +229,10 @@ TEST(Html, WhatIsMissingIsSaidWhereItWouldBe) {
   EXPECT_NE(c1.find("id=\"c1-rouge\""), std::string::npos);
   EXPECT_NE(c1.find("<table class=\"ranks\">"), std::string::npos);
   EXPECT_NE(c1.find("<h5>Sum &lt;1&gt;.txt</h5>\n<p>A primeira frase.</p>\n<p>E a segunda.</p>"),
+            std::string::npos);
+  // What --fill added to the second run's summary, as scored.
+  EXPECT_NE(c1.find("(--fill):</p>\n<ol class=\"summary filled\" lang=\"pt\">\n"
+                    "<li><span>Mais &lt;uma&gt; frase.</span></li>"),
             std::string::npos);
   // The baseline's sentences, as scored, the cut one as cut.
   EXPECT_NE(c1.find("<li><span class=\"sentence\">D2_S1</span><span>Outra frase.</span></li>\n"
