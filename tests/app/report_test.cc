@@ -271,6 +271,34 @@ TEST_F(ReportDemo, WritesThePageAndTheSameForAnyNumberOfWorkers) {
   EXPECT_TRUE(test::read_file(work() + "/c.html") == page);
 }
 
+// The demo's experiment file (its runs are the suite's) gives the page the
+// options it stands for give, whatever the working folder's path.
+TEST_F(ReportDemo, TheExperimentFileIsThePageOfItsOptions) {
+  std::vector<std::string> flags = report_args("flags.html");
+  flags.insert(flags.end(), {"--baseline", "lead", "--baseline", "random", "--baseline", "oracle",
+                             "--measures", "rouge1,rouge2,rougeLsum", "--stem", "--equal-length",
+                             "--fill", "--correction", "holm"});
+  ASSERT_EQ(report(flags).status, 0);
+  test::RunResult r = test::run_program(
+      "tessela-report", {"-C", work(), "--experiment", "experiment.json", "-o", "file.html"}, "",
+      "/");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const std::string page = test::read_file(work() + "/file.html");
+  EXPECT_TRUE(page == test::read_file(work() + "/flags.html"));
+  EXPECT_NE(page.find("|fill:first-system|corr:holm|"), std::string::npos);
+  // A page of one cluster, from the file with --clusters beside it: the
+  // clusters' members give way, with a note.
+  r = report({"--experiment", "experiment.json", "--clusters", "3", "-o", "one.html"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("note: --clusters given beside the experiment file 'experiment.json' "
+                       "overrides its \"first\""),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(test::read_file(work() + "/one.html").find("one cluster: no interval"),
+            std::string::npos);
+}
+
 TEST_F(ReportDemo, WithoutRunsTheCorpusIsTheOneSystem) {
   test::RunResult r = report({"--first", "1", "--last", "4", "-o", "corpus.html"});
   // The demo corpus holds no summaries of its own: every cluster lacks them.
