@@ -244,19 +244,14 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
                                               texts, diagnostics, out)) {
     return *done;
   }
-  if (!options.experiment.empty()) {
-    std::vector<std::string> merged, notes;
-    Status s = experiment_arguments(options.experiment, eval_definitions(), args, merged, notes);
-    if (s.ok()) {
-      options = EvalOptions();
-      s = parse_eval_options(merged, options);
-    }
-    if (!s.ok()) {
-      diagnostics.error(s);
-      diagnostics.note(texts.synopsis);
-      return kExitUsage;
-    }
-    for (const std::string& note : notes) diagnostics.note(note);
+  if (!options.experiment.empty() && !parse_with_experiment(
+                                         options.experiment, eval_definitions(), args,
+                                         [&options](const std::vector<std::string>& merged) {
+                                           options = EvalOptions();
+                                           return parse_eval_options(merged, options);
+                                         },
+                                         texts.synopsis, diagnostics)) {
+    return kExitUsage;
   }
   return out_of_memory_is_an_error(diagnostics,
                                    [&] { return eval(options, diagnostics, out, err, terminals); });

@@ -218,6 +218,22 @@ Status experiment_arguments(const std::string& path, const std::vector<OptionDef
   return Status();
 }
 
+bool parse_with_experiment(const std::string& path, const std::vector<OptionDefinition>& options,
+                           const std::vector<std::string>& args,
+                           const std::function<Status(const std::vector<std::string>&)>& parse,
+                           const std::string& synopsis, Diagnostics& diagnostics) {
+  std::vector<std::string> merged, notes;
+  Status s = experiment_arguments(path, options, args, merged, notes);
+  if (s.ok()) s = parse(merged);
+  if (!s.ok()) {
+    diagnostics.error(s);
+    diagnostics.note(synopsis);
+    return false;
+  }
+  for (const std::string& note : notes) diagnostics.note(note);
+  return true;
+}
+
 Status experiment_runs(const std::string& path, std::vector<std::vector<std::string>>& runs) {
   JsonValue object;
   if (Status s = read_object(path, object); !s.ok()) return s;

@@ -31,10 +31,12 @@
 #ifndef TESSELA_APP_EXPERIMENT_FILE_H_
 #define TESSELA_APP_EXPERIMENT_FILE_H_
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
+#include "base/diagnostics.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -52,6 +54,16 @@ OptionDefinition experiment_definition(const std::string& what);
 Status experiment_arguments(const std::string& path, const std::vector<OptionDefinition>& options,
                             const std::vector<std::string>& given, std::vector<std::string>& merged,
                             std::vector<std::string>& notes);
+
+// What tessela-eval and tessela-report do with --experiment, once in the
+// working folder: the file's arguments with args beside them
+// (experiment_arguments) given to parse, each override told as a note.
+// False, after telling the error and the synopsis as for a bad command
+// line, when the file or the arguments are refused.
+bool parse_with_experiment(const std::string& path, const std::vector<OptionDefinition>& options,
+                           const std::vector<std::string>& args,
+                           const std::function<Status(const std::vector<std::string>&)>& parse,
+                           const std::string& synopsis, Diagnostics& diagnostics);
 
 // For tessela-batch: the arguments of each run the file names, in order:
 // the clusters ("clusters" is refused: a run is made over a range), the

@@ -310,19 +310,14 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
                                               texts, diagnostics, out)) {
     return *done;
   }
-  if (!options.experiment.empty()) {
-    std::vector<std::string> merged, notes;
-    Status s = experiment_arguments(options.experiment, report_definitions(), args, merged, notes);
-    if (s.ok()) {
-      options = ReportOptions();
-      s = parse_report_options(merged, options);
-    }
-    if (!s.ok()) {
-      diagnostics.error(s);
-      diagnostics.note(texts.synopsis);
-      return kExitUsage;
-    }
-    for (const std::string& note : notes) diagnostics.note(note);
+  if (!options.experiment.empty() && !parse_with_experiment(
+                                         options.experiment, report_definitions(), args,
+                                         [&options](const std::vector<std::string>& merged) {
+                                           options = ReportOptions();
+                                           return parse_report_options(merged, options);
+                                         },
+                                         texts.synopsis, diagnostics)) {
+    return kExitUsage;
   }
   return out_of_memory_is_an_error(diagnostics,
                                    [&] { return report(options, diagnostics, err, terminals); });
