@@ -26,8 +26,10 @@ namespace tessela {
 
 inline constexpr char kRunRecordFile[] = "run.json";
 inline constexpr char kRunRecordProgram[] = "tessela-batch";
-// A record is a few hundred bytes; a larger file is no record of ours.
-inline constexpr uint64_t kMaxRunRecordBytes = uint64_t{1} << 20;
+// A record is a few hundred bytes and some 150 for each file the run read
+// (about 1.4 MB for 2,000 clusters); a file larger than this is no record
+// of ours.
+inline constexpr uint64_t kMaxRunRecordBytes = uint64_t{256} << 20;
 
 // A file a run read and its bytes' SHA-256 then, so that a corpus edited
 // since can be told from the one the run summarized.

@@ -177,6 +177,25 @@ TEST(RunRecord, TellsTheInputsThatNoLongerHaveTheBytesTheRunRead) {
   }
 }
 
+// A run of many clusters lists many inputs: its record still reads back.
+TEST(RunRecord, ARecordOfManyInputsIsReadBack) {
+  test::TempDir dir;
+  RunRecord r = sample();
+  r.inputs.clear();
+  for (int32_t n = 1; n <= 20000; ++n) {
+    r.inputs.push_back({n,
+                        "corpus/Lumenar 3.0/C" + std::to_string(n) +
+                            "/Textos-fonte segmentados/D1_C" + std::to_string(n) + ".txt.seg",
+                        std::string(64, 'c')});
+  }
+  test::write_file("runs/many/run.json", run_record_json(r));
+  std::optional<RunRecord> back;
+  ASSERT_TRUE(read_run_record("runs/many", back).ok());
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->inputs.size(), 20000u);
+  EXPECT_EQ(back->inputs.back().cluster, 20000);
+}
+
 TEST(RunRecord, AFolderWithoutARecordHasNoneAndABadOneIsAnError) {
   test::TempDir dir;
   std::optional<RunRecord> record;
