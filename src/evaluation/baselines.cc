@@ -23,7 +23,7 @@ std::optional<int32_t> document_number(std::string_view name) {
 
 // Gains below this are rounding, not a gain: a tie, or no gain at all.
 constexpr double kNoGain = 1e-12;
-// Rounds of adding and swapping before the search stops where it is; on
+// Rounds of adding, swapping and moving before the search stops where it is; on
 // clusters of a few dozen sentences it settles in two or three.
 constexpr int kSearchRounds = 8;
 
@@ -49,7 +49,8 @@ class OracleSearch {
     for (int round = 0; round < kSearchRounds; ++round) {
       const bool added = add(fill);
       const bool swapped = swap();
-      if (!added && !swapped) break;
+      const bool moved = move();
+      if (!added && !swapped && !moved) break;
     }
     return taken_;
   }
@@ -133,6 +134,29 @@ class OracleSearch {
           any = true;
         } else {
           taken_[k] = was;
+        }
+      }
+    }
+    return any;
+  }
+
+  // Moves a sentence taken to another place among them wherever that
+  // raises the objective: the order decides which sentence the cut
+  // shortens, and ROUGE-L over the whole text counts the order itself.
+  bool move() {
+    bool any = false;
+    for (size_t from = 0; from < taken_.size(); ++from) {
+      for (size_t to = 0; to < taken_.size(); ++to) {
+        if (to == from) continue;
+        std::vector<size_t> moved = taken_;
+        const size_t sentence = moved[from];
+        moved.erase(moved.begin() + static_cast<std::ptrdiff_t>(from));
+        moved.insert(moved.begin() + static_cast<std::ptrdiff_t>(to), sentence);
+        const double v = value(moved);
+        if (v > now_ + kNoGain) {
+          taken_ = std::move(moved);
+          now_ = v;
+          any = true;
         }
       }
     }

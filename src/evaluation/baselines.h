@@ -18,9 +18,11 @@
 //   measures scored (references combined as the scoring combines them),
 //   searched for by taking again and again the sentence of the largest
 //   gain per word it brings (ties to the earlier document, then line),
-//   then replacing one sentence by another while that gains, and again
-//   until neither gains. The result is a local maximum: no single sentence
-//   added or swapped raises it. It is not proven the best summary, so a
+//   then replacing one sentence by another while that gains, then moving
+//   one to another place among them while that gains (the order decides
+//   the cut, and ROUGE-L over the whole text counts it), and again until
+//   none gains. The result is a local maximum: no single sentence added,
+//   swapped or moved raises it. It is not proven the best summary, so a
 //   system may score above it in a cluster, and on one measure alone a
 //   system may beat it where it trades that measure for the others. It
 //   stops short of the length when no sentence gains, unless filling.

@@ -67,7 +67,7 @@ std::string baseline_made(Baseline baseline, const ScoringSettings& settings) {
     case Baseline::kOracle:
       return "The extractive upper bound, the ceiling: whole sentences of the cluster&#39;s "
              "texts, each taken for the largest gain of F (summed over the measures) per word "
-             "that it brings to the summary as cut, then swapped while a swap gains" +
+             "that it brings to the summary as cut, then swapped and moved while that gains" +
              length;
   }
   return "";

@@ -409,6 +409,28 @@ TEST_F(Baselines, OracleWeighsTheGainPerWordSoTheCutDoesNotTruncateIt) {
   EXPECT_DOUBLE_EQ(recalls[1], 1.0);
 }
 
+// ROUGE-L of the whole text counts the order: filled to 4 words, "c d"
+// (the earlier of a tie) then "a b" gives an LCS of 2 with "a b c d";
+// moving "a b" first makes it 4.
+TEST_F(Baselines, OracleMovesASentenceWhereTheOrderGains) {
+  std::filesystem::remove_all(kTexts);
+  test::write_file(std::string(kTexts) + "D1_C1.txt", "c d\r\n");
+  test::write_file(std::string(kTexts) + "D2_C1.txt", "a b\r\n");
+  test::write_file("refs/C1/r.txt", "a b c d\r\n");
+  test::write_file("runs/a/C1/Ranque_Final.txt", "D1_S1 a b\r\n\r\n");
+  settings.measures = {Measure::kRougeL};
+  settings.length = LengthRule::kMaxWords;
+  settings.max_words = 4;
+  settings.fill = true;
+  request.systems = systems_of({"runs/a"}, {Baseline::kOracle});
+  Evaluation e = evaluate(request, settings, tokenizer, diagnostics);
+  ASSERT_EQ(e.clusters.size(), 1u) << diagnostics.text();
+  const size_t l = static_cast<size_t>(Measure::kRougeL);
+  EXPECT_DOUBLE_EQ(e.clusters[0].systems[1][l].f, 1.0);
+  ASSERT_EQ(e.clusters[0].taken[1].size(), 2u);
+  EXPECT_EQ(e.clusters[0].taken[1][0].text, "a b");
+}
+
 TEST_F(Baselines, RandomIsTheMeanOfSeededDrawsTheSameForOneSeed) {
   settings.length = LengthRule::kMaxWords;
   settings.max_words = 4;
