@@ -198,6 +198,8 @@ Status experiment_arguments(const std::string& path, const std::vector<OptionDef
   if (Status s = cli.parse(given); !s.ok()) return s;
   const std::vector<std::string> beside = cli.arguments_without(given, {"-C", "--experiment"});
   merged.clear();
+  // The members each option given beside overrides, in the file's order.
+  std::vector<std::pair<std::string, std::vector<std::string>>> overridden;
   for (const auto& [key, value] : object.members) {
     const Member* m = member_named(key);
     if (m == nullptr) return unknown_member(path, key);
@@ -207,12 +209,25 @@ Status experiment_arguments(const std::string& path, const std::vector<OptionDef
     for (std::string_view option : group_options(*m)) {
       if (cli.has(option)) overriding = std::string(option);
     }
-    if (!overriding.empty()) {
-      notes.push_back(overriding + " given beside the experiment file " + quoted_path(path) +
-                      " overrides its \"" + key + "\"");
+    if (overriding.empty()) {
+      merged.insert(merged.end(), args.begin(), args.end());
       continue;
     }
-    merged.insert(merged.end(), args.begin(), args.end());
+    auto it = std::find_if(overridden.begin(), overridden.end(),
+                           [&](const auto& o) { return o.first == overriding; });
+    if (it == overridden.end()) it = overridden.insert(overridden.end(), {overriding, {}});
+    it->second.push_back(key);
+  }
+  for (const auto& [option, keys] : overridden) {
+    std::string members;
+    for (size_t k = 0; k < keys.size(); ++k) {
+      members += std::string(k == 0                 ? ""
+                             : k + 1 == keys.size() ? " and "
+                                                    : ", ") +
+                 "\"" + keys[k] + "\"";
+    }
+    notes.push_back(option + " given beside the experiment file " + quoted_path(path) +
+                    " overrides its " + members);
   }
   merged.insert(merged.end(), beside.begin(), beside.end());
   return Status();

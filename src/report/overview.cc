@@ -160,6 +160,11 @@ std::string scored_clusters_text(const Experiment& e) {
     }
     out += ")";
   }
+  if (!with_intervals(e)) {
+    return out +
+           ": a mean of one cluster has no interval. The numbers are those of "
+           "<code>tessela-eval --format csv</code>.";
+  }
   return out + ", each with its 95% interval from " + std::to_string(e.statistics.resamples) +
          " bootstrap resamples of the clusters. The numbers are those of "
          "<code>tessela-eval --format csv</code>.";

@@ -40,7 +40,7 @@ TEST(ExperimentFile, StandsForTheOptionsOfItsMembersThoseGivenBesideOverriding) 
   struct Case {
     Args given;
     Args merged;
-    std::vector<std::string> overridden;  // the members the notes name
+    std::vector<std::string> overridden;  // the members each note names
   };
   const Args all = {"--first",      "1",
                     "--last",       "4",
@@ -78,7 +78,7 @@ TEST(ExperimentFile, StandsForTheOptionsOfItsMembersThoseGivenBesideOverriding) 
          a.insert(a.end(), {"--clusters", "2"});
          return a;
        }(),
-       {"first", "last"}},
+       {"first\" and \"last"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.given));
