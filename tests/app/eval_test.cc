@@ -416,6 +416,34 @@ TEST_F(EvalDemo, TheExperimentFileIsTheOptionsItStandsFor) {
       << refused.err;
 }
 
+// scripts/upper-bound on the demo's runs: a row per measure scored, the
+// clusters counted, and the upper bound's mean F above every other's.
+TEST_F(EvalDemo, TheUpperBoundScriptCountsEveryClusterOfEachMeasure) {
+  test::TempDir scratch(false);
+  const std::string out = scratch.path() + "/out.txt";
+  const std::string command =
+      "cd '" + work_->path() + "' && TESSELA_EVAL='" + std::string(TESSELA_BINARY_DIR) +
+      "/tessela-eval' bash '" + std::string(TESSELA_SOURCE_DIR) +
+      "/scripts/upper-bound' --first 1 --last 4 --run runs/general --run runs/contexto "
+      "--baseline lead --equal-length > '" +
+      out + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<std::string> lines = lines_of(test::read_file(out));
+  ASSERT_EQ(lines.size(), 4u) << test::read_file(out);
+  EXPECT_EQ(lines[0].rfind("measure ", 0), 0u);
+  for (size_t k = 1; k < 4; ++k) {
+    std::istringstream row(lines[k]);
+    std::string measure;
+    int clusters = 0, below = 0;
+    double worst = 0, oracle = 0, best = 0;
+    row >> measure >> clusters >> below >> worst >> oracle >> best;
+    EXPECT_EQ(measure, k == 1 ? "rouge1" : k == 2 ? "rouge2" : "rougeLsum");
+    EXPECT_EQ(clusters, 4);
+    EXPECT_LE(below, clusters);
+    EXPECT_GT(oracle, best) << lines[k];
+  }
+}
+
 // Python's json reads every line of the jsonl, and each is the csv row of
 // the same place, field for field: numbers as numbers, empty fields null,
 // names as they are (unguarded).
