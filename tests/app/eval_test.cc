@@ -99,9 +99,14 @@ class EvalDemo : public testing::Test {
   }
 
   static const std::vector<std::string> kTwoRuns;
+  // The demo's two runs beside the three baselines.
+  static const std::vector<std::string> kBothRunsAndBaselines;
   static test::TempDir* work_;
 };
 
+const std::vector<std::string> EvalDemo::kBothRunsAndBaselines = {
+    "--first",       "1",          "--last", "4",          "--run",  "runs/general", "--run",
+    "runs/contexto", "--baseline", "lead",   "--baseline", "random", "--baseline",   "oracle"};
 const std::vector<std::string> EvalDemo::kTwoRuns = {
     "--first",      "1",     "--last",        "4",        "--run",
     "runs/general", "--run", "runs/contexto", "--format", "csv"};
@@ -275,14 +280,8 @@ TEST_F(EvalDemo, HelpShowsExamples) {
 // their intervals and words, the differences with their intervals and
 // shares, and the signature on every row.
 TEST_F(EvalDemo, CsvHoldsEveryFigureOfTheTableAsACsvReaderReadsIt) {
-  std::vector<std::string> args = {"--first",    "1",
-                                   "--last",     "4",
-                                   "--run",      "runs/general",
-                                   "--run",      "runs/contexto",
-                                   "--baseline", "lead",
-                                   "--baseline", "random",
-                                   "--baseline", "oracle",
-                                   "--measures", "rouge1,rouge2,rougeL,rougeLsum,rougeSU4"};
+  std::vector<std::string> args = kBothRunsAndBaselines;
+  args.insert(args.end(), {"--measures", "rouge1,rouge2,rougeL,rougeLsum,rougeSU4"});
   test::RunResult table = test::run_program("tessela-eval", args, "", work_->path());
   ASSERT_EQ(table.status, 0) << table.err;
   args.insert(args.end(), {"--format", "csv"});
@@ -386,17 +385,9 @@ TEST_F(EvalDemo, TheExperimentFileIsTheOptionsItStandsFor) {
   EXPECT_NE(test::read_file(copy->path() + "/runs/contexto/run.json")
                 .find("\"operators\": [\"Contexto\"]"),
             std::string::npos);
-  const std::vector<std::string> flags = {"--first",    "1",
-                                          "--last",     "4",
-                                          "--run",      "runs/general",
-                                          "--run",      "runs/contexto",
-                                          "--baseline", "lead",
-                                          "--baseline", "random",
-                                          "--baseline", "oracle",
-                                          "--measures", "rouge1,rouge2,rougeLsum",
-                                          "--stem",     "--equal-length",
-                                          "--fill",     "--correction",
-                                          "holm"};
+  std::vector<std::string> flags = kBothRunsAndBaselines;
+  flags.insert(flags.end(), {"--measures", "rouge1,rouge2,rougeLsum", "--stem", "--equal-length",
+                             "--fill", "--correction", "holm"});
   test::RunResult by_flags = test::run_program("tessela-eval", flags, "", copy->path());
   test::RunResult by_file =
       test::run_program("tessela-eval", {"--experiment", "experiment.json"}, "", copy->path());
