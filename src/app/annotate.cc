@@ -411,10 +411,14 @@ Status load_model(const AnnotateOptions& options, Model& model) {
 
 Status write_features(const std::string& path, const std::string& rows) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return Status::Error(StatusCode::kCannotOpen, std::strerror(errno)).in_file(path);
+  if (!out) {
+    return Status::Error(StatusCode::kCannotOpen,
+                         std::string("cannot be written: ") + std::strerror(errno))
+        .in_file(path);
+  }
   out << features_header() << rows;
   out.close();
-  if (!out) return Status::Error(StatusCode::kCannotRead, "cannot be written").in_file(path);
+  if (!out) return Status::Error(StatusCode::kFailed, "cannot be written").in_file(path);
   return Status();
 }
 

@@ -187,4 +187,12 @@ TEST(AnnotateProgram, RefusesACommandLineWithNothingToDo) {
   EXPECT_FALSE(test::exists(w.file(kAnnotation)));
 }
 
+TEST(AnnotateProgram, SaysWhatFailedWhenTheFeaturesCannotBeWritten) {
+  Work w;
+  const test::RunResult r = w.annotate({"--first", "1", "--features", "missing/features.jsonl"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("'missing/features.jsonl': cannot be written: "), std::string::npos)
+      << r.err;
+}
+
 }  // namespace
