@@ -156,10 +156,12 @@ Status decode_article(std::string& bytes, ArticleEncoding& encoding, size_t& unm
       ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF'))) {
     return Status::Error("it is UTF-16: save it as UTF-8 or Windows-1252");
   }
-  if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+  // A byte-order mark says UTF-8 even when the rest is plain ASCII.
+  const bool marked = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
+  if (marked) bytes.erase(0, 3);
   const bool ascii = std::all_of(bytes.begin(), bytes.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (!ascii && is_valid_utf8(bytes)) {
+  if ((marked || !ascii) && is_valid_utf8(bytes)) {
     encoding = ArticleEncoding::kUtf8;
     std::string text;
     for (size_t i = 0; i < bytes.size();) {

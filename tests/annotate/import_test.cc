@@ -27,6 +27,10 @@ TEST(Import, FindsEachArticleEncoding) {
        "\xEF\xBB\xBF"
        "a\xC3\xA7\xC3\xA3o",
        ArticleEncoding::kUtf8, "a\xE7\xE3o", 0},
+      {"UTF-8 with a byte-order mark and ASCII letters alone",
+       "\xEF\xBB\xBF"
+       "Chuva forte.\n",
+       ArticleEncoding::kUtf8, "Chuva forte.\n", 0},
       {"UTF-8 curly quotes and dashes", "\xE2\x80\x9CSim\xE2\x80\x9D \xE2\x80\x94 disse",
        ArticleEncoding::kUtf8, "\x93Sim\x94 \x97 disse", 0},
       {"UTF-8 beyond the code page", "Tóquio \xE6\x9D\xB1\xE4\xBA\xAC", ArticleEncoding::kUtf8,
