@@ -202,7 +202,24 @@ std::vector<std::string> split_paragraph(std::string_view paragraph) {
   return sentences;
 }
 
-std::vector<std::string> split_paragraphs(std::string_view article) {
+// The text with every line end made LF: CR LF, and the lone CR of files
+// saved on old Macs.
+std::string with_lf_line_ends(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+    } else if (i + 1 == text.size() || text[i + 1] != '\n') {
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> split_paragraphs(std::string_view text) {
+  const std::string lf_text = with_lf_line_ends(text);
+  const std::string_view article = lf_text;
   std::vector<std::string_view> lines;
   size_t start = 0;
   while (start <= article.size()) {

@@ -24,8 +24,8 @@ std::vector<std::string> split_paragraph(std::string_view paragraph);
 
 // The paragraphs of an article: blocks of lines between blank lines, the
 // lines of a block joined by a space; an article without blank lines has a
-// paragraph a line. Line ends are LF or CR LF.
-std::vector<std::string> split_paragraphs(std::string_view article);
+// paragraph a line. Line ends are LF, CR LF or a lone CR.
+std::vector<std::string> split_paragraphs(std::string_view text);
 
 // Every sentence of an article, paragraph after paragraph.
 std::vector<std::string> split_article(std::string_view article);

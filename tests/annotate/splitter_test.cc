@@ -102,6 +102,10 @@ TEST(Splitter, ParagraphsAreLinesOrBlocksBetweenBlankLines) {
             Sentences({"T\xEDtulo", "Primeira frase. Segunda."}));
   EXPECT_EQ(split_paragraphs("linha um\nlinha dois.\n\n\nOutro par\xE1grafo.\n"),
             Sentences({"linha um linha dois.", "Outro par\xE1grafo."}));
+  // Old Mac line ends, a lone CR, end lines too.
+  EXPECT_EQ(split_paragraphs("T\xEDtulo\rPrimeira frase.\r\rOutro.\r"),
+            Sentences({"T\xEDtulo", "Primeira frase.", "Outro."}));
+  EXPECT_EQ(split_paragraphs("um\r\ndois\rtr\xEAs\n"), Sentences({"um", "dois", "tr\xEAs"}));
   // A title on the first line of a block is a paragraph of its own; a
   // line wrapped inside a sentence is not.
   EXPECT_EQ(split_paragraphs("Chuva em S\xE3o Paulo\nO tr\xE2nsito parou.\n\nOutro.\n"),
