@@ -266,7 +266,11 @@ void Cluster::rank(const std::vector<std::string>& operators) {
         "operator_file= to Corpus");
   }
   ready_xml();
-  check(tessela::check_operators(corpus_->operator_file(), operators));
+  bool unknown_name = false;
+  const Status checked =
+      tessela::check_operators(corpus_->operator_file(), operators, "operators:", unknown_name);
+  if (unknown_name) throw Failure::usage(checked.message());
+  check(checked);
   OutputSet unwritten;  // the ranking files, which the caller reads from the graph instead
   Diagnostics diagnostics;
   check(ApplyCSmethods(graph_, operators, "", unwritten, diagnostics, nullptr, nullptr,

@@ -302,6 +302,13 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
 // operator name that matches no operator, or one none of whose rules can
 // run, would run nothing: all are refused before any work.
 Status check_operators(const std::string& path, const std::vector<std::string>& names) {
+  bool unknown_name = false;
+  return check_operators(path, names, "--operator", unknown_name);
+}
+
+Status check_operators(const std::string& path, const std::vector<std::string>& names,
+                       std::string_view option, bool& unknown_name) {
+  unknown_name = false;
   OperatorList operators;
   OperatorFileReport report;
   if (Status s = load_operator_file(path, operators, report); !s.ok()) {
@@ -329,7 +336,8 @@ Status check_operators(const std::string& path, const std::vector<std::string>& 
       }
       continue;
     }
-    std::string message = "--operator " + shown(name) + ": " + quoted_path(path) +
+    unknown_name = true;
+    std::string message = std::string(option) + " " + shown(name) + ": " + quoted_path(path) +
                           " has no operator of that name; its operators are " + listed(known);
     std::vector<std::string_view> candidates(known.begin(), known.end());
     if (std::optional<std::string> near = nearest(name, candidates)) {

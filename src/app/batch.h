@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cli.h"
@@ -51,6 +52,12 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 // run. The Python module, which runs the pipeline's stages itself, makes the
 // same check, so that it refuses what the program refuses.
 Status check_operators(const std::string& path, const std::vector<std::string>& names);
+// The same, naming the caller's way of giving the names in option
+// ("--operator", or the module's "operators" argument); unknown_name is set
+// when the failure is a name the file lacks, a mistake of the caller's
+// rather than a fault of the file.
+Status check_operators(const std::string& path, const std::vector<std::string>& names,
+                       std::string_view option, bool& unknown_name);
 
 // The one-line synopsis, and the full text --help prints.
 std::string batch_synopsis();

@@ -71,8 +71,10 @@ class Errors(unittest.TestCase):
 
     def test_an_unknown_operator_is_refused_with_the_nearest(self):
         cluster = self.corpus.cluster(1)
-        self.expect("failed", lambda: cluster.summary(operators=["Contxto"]), "Contexto")
-        self.expect("failed", lambda: cluster.ranking(operators=["nada"]), "Contradicao")
+        error = self.expect("usage", lambda: cluster.summary(operators=["Contxto"]),
+                            'operators: "Contxto"', 'did you mean "Contexto"?')
+        self.assertNotIn("--operator", error.message)
+        self.expect("usage", lambda: cluster.ranking(operators=["nada"]), "Contradicao")
 
     def test_an_operator_file_that_cannot_be_read_whole_is_refused(self):
         os.remove(os.path.join(self.demo, "operatorsv.xml"))
