@@ -85,6 +85,19 @@ std::vector<OptionDefinition> annotate_definitions() {
   return definitions;
 }
 
+// What acts on the clusters annotated would do nothing with an import
+// alone: a likely slip, refused as --replace with --features is.
+Status check_import_alone(const CommandLine& cli) {
+  for (const char* name : {"--replace", "--model", "--features"}) {
+    if (cli.has(name)) {
+      return Status::Error(std::string(name) +
+                           " acts on the clusters annotated, and --import alone was given: "
+                           "give the clusters too (--first N, --all or --clusters LIST)");
+    }
+  }
+  return Status();
+}
+
 Status parse_annotate_options(const std::vector<std::string>& args, AnnotateOptions& options) {
   CommandLine cli(annotate_definitions());
   if (Status s = cli.parse(args); !s.ok()) return s;
@@ -104,7 +117,7 @@ Status parse_annotate_options(const std::vector<std::string>& args, AnnotateOpti
         "nothing to do: give --import SRC, or the clusters to annotate "
         "(--first N, --all or --clusters LIST)");
   }
-  if (!options.annotate) return Status();
+  if (!options.annotate) return check_import_alone(cli);
   if (Status s =
           parse_selection_options(cli, options.first, options.last, options.all, options.clusters);
       !s.ok()) {

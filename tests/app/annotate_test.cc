@@ -187,6 +187,22 @@ TEST(AnnotateProgram, RefusesACommandLineWithNothingToDo) {
   EXPECT_FALSE(test::exists(w.file(kAnnotation)));
 }
 
+TEST(AnnotateProgram, RefusesWhatActsOnAnnotationWithAnImportAlone) {
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"--replace"}, {"--model", "cues"}, {"--features", "f.jsonl"}}) {
+    Work w;
+    test::write_file(w.file("noticias/C2/texto.txt"), "Uma frase.\n");
+    std::vector<std::string> args = {"--import", "noticias"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const test::RunResult r = w.annotate(args);
+    EXPECT_EQ(r.status, 2) << extra[0];
+    EXPECT_NE(r.err.find(extra[0] + " acts on the clusters annotated, and --import alone"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(test::exists(w.file("corpus/Lumenar 3.0/C2"))) << extra[0];
+  }
+}
+
 TEST(AnnotateProgram, SaysWhatFailedWhenTheFeaturesCannotBeWritten) {
   Work w;
   const test::RunResult r = w.annotate({"--first", "1", "--features", "missing/features.jsonl"});
