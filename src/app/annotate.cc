@@ -411,6 +411,20 @@ bool annotate_cluster(Run& run, int32_t cluster) {
   return true;
 }
 
+Status unknown_model(const std::string& value) {
+  const std::vector<std::string> names = installed_models();
+  std::string message = "--model " + shown(value) +
+                        ": no model is installed by that name, nor is it a file; the installed "
+                        "models are ";
+  for (size_t i = 0; i < names.size(); ++i) message += (i > 0 ? ", " : "") + shown(names[i]);
+  if (names.empty()) message += "none";
+  const std::vector<std::string_view> candidates(names.begin(), names.end());
+  if (std::optional<std::string> near = nearest(value, candidates)) {
+    message += "; did you mean " + shown(*near) + "?";
+  }
+  return Status::Error(message);
+}
+
 Status load_model(const AnnotateOptions& options, Model& model) {
   const std::string value = options.model.empty() ? std::string(kDefaultModel) : options.model;
   bool listed = false;
@@ -419,6 +433,9 @@ Status load_model(const AnnotateOptions& options, Model& model) {
     std::string ignored;
     return find_shared("annotate/" + value + ".json", ignored).context("the installed model");
   }
+  // A plain name that is no file was meant as an installed model's.
+  const bool plain = value.find_first_of("/.") == std::string::npos;
+  if (!listed && plain && access(path.c_str(), F_OK) != 0) return unknown_model(value);
   return read_model(path, model);
 }
 

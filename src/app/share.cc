@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -72,6 +73,22 @@ std::string model_path(const std::string& value, bool& listed) {
     return path;
   }
   return value;
+}
+
+std::vector<std::string> installed_models() {
+  std::vector<std::string> names;
+  for (const std::string& folder : share_folders()) {
+    std::error_code error;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder + "/annotate", error)) {
+      const fs::path file = e.path().filename();
+      if (file.extension() == ".json" && is_plain_name(file.stem().string())) {
+        names.push_back(file.stem().string());
+      }
+    }
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 Status copy_demo(const std::string& dest) { return copy_demo(dest, share_folders()); }

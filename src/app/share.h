@@ -39,6 +39,9 @@ std::string stopwords_path(const std::string& value, const std::vector<std::stri
 // annotate/<value>.json when value is a plain name that one is installed
 // by, and listed is set; value itself, a path, otherwise.
 std::string model_path(const std::string& value, bool& listed);
+// The names the installed models go by, in name order, for a message that
+// lists them.
+std::vector<std::string> installed_models();
 
 // Copies the demo working folder into dest, which must not exist or be an
 // empty folder; what was copied stays when a file fails.

@@ -187,6 +187,17 @@ TEST(AnnotateProgram, RefusesACommandLineWithNothingToDo) {
   EXPECT_FALSE(test::exists(w.file(kAnnotation)));
 }
 
+TEST(AnnotateProgram, NamesTheInstalledModelsForAMistypedOne) {
+  Work w;
+  const test::RunResult r = w.annotate({"--first", "1", "--model", "cue"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--model \"cue\": no model is installed by that name, nor is it a file; "
+                       "the installed models are \"cues\", \"lexical\"; did you mean \"cues\"?"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(test::exists(w.file(kAnnotation)));
+}
+
 TEST(AnnotateProgram, RefusesWhatActsOnAnnotationWithAnImportAlone) {
   for (const std::vector<std::string>& extra :
        {std::vector<std::string>{"--replace"}, {"--model", "cues"}, {"--features", "f.jsonl"}}) {
