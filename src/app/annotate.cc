@@ -59,7 +59,8 @@ std::vector<OptionDefinition> annotate_definitions() {
           option("--import", "SRC",
                  "first import the articles of SRC, one folder per\n"
                  "cluster (C<N>, or numbered in name order), into the\n"
-                 "corpus: each article split into sentences, one a line"),
+                 "corpus: each article split into sentences, one a line;\n"
+                 "a relative SRC is taken from DIR, as every path with -C"),
           option("--replace", "",
                  "replace an existing annotation file, keeping the old\n"
                  "one beside it as Cluster<N>.xml.old (.old2, ...)"),
@@ -181,6 +182,30 @@ std::string annotate_usage() {
 }
 
 // --- Import ---------------------------------------------------------------
+
+// Makes the -C folder an import is to fill, and finds the articles of
+// source from there, as every path given with -C is taken. When they
+// cannot be read, the folders made here go again: a mistyped SRC leaves
+// nothing behind, and the failure says where a relative SRC was looked for.
+Status make_import_folder(const std::string& folder, const std::string& source) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::vector<fs::path> made;  // innermost first
+  for (fs::path p = folder; !p.empty() && !fs::exists(p, error); p = p.parent_path()) {
+    made.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  fs::create_directories(folder, error);
+  const bool relative = source.front() != '/';
+  std::vector<ArticleFolder> folders;
+  Status s = plan_import(relative ? folder + "/" + source : source, folders);
+  if (s.ok()) return s;
+  for (const fs::path& p : made) fs::remove(p, error);
+  if (!relative) return s;
+  return s.followed_by("a relative --import SRC is taken from the -C folder " +
+                       quoted_path(folder) +
+                       ", as every path; give it as seen from there, or as an absolute path");
+}
 
 // The corpus root, making the root file when the folder has none, and
 // the demo's operators when it has no operator file, so that the
@@ -515,10 +540,12 @@ int annotate_main(const std::vector<std::string>& args, std::ostream& out, std::
   AnnotateOptions options;
   const Status parsed = parse_annotate_options(args, options);
   const ProgramTexts texts{kProgram, annotate_synopsis(), annotate_usage()};
-  // An import makes the working folder it is to fill.
-  if (parsed.ok() && !options.import.empty() && !options.folder.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(options.folder, ignored);
+  if (parsed.ok() && !options.help && !options.version && !options.import.empty() &&
+      !options.folder.empty()) {
+    if (Status s = make_import_folder(options.folder, options.import); !s.ok()) {
+      diagnostics.error(s);
+      return kExitUsage;
+    }
   }
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
                                               texts, diagnostics, out)) {

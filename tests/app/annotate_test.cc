@@ -2,6 +2,7 @@
 // the summarizer reads, and a person's annotation never overwritten.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -185,6 +186,29 @@ TEST(AnnotateProgram, RefusesACommandLineWithNothingToDo) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("cannot read the model"), std::string::npos) << r.err;
   EXPECT_FALSE(test::exists(w.file(kAnnotation)));
+}
+
+TEST(AnnotateProgram, TakesARelativeImportFromTheFolderAndMakesNothingWhenItIsNotThere) {
+  test::TempDir dir(false);
+  test::write_file(dir.path() + "/noticias/incendio/folha.txt", "Um inc\xEAndio. Nada mais.\n");
+  std::filesystem::create_directory(dir.path() + "/vazio");
+  for (const std::string work : {"novo", "vazio"}) {
+    const test::RunResult r =
+        test::run_program("tessela-annotate", {"-C", work, "--import", "noticias"}, "", dir.path());
+    EXPECT_EQ(r.status, 2) << work;
+    EXPECT_NE(r.err.find("'" + work + "/noticias': cannot read the articles' folder: "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("a relative --import SRC is taken from the -C folder '" + work + "'"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_FALSE(test::exists(dir.path() + "/novo"));
+  EXPECT_FALSE(test::exists(dir.path() + "/vazio/Corpus_root_folder.txt"));
+  const test::RunResult r = test::run_program(
+      "tessela-annotate", {"-C", "novo", "--import", "../noticias"}, "", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(test::exists(dir.path() + "/novo/corpus/Lumenar 3.0/C1/Textos-fonte segmentados"));
 }
 
 TEST(AnnotateProgram, NamesTheInstalledModelsForAMistypedOne) {
