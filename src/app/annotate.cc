@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -210,22 +209,22 @@ Status make_import_folder(const std::string& folder, const std::string& source) 
 // The corpus root, making the root file when the folder has none, and
 // the demo's operators when it has no operator file, so that the
 // summarizer runs on the imported corpus at once.
-Status import_root(Diagnostics& diagnostics, std::string& root) {
+Status import_root(Diagnostics& diagnostics, const FileOps& files, std::string& root) {
   CorpusRoot corpus;
   if (Status s = read_corpus_root(corpus); !s.ok()) return s;
   OutputFolder here;
-  if (Status s = OutputFolder::open_given("", system_files(), here); !s.ok()) return s;
+  if (Status s = OutputFolder::open_given("", files, here); !s.ok()) return s;
   if (Status s = here.recover(diagnostics); !s.ok()) return s;
-  OutputSet files;
+  OutputSet made;
   root = corpus.file_found ? corpus.root : std::string(kDefaultRoot);
-  if (!corpus.file_found) files.add(kCorpusRootFile, std::string(kDefaultRoot) + "\n");
+  if (!corpus.file_found) made.add(kCorpusRootFile, std::string(kDefaultRoot) + "\n");
   std::string operators;
   std::string bytes;
   const bool copy_operators = access(kOperatorFile, F_OK) != 0 &&
                               find_shared("demo/operatorsv.xml", operators).ok() &&
                               read_file(operators, kDefaultMaxInputBytes, bytes).ok();
-  if (copy_operators) files.add(kOperatorFile, std::move(bytes));
-  if (!files.empty() && !files.commit(diagnostics, here)) {
+  if (copy_operators) made.add(kOperatorFile, std::move(bytes));
+  if (!made.empty() && !made.commit(diagnostics, here)) {
     return Status::Error("the working folder is not written");
   }
   if (!corpus.file_found) {
@@ -236,7 +235,8 @@ Status import_root(Diagnostics& diagnostics, std::string& root) {
   return Status();
 }
 
-bool import_all(const std::string& source, Diagnostics& diagnostics, int& status) {
+bool import_all(const std::string& source, const FileOps& files, Diagnostics& diagnostics,
+                int& status) {
   std::vector<ArticleFolder> folders;
   if (Status s = plan_import(source, folders); !s.ok()) {
     diagnostics.error(s);
@@ -244,7 +244,7 @@ bool import_all(const std::string& source, Diagnostics& diagnostics, int& status
     return false;
   }
   std::string root;
-  if (Status s = import_root(diagnostics, root); !s.ok()) {
+  if (Status s = import_root(diagnostics, files, root); !s.ok()) {
     diagnostics.error(s);
     status = kExitUsage;
     return false;
@@ -253,7 +253,8 @@ bool import_all(const std::string& source, Diagnostics& diagnostics, int& status
   size_t sentences = 0;
   for (const ArticleFolder& folder : folders) {
     size_t n = 0;
-    if (Status s = import_cluster(folder, root, kDefaultMaxInputBytes, diagnostics, n); !s.ok()) {
+    if (Status s = import_cluster(folder, root, kDefaultMaxInputBytes, diagnostics, n, files);
+        !s.ok()) {
       diagnostics.error(
           s.followed_by("cluster " + std::to_string(folder.cluster) + " is not imported"));
       status = kExitFailed;
@@ -464,23 +465,23 @@ Status load_model(const AnnotateOptions& options, Model& model) {
   return read_model(path, model);
 }
 
-Status write_features(const std::string& path, const std::string& rows) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) {
-    return Status::Error(StatusCode::kCannotOpen,
-                         std::string("cannot be written: ") + std::strerror(errno))
-        .in_file(path);
-  }
-  out << features_header() << rows;
-  out.close();
-  if (!out) return Status::Error(StatusCode::kFailed, "cannot be written").in_file(path);
-  return Status();
+// The features file's folder, open, and its temporary file made before any
+// work, so that a file that cannot be written is known at once.
+Status prepare_features(const std::string& path, const FileOps& files, OutputFolder& folder,
+                        PendingFile& file) {
+  const size_t slash = path.rfind('/');
+  const std::string folder_path = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  Status s = OutputFolder::open_given(folder_path, files, folder);
+  if (s.ok()) s = PendingFile::create(folder, path.substr(folder_path.size()), file);
+  return s.ok() ? s : Status::Error("--features: " + s.message());
 }
 
 int annotate(AnnotateOptions& options, Diagnostics& diagnostics, std::ostream& err,
-             Terminals terminals) {
+             Terminals terminals, const FileOps& files) {
   int status = kExitOk;
-  if (!options.import.empty() && !import_all(options.import, diagnostics, status)) return status;
+  if (!options.import.empty() && !import_all(options.import, files, diagnostics, status)) {
+    return status;
+  }
   if (!options.annotate) return status;
   Run run{options, diagnostics, {}, {}, {}, {}, 0};
   CorpusRoot root;
@@ -489,6 +490,15 @@ int annotate(AnnotateOptions& options, Diagnostics& diagnostics, std::ostream& e
     return kExitUsage;
   }
   run.root = root.root;
+  OutputFolder features_folder;
+  PendingFile features_file;
+  if (!options.features.empty()) {
+    if (Status s = prepare_features(options.features, files, features_folder, features_file);
+        !s.ok()) {
+      diagnostics.error(s);
+      return kExitFailed;
+    }
+  }
   if (Status s = Profiler::create(run.profiler); !s.ok()) {
     diagnostics.error(s);
     return kExitFailed;
@@ -521,8 +531,8 @@ int annotate(AnnotateOptions& options, Diagnostics& diagnostics, std::ostream& e
   }
   if (progress != nullptr) progress->finish();
   if (!options.features.empty()) {
-    if (Status s = write_features(options.features, run.features); !s.ok()) {
-      diagnostics.error(s);
+    if (Status s = features_file.commit(features_header() + run.features); !s.ok()) {
+      diagnostics.error(Status::Error("--features: " + s.message()));
       return kExitFailed;
     }
     return status;
@@ -535,7 +545,7 @@ int annotate(AnnotateOptions& options, Diagnostics& diagnostics, std::ostream& e
 }  // namespace
 
 int annotate_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                  Terminals terminals) {
+                  Terminals terminals, const FileOps& files) {
   Diagnostics diagnostics(kProgram, err);
   AnnotateOptions options;
   const Status parsed = parse_annotate_options(args, options);
@@ -551,8 +561,8 @@ int annotate_main(const std::vector<std::string>& args, std::ostream& out, std::
                                               texts, diagnostics, out)) {
     return *done;
   }
-  return out_of_memory_is_an_error(diagnostics,
-                                   [&] { return annotate(options, diagnostics, err, terminals); });
+  return out_of_memory_is_an_error(
+      diagnostics, [&] { return annotate(options, diagnostics, err, terminals, files); });
 }
 
 }  // namespace tessela

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "base/files.h"
 
 namespace tessela {
 
@@ -20,9 +21,10 @@ namespace tessela {
 // status: 0 when everything asked was done, 1 when a cluster could not be
 // imported or annotated (an existing annotation file is one: it is left
 // alone without --replace), 2 for a bad command line or folder, or a model
-// that cannot be read.
+// that cannot be read. The features file of --features is made before any
+// work, and it and the imported texts are written through files.
 int annotate_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                  Terminals terminals = {});
+                  Terminals terminals = {}, const FileOps& files = system_files());
 
 }  // namespace tessela
 

@@ -2,14 +2,18 @@
 // the summarizer reads, and a person's annotation never overwritten.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "annotate/cluster.h"
+#include "app/annotate.h"
 #include "base/diagnostics.h"
 #include "corpus/annotation.h"
+#include "files_util.h"
 #include "graph/graph.h"
 #include "test_util.h"
 
@@ -242,8 +246,45 @@ TEST(AnnotateProgram, SaysWhatFailedWhenTheFeaturesCannotBeWritten) {
   Work w;
   const test::RunResult r = w.annotate({"--first", "1", "--features", "missing/features.jsonl"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("'missing/features.jsonl': cannot be written: "), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("--features: cannot open 'missing/': "), std::string::npos) << r.err;
+}
+
+// The features file is made before any work and written through the file
+// operations: one that cannot be made stops the run before a cluster is
+// read (cluster 9, which is missing, is never reached), and a disk that
+// fills leaves no part of it behind.
+TEST(AnnotateProgram, MakesTheFeaturesFileFirstAndWritesItWhole) {
+  struct Case {
+    const char* what;
+    test::Fault fault;
+    std::string error;
+    bool clusters_read;
+  };
+  const Case cases[] = {
+      {"no descriptor left",
+       {test::Op::kOpen, "features.jsonl", EMFILE},
+       "--features: cannot create 'features.jsonl': " + test::reason(EMFILE),
+       false},
+      {"a full disk",
+       {test::Op::kWrite, "features.jsonl", ENOSPC},
+       "--features: cannot write 'features.jsonl': " + test::reason(ENOSPC),
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir work;  // entered: the program runs in this process
+    test::copy_tree(test::fixture("annotate/work"), work.path());
+    std::ostringstream out, err;
+    const tessela::FileOps files = test::faulty_files({c.fault});
+    EXPECT_EQ(tessela::annotate_main({"--clusters", "1,9", "--features", "features.jsonl"}, out,
+                                     err, {}, files),
+              1);
+    EXPECT_NE(err.str().find(c.error), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("cluster 9") != std::string::npos, c.clusters_read) << err.str();
+    for (const auto& e : std::filesystem::directory_iterator(work.path())) {
+      EXPECT_EQ(e.path().filename().string().find("features.jsonl"), std::string::npos) << e.path();
+    }
+  }
 }
 
 }  // namespace
