@@ -15,6 +15,7 @@
 #include "app/cli.h"
 #include "base/files.h"
 #include "base/status.h"
+#include "operators/loader.h"
 #include "pipeline/driver.h"
 
 namespace tessela {
@@ -51,6 +52,10 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 // run. The Python module, which runs the pipeline's stages itself, makes the
 // same check, so that it refuses what the program refuses.
 Status check_operators(const std::string& path, const std::vector<std::string>& names);
+// The same, keeping the file as it was read in snapshot, for the run that
+// follows to run that text and no other.
+Status check_operators(const std::string& path, const std::vector<std::string>& names,
+                       OperatorFileSnapshot& snapshot);
 
 // The one-line synopsis, and the full text --help prints.
 std::string batch_synopsis();

@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,13 @@
 namespace tessela {
 
 namespace {
+
+ssize_t read_some(const FileOps& files, int fd, char* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = files.read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
 
 // libxml2 2.12 made the error argument of its handlers const.
 #if LIBXML_VERSION >= 21200
@@ -101,11 +111,11 @@ struct ErrorState {
 
 class Streaming {
  public:
-  Streaming(const XmlHandler& handler, const FileOps& files) : handler_(handler), files_(files) {
-    errors_.handler = &handler;
-  }
+  explicit Streaming(const XmlHandler& handler) : handler_(handler) { errors_.handler = &handler; }
 
-  Status run(int fd) {
+  // Reads the bytes that source gives, a part a call (0 at the end, -1
+  // with errno when reading fails).
+  Status run(const std::function<ssize_t(char*, size_t)>& source) {
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
@@ -140,7 +150,7 @@ class Streaming {
     char buffer[1 << 15];
     int status = 0;
     while (status == 0 && !errors_.failed) {
-      ssize_t n = read_some(fd, buffer, sizeof buffer);
+      ssize_t n = source(buffer, sizeof buffer);
       if (n < 0) {
         errors_.failed = true;
         errors_.status = Status::Error(StatusCode::kCannotRead,
@@ -161,13 +171,6 @@ class Streaming {
   }
 
  private:
-  ssize_t read_some(int fd, char* buffer, size_t size) {
-    for (;;) {
-      ssize_t n = files_.read(fd, buffer, size);
-      if (n >= 0 || errno != EINTR) return n;
-    }
-  }
-
   static Streaming& of(void* ctx) {
     return *static_cast<Streaming*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
   }
@@ -304,7 +307,6 @@ class Streaming {
   };
 
   const XmlHandler& handler_;
-  const FileOps& files_;
   xmlParserCtxtPtr ctxt_ = nullptr;
   ErrorState errors_;
   std::vector<Open> open_;
@@ -324,7 +326,18 @@ class Reader {
   explicit Reader(const XmlHandler& handler) : handler_(handler) { errors_.handler = &handler; }
 
   Status run(const std::string& path) {
-    xmlTextReaderPtr r = xmlReaderForFile(path.c_str(), nullptr, kParseOptions);
+    return run(xmlReaderForFile(path.c_str(), nullptr, kParseOptions));
+  }
+  Status run(std::string_view bytes) {
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+      return Status::Error(StatusCode::kCannotRead, "cannot read: " + std::string(strerror(EFBIG)));
+    }
+    return run(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                  kParseOptions));
+  }
+
+ private:
+  Status run(xmlTextReaderPtr r) {
     if (r == nullptr) return Status::Error(StatusCode::kCannotOpen, "cannot open");
     xmlTextReaderSetStructuredErrorHandler(r, &Reader::on_error, this);
     Status result = events(r);
@@ -332,7 +345,6 @@ class Reader {
     return result;
   }
 
- private:
   Status events(xmlTextReaderPtr r) {
     std::vector<std::string> names, values;
     std::vector<XmlAttribute> attributes;
@@ -421,13 +433,28 @@ Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& han
     result = read_plain_xml(fd, handler, files);
     ::close(fd);
   } else if (parser == XmlParser::kStreaming) {
-    result = Streaming(handler, files).run(fd);
+    result = Streaming(handler).run(
+        [&files, fd](char* buffer, size_t size) { return read_some(files, fd, buffer, size); });
     ::close(fd);
   } else {
     ::close(fd);
     result = Reader(handler).run(path);
   }
   return result;
+}
+
+Status read_xml_bytes(std::string_view bytes, XmlParser parser, const XmlHandler& handler) {
+  xmlSetGenericErrorFunc(nullptr, silent);
+  if (parser == XmlParser::kReader) return Reader(handler).run(bytes);
+  if (parser == XmlParser::kPlain) {
+    return Status::Error(StatusCode::kUnsupported, "the plain reader reads files only");
+  }
+  return Streaming(handler).run([&bytes](char* buffer, size_t size) {
+    const size_t n = std::min(size, bytes.size());
+    std::memcpy(buffer, bytes.data(), n);
+    bytes.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  });
 }
 
 Status read_xml_with_fallback(const XmlPass& pass, XmlParser& kept) {

@@ -43,7 +43,7 @@ struct Setup {
   const OutputFolder* top = nullptr;
   const OutputFolder* clusters = nullptr;
   CommitOptions commit;
-  OperatorFileCache* operators = nullptr;
+  const OperatorFileSnapshot* operators = nullptr;
 };
 
 // Everything one cluster prints and counts, kept until its turn comes so
@@ -139,8 +139,10 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
                                   options.explain ? &runs : nullptr,
                                   options.explain ? &initial : nullptr, setup.operators);
   if (!applied.ok()) {
-    r.diagnostics.error(applied);
-    ok = false;
+    // Files made without the chosen operators, or without Redundancy,
+    // would look like any others.
+    r.diagnostics.error(applied.followed_by("nothing is written for cluster " + std::to_string(N)));
+    return;
   }
   std::optional<Summary> summary;
   OutputSet top_files;
@@ -427,8 +429,14 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   setup.commit.sync = run.options.sync;
   const std::string operator_file =
       run.options.operator_file.empty() ? std::string(kOperatorFile) : run.options.operator_file;
-  OperatorFileCache operators(operator_file);
-  setup.operators = &operators;
+  OperatorFileSnapshot read_here;
+  setup.operators = run.options.operators;
+  if (setup.operators == nullptr) {
+    // A file that cannot be read is each cluster's error, as the console
+    // has it.
+    (void)read_here.read(operator_file, kDefaultMaxInputBytes, *run.options.files);
+    setup.operators = &read_here;
+  }
   if (run.options.jobs > 1) init_xml();
 
   bool ok = true;
