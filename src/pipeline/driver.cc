@@ -1,7 +1,10 @@
 #include "pipeline/driver.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -44,6 +47,11 @@ struct Setup {
   const OutputFolder* clusters = nullptr;
   CommitOptions commit;
   const OperatorFileSnapshot* operators = nullptr;
+  // The output folder was made by this run: nothing in it is an input or
+  // an earlier run's file.
+  bool output_fresh = false;
+  // The identity of the folder files that are not a cluster's go to.
+  FileId top_id;
 };
 
 // Everything one cluster prints and counts, kept until its turn comes so
@@ -82,6 +90,35 @@ AnnotationOptions annotation_options(const PipelineOptions& options) {
   return a;
 }
 
+// The names of the files a run writes into a cluster's folder, whatever
+// its options and rate: those an earlier run may have left there.
+bool cluster_file_of_ours(std::string_view name) {
+  return name == "Ranque_Inicial.txt" || name == "Ranque_Final.txt" ||
+         name == kExplanationFile || name == kGraphFile ||
+         (name.starts_with("resCluster") && name.ends_with(".txt"));
+}
+
+// A folder the run writes into must not be one it reads from: a cluster's
+// annotation, texts or reference summaries (a link can make one of them
+// any folder at all). Checked by identity, links followed.
+Status check_not_an_input(const Setup& setup, int32_t N, const OutputFolder& output) {
+  const FileId here = output.fresh() ? FileId{} : output.id();
+  const std::string cluster = cluster_folder(setup.root, N);
+  for (const char* input : {kAnnotationFolder, kTextsFolder, kSummariesFolder}) {
+    FileId id;
+    if (!identify(cluster + "/" + input, id)) continue;
+    for (const OutputFolder* out : {&output, setup.top}) {
+      const FileId written = out == &output ? here : setup.top_id;
+      if (written == FileId{} || !(id == written)) continue;
+      const std::string name = out->prefix().empty() ? "." : out->prefix();
+      return Status::Error(quoted_path(name) + " is " + quoted_path(cluster + "/" + input) +
+                           ", which the run reads; an output there would become one of its "
+                           "inputs, so write it elsewhere");
+    }
+  }
+  return Status();
+}
+
 // The folder where cluster N's own files go, ready for this run's set: a
 // folder of the corpus is never made, one of the output folder is.
 Status cluster_output_folder(const Setup& setup, int32_t N, Diagnostics& diagnostics,
@@ -94,6 +131,9 @@ Status cluster_output_folder(const Setup& setup, int32_t N, Diagnostics& diagnos
   const bool create = !setup.options->output.empty();
   if (Status s = OutputFolder::open_child(*setup.clusters, name, create, folder); !s.ok()) {
     return s;
+  }
+  if (!setup.output_fresh) {
+    if (Status s = check_not_an_input(setup, N, folder); !s.ok()) return s;
   }
   return folder.recover(diagnostics);
 }
@@ -176,8 +216,11 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   if (options.graph)
     files.add(folder + kGraphFile, graph_dot(grafo, summary ? &*summary : nullptr));
   // The re-ranked file goes to another folder, in a set of its own: it is
-  // written only once the cluster's own files are.
-  const bool written = files.commit(r.diagnostics, output, setup.commit);
+  // written only once the cluster's own files are. A run folder keeps no
+  // file of an earlier run beside them.
+  CommitOptions commit = setup.commit;
+  if (!options.output.empty()) commit.ours = cluster_file_of_ours;
+  const bool written = files.commit(r.diagnostics, output, commit);
   ok = written && ok;
   if (written && !top_files.empty()) {
     ok = top_files.commit(r.diagnostics, *setup.top, setup.commit) && ok;
@@ -401,9 +444,74 @@ Status open_folders(const Setup& setup, Diagnostics& diagnostics, OutputFolder& 
     if (Status s = OutputFolder::open_owned(options.output, true, *options.files, top); !s.ok()) {
       return s;
     }
-    if (Status s = top.lock(); !s.ok()) return s;
+    if (Status s = top.lock_with_parents(options.output); !s.ok()) return s;
   }
   return top.recover(diagnostics);
+}
+
+// What a run that did not end well leaves its folder as.
+std::string unfinished_note(const OutputFolder& top) {
+  const std::string record = quoted_path(top.prefix() + kRunRecordFile);
+  return "; " + record + " marks the folder unfinished, and tessela-eval and tessela-report " +
+         "refuse it until the same command, run again, ends without an error";
+}
+
+bool in_run(const Setup& setup, int32_t first, int32_t last, int32_t N) {
+  const std::vector<int32_t>& listed = setup.options->clusters;
+  if (listed.empty()) return N >= first && N <= last;
+  return std::find(listed.begin(), listed.end(), N) != listed.end();
+}
+
+// Removes from the output folder what an earlier run left and this run
+// did not write: the cluster folders of other clusters (their files of
+// our naming, then the folder when nothing else is left in it) and
+// re-ranked rankings of other clusters or of a run without --rerank.
+bool remove_earlier_runs(const Setup& setup, int32_t first, int32_t last, OutputFolder& top,
+                         Diagnostics& diagnostics) {
+  std::vector<std::string> names;
+  if (!folder_names(top, names)) {
+    diagnostics.error("cannot read " + quoted_path(top.prefix()) +
+                      " to remove the files of an earlier run");
+    return false;
+  }
+  bool ok = true;
+  for (const std::string& name : names) {
+    std::optional<int32_t> n =
+        name.size() > 1 && name[0] == 'C' ? parse_int32(name.substr(1)) : std::nullopt;
+    if (!n || "C" + std::to_string(*n) != name || in_run(setup, first, last, *n)) continue;
+    OutputFolder stale;
+    if (!OutputFolder::open_child(top, name, false, stale).ok()) continue;
+    if (Status s = stale.recover(diagnostics); !s.ok()) {
+      diagnostics.error(s);
+      ok = false;
+      continue;
+    }
+    ok = remove_files_of_ours(stale, cluster_file_of_ours, diagnostics) && ok;
+    ::unlinkat(top.fd(), name.c_str(), AT_REMOVEDIR);  // only when it is empty
+  }
+  const bool rerank = setup.flag == 1;
+  auto stale_ranking = [&](std::string_view name) {
+    constexpr std::string_view kHead = "resPeloramaCST#";
+    if (!name.starts_with(kHead) || !name.ends_with(".txt")) return false;
+    std::optional<int32_t> n =
+        parse_int32(name.substr(kHead.size(), name.size() - kHead.size() - 4));
+    return !n || !rerank || !in_run(setup, first, last, *n);
+  };
+  return remove_files_of_ours(top, stale_ranking, diagnostics) && ok;
+}
+
+// The run's record with the run marked unfinished, written before any
+// cluster: a run that stops or fails part way leaves its folder marked so,
+// and the programs that read runs refuse it until a run of it ends well.
+bool mark_unfinished(const RunContext& run, const Setup& setup, OutputFolder& top) {
+  RunRecord record = *run.options.record;
+  record.corpus_root = setup.root;
+  record.finished = false;
+  OutputSet marked;
+  marked.add(top.prefix() + kRunRecordFile, run_record_json(record));
+  const bool ok = marked.commit(run.diagnostics, top, setup.commit);
+  top.no_longer_fresh();
+  return ok;
 }
 
 }  // namespace
@@ -417,7 +525,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     return false;
   }
   Setup setup{root.root, TC,      std::move(OPUSL), flag, nmaxdocs, &run.options,
-              "",        nullptr, nullptr,          {},   nullptr};
+              "",        nullptr, nullptr,          {},   nullptr, false, {}};
   setup.root_note = root_hint(root);
   OutputFolder top, clusters;
   if (Status s = open_folders(setup, diagnostics, top, clusters); !s.ok()) {
@@ -426,6 +534,14 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   }
   setup.top = &top;
   setup.clusters = run.options.output.empty() ? &clusters : &top;
+  const bool output_run = !run.options.output.empty();
+  setup.output_fresh = output_run && top.fresh();
+  if (!setup.output_fresh) setup.top_id = top.id();
+  const bool recorded = output_run && run.options.record;
+  if (recorded && !mark_unfinished(run, setup, top)) {
+    diagnostics.error("no cluster is processed");
+    return false;
+  }
   setup.commit.sync = run.options.sync;
   const std::string operator_file =
       run.options.operator_file.empty() ? std::string(kOperatorFile) : run.options.operator_file;
@@ -459,17 +575,20 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
       });
   if (progress != nullptr) progress->finish();
   if (!complete) {
-    std::string kept = quoted_path(top.prefix() + "xrel.txt");
-    if (run.options.record && !run.options.output.empty()) {
-      kept += ", " + quoted_path(top.prefix() + kRunRecordFile);
-    }
-    diagnostics.error("the run was interrupted; " + kept +
-                      " and the clusters not reached are left as they were");
+    std::string said = "the run was interrupted; " + quoted_path(top.prefix() + "xrel.txt") +
+                       " and the clusters not reached are left as they were";
+    if (recorded) said += unfinished_note(top);
+    diagnostics.error(said);
     return false;
+  }
+  if (recorded && ok && !setup.output_fresh) {
+    ok = remove_earlier_runs(setup, NC1, NC2, top, diagnostics);
   }
   OutputSet counts;
   counts.add(top.prefix() + "xrel.txt", counts_file(totals));
-  if (run.options.record && !run.options.output.empty()) {
+  // Only a run that wrote every cluster is marked finished.
+  const bool finished = ok;
+  if (recorded && finished) {
     RunRecord record = *run.options.record;
     record.corpus_root = root.root;
     std::vector<int32_t> ran;
@@ -481,6 +600,9 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     counts.add(top.prefix() + kRunRecordFile, run_record_json(record));
   }
   ok = counts.commit(diagnostics, top, setup.commit) && ok;
+  if (recorded && !finished) {
+    diagnostics.note("the run did not end well" + unfinished_note(top));
+  }
   return ok;
 }
 

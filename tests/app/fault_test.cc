@@ -676,8 +676,8 @@ TEST(Interruption, ASecondRunOnTheSameFolderFailsAtOnce) {
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(second.err,
-            "tessela-batch: error: another run is writing into '.'; wait for it to end, or work "
-            "in another folder\n");
+            "tessela-batch: error: another run is writing into '.', or into a folder inside it; "
+            "wait for it to end, or work in another folder\n");
   test::RunResult stopped = first.kill(SIGTERM);
   EXPECT_EQ(stopped.status, 130);
   EXPECT_NE(stopped.err.find("tessela-batch: error: the run was interrupted; 'xrel.txt' and the "
