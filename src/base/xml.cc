@@ -406,7 +406,7 @@ class Reader {
 };
 
 // Opens path for reading when it is a regular file.
-Status open_regular(const std::string& path, const FileOps& files, int& fd) {
+Status open_regular(const std::string& path, const FileOps& files, int& fd, off_t& size) {
   fd = files.open(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd < 0) {
     return Status::Error(StatusCode::kCannotOpen,
@@ -418,6 +418,7 @@ Status open_regular(const std::string& path, const FileOps& files, int& fd) {
     fd = -1;
     return Status::Error(StatusCode::kCannotOpen, "cannot open: not a regular file");
   }
+  size = info.st_size;
   return Status();
 }
 
@@ -427,14 +428,24 @@ Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& han
                 const FileOps& files) {
   xmlSetGenericErrorFunc(nullptr, silent);
   int fd = -1;
-  if (Status s = open_regular(path, files, fd); !s.ok()) return s;
+  off_t measured = 0;
+  if (Status s = open_regular(path, files, fd, measured); !s.ok()) return s;
   Status result;
   if (parser == XmlParser::kPlain) {
     result = read_plain_xml(fd, handler, files);
     ::close(fd);
   } else if (parser == XmlParser::kStreaming) {
-    result = Streaming(handler).run(
-        [&files, fd](char* buffer, size_t size) { return read_some(files, fd, buffer, size); });
+    // A regular file reads short only at its end: once it has given the
+    // bytes it measured, a short read is the end, with no read to find it.
+    off_t have = 0;
+    bool ended = false;
+    result = Streaming(handler).run([&](char* buffer, size_t size) -> ssize_t {
+      if (ended) return 0;
+      const ssize_t n = read_some(files, fd, buffer, size);
+      if (n > 0) have += n;
+      ended = n > 0 && have >= measured && static_cast<size_t>(n) < size;
+      return n;
+    });
     ::close(fd);
   } else {
     ::close(fd);
