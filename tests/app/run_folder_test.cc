@@ -1,0 +1,259 @@
+// A run folder (tessela-batch --output DIR) re-used as a researcher re-uses
+// one: each run leaves it holding the files of that run alone, or marked
+// unfinished so that tessela-eval and tessela-report refuse it; runs into
+// folders above or below one in use are refused; no folder a run reads
+// from is written.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/batch.h"
+#include "app/eval.h"
+#include "app/report.h"
+#include "base/output.h"
+#include "test_util.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tessela::FileOps;
+
+struct Ran {
+  int status = -1;
+  std::string out, err;
+};
+
+Ran batch(const std::vector<std::string>& args, const FileOps& files = tessela::system_files(),
+          const std::atomic<bool>* stop = nullptr) {
+  std::ostringstream out, err;
+  Ran r;
+  r.status = tessela::batch_main(args, out, err, stop, {}, files);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+Ran eval(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  Ran r;
+  r.status = tessela::eval_main(args, out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// The files under folder (relative paths) with their bytes.
+std::map<std::string, std::string> files_under(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (e.is_regular_file()) {
+      files[fs::relative(e.path(), folder).string()] = test::read_file(e.path().string());
+    }
+  }
+  return files;
+}
+
+// The demo working folder, entered.
+class RunFolder : public testing::Test {
+ protected:
+  RunFolder() { test::copy_demo(dir_.path()); }
+  test::TempDir dir_;
+};
+
+// A run stopped or failed part way, into a folder that holds an earlier
+// run, leaves the folder marked unfinished: eval refuses it, naming the
+// folder and the command that finishes it, until that command has run.
+TEST_F(RunFolder, AnUnfinishedRunIsRefusedUntilItIsRunAgain) {
+  const std::vector<std::string> first = {"--all", "--output", "runs/g"};
+  const std::vector<std::string> second = {"--all", "--rate", "0.25", "--output", "runs/g"};
+  std::atomic<bool> stop{false};
+  struct Case {
+    const char* what;
+    int status;
+    std::function<FileOps()> files;
+  };
+  const Case cases[] = {
+      {"stopped after its first cluster", 130,
+       [&stop] {
+         FileOps files = tessela::system_files();
+         files.open = [&stop, system = files.open](int at, const char* name, int flags,
+                                                   mode_t mode) {
+           if (std::string(name).find("C2/") != std::string::npos) stop = true;
+           return system(at, name, flags, mode);
+         };
+         return files;
+       }},
+      {"a full disk at its third cluster", 1,
+       [] {
+         FileOps files = tessela::system_files();
+         files.write = [system = files.write](int fd, const void* bytes, size_t size) {
+           const std::string link = "/proc/self/fd/" + std::to_string(fd);
+           char target[4096] = {};
+           const ssize_t n = ::readlink(link.c_str(), target, sizeof target - 1);
+           if (n > 0 && std::string(target).find("/C3/") != std::string::npos) {
+             errno = ENOSPC;
+             return ssize_t{-1};
+           }
+           return system(fd, bytes, size);
+         };
+         return files;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("runs");
+    stop = false;
+    ASSERT_EQ(batch(first).status, 0);
+    ASSERT_EQ(eval({"--all", "--run", "runs/g"}).status, 0);
+    const Ran broken = batch(second, c.files(), &stop);
+    EXPECT_EQ(broken.status, c.status) << broken.err;
+    EXPECT_NE(broken.err.find("'runs/g/run.json' marks the folder unfinished"), std::string::npos)
+        << broken.err;
+    const Ran refused = eval({"--all", "--run", "runs/g"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("'runs/g/run.json': the run that writes 'runs/g' has not "
+                               "finished"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("finish it by running again, in its working folder: "
+                               "tessela-batch --all --rate 0.25 --output runs/g\n"),
+              std::string::npos)
+        << refused.err;
+    std::ostringstream page_out, page_err;
+    EXPECT_EQ(tessela::report_main({"--all", "--run", "runs/g", "-o", "page.html"}, page_out,
+                                   page_err),
+              2);
+    EXPECT_NE(page_err.str().find("has not finished"), std::string::npos) << page_err.str();
+    EXPECT_FALSE(test::exists("page.html"));
+    // The command it names finishes it.
+    EXPECT_EQ(batch(second).status, 0);
+    EXPECT_EQ(eval({"--all", "--run", "runs/g"}).status, 0);
+  }
+}
+
+// Each run leaves the folder holding its own files alone, whatever an
+// earlier run with other options left there; the files are those of a
+// run into a new folder.
+TEST_F(RunFolder, ARunLeavesOnlyItsOwnFiles) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> earlier, later;
+  };
+  const Case cases[] = {
+      {"explanations and graphs", {"--all", "--explain", "--graph"}, {"--all"}},
+      {"another rate", {"--all", "--rate", "0.25"}, {"--all"}},
+      {"more clusters", {"--all"}, {"--first", "1", "--last", "2"}},
+      {"re-ranked rankings", {"--first", "1", "--rerank"}, {"--first", "1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("runs");
+    auto with_output = [](std::vector<std::string> args, const std::string& folder) {
+      args.push_back("--output");
+      args.push_back(folder);
+      return args;
+    };
+    ASSERT_EQ(batch(with_output(c.later, "runs/new")).status, 0);
+    ASSERT_EQ(batch(with_output(c.earlier, "runs/g")).status, 0);
+    ASSERT_EQ(batch(with_output(c.later, "runs/g")).status, 0);
+    std::map<std::string, std::string> expected = files_under("runs/new");
+    std::map<std::string, std::string> got = files_under("runs/g");
+    // run.json names its folder in the command line and the label.
+    expected.erase("run.json");
+    got.erase("run.json");
+    EXPECT_EQ(got, expected);
+  }
+}
+
+// A run into a folder, into a folder above it or into one inside it,
+// while another run holds it, is refused before any work, naming the
+// folder in use; runs side by side go on together.
+TEST_F(RunFolder, RunsIntoNestedFoldersExcludeEachOther) {
+  fs::create_directories("runs/a/inner");
+  struct Case {
+    const char* held;
+    const char* output;
+    std::string err;  // "" when the run goes on
+  };
+  const Case cases[] = {
+      {"runs/a", "runs/a",
+       "tessela-batch: error: another run is writing into 'runs/a', or into a folder inside it; "
+       "wait for it to end, or work in another folder\n"},
+      {"runs/a", "runs/a/inner", "which holds 'runs/a/inner'; wait for it to end"},
+      {"runs/a/inner", "runs/a",
+       "another run is writing into 'runs/a', or into a folder inside it"},
+      {"runs/a", "runs/b", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.held) + " held, into " + c.output);
+    tessela::OutputFolder held;
+    ASSERT_TRUE(
+        tessela::OutputFolder::open_owned(c.held, false, tessela::system_files(), held).ok());
+    ASSERT_TRUE(held.lock_with_parents(c.held).ok());
+    const Ran r = batch({"--first", "1", "--output", c.output});
+    if (c.err.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_FALSE(test::exists(std::string(c.output) + "/C1"));
+  }
+}
+
+// A cluster's input folder may be a link to anywhere, a folder of the run
+// among them: that cluster is refused and its inputs are never written.
+TEST_F(RunFolder, AFolderTheRunReadsIsNeverWritten) {
+  const std::string c1 = "corpus/Lumenar 3.0/C1/";
+  ASSERT_EQ(batch({"--first", "1", "--output", "runs/g"}).status, 0);
+  struct Case {
+    const char* input;
+    const char* target;  // from the working folder
+  };
+  const Case cases[] = {
+      {"Sumarios", "runs/g/C1"},
+      {"Sumarios", "runs/g"},
+      {"Textos-fonte segmentados", "runs/g/C1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.input) + " -> " + c.target);
+    const std::string input = c1 + c.input;
+    const std::string kept = input + ".kept";
+    fs::remove_all("runs");
+    ASSERT_EQ(batch({"--first", "1", "--output", "runs/g"}).status, 0);
+    ASSERT_EQ(::rename(input.c_str(), kept.c_str()), 0);
+    // The target holds what the input held, so that the cluster loads.
+    for (const auto& e : fs::directory_iterator(kept)) {
+      fs::copy_file(e.path(), std::string(c.target) + "/" + e.path().filename().string(),
+                    fs::copy_options::overwrite_existing);
+    }
+    fs::create_directory_symlink(fs::absolute(c.target), input);
+    const std::map<std::string, std::string> before = files_under(c.target);
+    const Ran r = batch({"--first", "1", "--output", "runs/g"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("which the run reads; an output there would become one of its inputs"),
+              std::string::npos)
+        << r.err;
+    std::map<std::string, std::string> after = files_under(c.target);
+    after.erase("run.json");  // the record of the run that did not end well
+    std::map<std::string, std::string> expected = before;
+    expected.erase("run.json");
+    EXPECT_EQ(after, expected);
+    ASSERT_EQ(::unlink(input.c_str()), 0);
+    ASSERT_EQ(::rename(kept.c_str(), input.c_str()), 0);
+  }
+}
+
+}  // namespace
