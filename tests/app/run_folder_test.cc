@@ -131,9 +131,9 @@ TEST_F(RunFolder, AnUnfinishedRunIsRefusedUntilItIsRunAgain) {
               std::string::npos)
         << refused.err;
     std::ostringstream page_out, page_err;
-    EXPECT_EQ(tessela::report_main({"--all", "--run", "runs/g", "-o", "page.html"}, page_out,
-                                   page_err),
-              2);
+    EXPECT_EQ(
+        tessela::report_main({"--all", "--run", "runs/g", "-o", "page.html"}, page_out, page_err),
+        2);
     EXPECT_NE(page_err.str().find("has not finished"), std::string::npos) << page_err.str();
     EXPECT_FALSE(test::exists("page.html"));
     // The command it names finishes it.
