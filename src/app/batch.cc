@@ -387,7 +387,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     return *done;
   }
   if (!options.demo.empty()) {
-    if (Status s = copy_demo(options.demo); !s.ok()) {
+    if (Status s = copy_demo(options.demo, files); !s.ok()) {
       diagnostics.error(s.message());
       return kExitFailed;
     }

@@ -238,7 +238,7 @@ Status prepare_page(const ReportOptions& options, OutputFolder& folder, PendingF
     }
     if (!options.scoring.stopwords.empty()) {
       bool listed = false;
-      inputs.push_back(stopwords_path(options.scoring.stopwords, listed));
+      inputs.push_back(stopwords_path(options.scoring.stopwords, share_folders(), listed));
     }
     for (const std::string& input : inputs) {
       FileId id;

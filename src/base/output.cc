@@ -227,10 +227,9 @@ std::string damage(const OutputFolder& folder, const Planned& p) {
     return "";
   }
   if (p.temporary.size != e.size) {
-    return quoted_path(folder.prefix() + e.temporary) + " (the new " +
-           quoted_path(e.final_name) + ") has " + std::to_string(p.temporary.size) +
-           " bytes where the run recorded " + std::to_string(e.size) +
-           ": it was cut short, most likely by a power loss";
+    return quoted_path(folder.prefix() + e.temporary) + " (the new " + quoted_path(e.final_name) +
+           ") has " + std::to_string(p.temporary.size) + " bytes where the run recorded " +
+           std::to_string(e.size) + ": it was cut short, most likely by a power loss";
   }
   return "";
 }
@@ -278,9 +277,9 @@ Status replay_journal(const OutputFolder& folder, Diagnostics& diagnostics) {
   if (!damaged.empty()) {
     const std::string journal = quoted_path(folder.prefix() + kJournalName);
     return Status::Error(journal + ": the files of an interrupted run are damaged: " + damaged +
-                         "; nothing is moved and nothing is written into " +
-                         shown_folder(folder) + " while the journal is there: look at them, " +
-                         "then remove " + journal + " and run again, which writes them anew");
+                         "; nothing is moved and nothing is written into " + shown_folder(folder) +
+                         " while the journal is there: look at them, " + "then remove " + journal +
+                         " and run again, which writes them anew");
   }
   bool finished = true;
   for (const Planned& p : plan) finished = finish_move(folder, p, diagnostics) && finished;

@@ -959,10 +959,10 @@ Status OperatorFileSnapshot::read(const std::string& path, uint64_t max_bytes,
     const StatusCode code = s.code() == StatusCode::kCannotOpen ? StatusCode::kCannotOpen
                             : s.code() == StatusCode::kMachine  ? StatusCode::kMachine
                                                                 : StatusCode::kCannotRead;
-    status_ = Status::Error(code, (code == StatusCode::kCannotOpen ? "cannot open: "
-                                                                   : "cannot read: ") +
-                                      s.what())
-                  .in_file(path);
+    status_ =
+        Status::Error(
+            code, (code == StatusCode::kCannotOpen ? "cannot open: " : "cannot read: ") + s.what())
+            .in_file(path);
     report_.findings.push_back({0, Severity::kError, utf8_to_cp1252(status_.what()), false});
     return status_;
   }

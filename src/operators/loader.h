@@ -38,7 +38,6 @@
 #include <string_view>
 #include <vector>
 
-
 #include "base/diagnostics.h"
 #include "base/files.h"
 #include "base/status.h"

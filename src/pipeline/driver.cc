@@ -93,9 +93,8 @@ AnnotationOptions annotation_options(const PipelineOptions& options) {
 // The names of the files a run writes into a cluster's folder, whatever
 // its options and rate: those an earlier run may have left there.
 bool cluster_file_of_ours(std::string_view name) {
-  return name == "Ranque_Inicial.txt" || name == "Ranque_Final.txt" ||
-         name == kExplanationFile || name == kGraphFile ||
-         (name.starts_with("resCluster") && name.ends_with(".txt"));
+  return name == "Ranque_Inicial.txt" || name == "Ranque_Final.txt" || name == kExplanationFile ||
+         name == kGraphFile || (name.starts_with("resCluster") && name.ends_with(".txt"));
 }
 
 // A folder the run writes into must not be one it reads from: a cluster's
@@ -524,8 +523,8 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     diagnostics.error(s);
     return false;
   }
-  Setup setup{root.root, TC,      std::move(OPUSL), flag, nmaxdocs, &run.options,
-              "",        nullptr, nullptr,          {},   nullptr, false, {}};
+  Setup setup{root.root, TC, std::move(OPUSL), flag,  nmaxdocs, &run.options, "", nullptr,
+              nullptr,   {}, nullptr,          false, {}};
   setup.root_note = root_hint(root);
   OutputFolder top, clusters;
   if (Status s = open_folders(setup, diagnostics, top, clusters); !s.ok()) {

@@ -494,9 +494,9 @@ TEST_F(Fault, TheOperatorFileIsReadOnceBeforeAnyCluster) {
   const std::string original = get("operatorsv.xml");
   auto run = [](const tessela::FileOps& files, std::string& err) {
     std::ostringstream out, errors;
-    const int status = tessela::batch_main(
-        {"--first", "1", "--last", "2", "--output", "out", "--jobs", "1"}, out, errors, nullptr,
-        {}, files);
+    const int status =
+        tessela::batch_main({"--first", "1", "--last", "2", "--output", "out", "--jobs", "1"}, out,
+                            errors, nullptr, {}, files);
     err = errors.str();
     return status;
   };

@@ -173,13 +173,15 @@ std::string completed(const std::string& program, const std::vector<std::string>
     array += "'";
   }
   const std::string script =
-      "source '" + completion + "'\n" +
-      "spec=$(complete -p " + program + ")\n"
+      "source '" + completion + "'\n" + "spec=$(complete -p " + program +
+      ")\n"
       "function=${spec#complete -F }; function=${function%% *}\n"
-      "COMP_WORDS=(" + array + ")\n" +
-      "COMP_CWORD=" + std::to_string(words.size() - 1) + "\n" +
+      "COMP_WORDS=(" +
+      array + ")\n" + "COMP_CWORD=" + std::to_string(words.size() - 1) + "\n" +
       "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}\n"
-      "\"$function\" " + program + " \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+      "\"$function\" " +
+      program +
+      " \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
       "for offer in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"${offer//$'\\n'/<LF>}\"; done\n";
   test::write_file(workdir + "/complete.sh", script);
   test::RunResult r =
@@ -229,8 +231,9 @@ TEST(BashCompletion, NeverRunsWhatANameHolds) {
        {"\\$\\(touch\\ pwned1\\)", "\\`touch\\ pwned2\\`", "\\$\\(\\{touch\\,pwned3\\}\\)",
         "it\\'s\\ \\\"quoted\\\"", "two\\ words", "glob\\*\\?\\[ab\\]", "semi\\;touch\\ pwned4"}},
       // A prefix is a prefix, whatever it holds.
-      {"tessela-batch", {"tessela-batch", "--operator", "$("}, {"\\$\\(touch\\ pwned1\\)",
-                                                               "\\$\\(\\{touch\\,pwned3\\}\\)"}},
+      {"tessela-batch",
+       {"tessela-batch", "--operator", "$("},
+       {"\\$\\(touch\\ pwned1\\)", "\\$\\(\\{touch\\,pwned3\\}\\)"}},
       {"tessela-batch", {"tessela-batch", "--operator", "glob*"}, {"glob\\*\\?\\[ab\\]"}},
       {"tessela-batch", {"tessela-batch", "--operator", "g?ob"}, {}},
       // Files: names are globbed literally.

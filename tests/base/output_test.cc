@@ -286,11 +286,11 @@ TEST(OutputFolder, ADamagedSetIsAnErrorAndItsJournalStays) {
     ASSERT_TRUE(OutputFolder::open_given("c1", system_files(), folder).ok());
     Diagnostics d;
     const Status s = folder.recover(d);
-    EXPECT_EQ(s.message(), "'c1/.tessela-commit': the files of an interrupted run are damaged: " +
-                               c.damaged +
-                               "; nothing is moved and nothing is written into 'c1/' while the "
-                               "journal is there: look at them, then remove "
-                               "'c1/.tessela-commit' and run again, which writes them anew");
+    EXPECT_EQ(s.message(),
+              "'c1/.tessela-commit': the files of an interrupted run are damaged: " + c.damaged +
+                  "; nothing is moved and nothing is written into 'c1/' while the "
+                  "journal is there: look at them, then remove "
+                  "'c1/.tessela-commit' and run again, which writes them anew");
     EXPECT_EQ(test::read_file("c1/.tessela-commit"), journal);
     for (const auto& [name, bytes] : c.files) EXPECT_EQ(test::read_file("c1/" + name), bytes);
     std::vector<std::string> names_after;
@@ -466,9 +466,10 @@ TEST(OutputFolder, ASecondLockOnTheSameFolderFailsAtOnce) {
   ASSERT_TRUE(OutputFolder::open_given("", system_files(), first).ok());
   ASSERT_TRUE(OutputFolder::open_given(".", system_files(), second).ok());
   ASSERT_TRUE(first.lock().ok());
-  EXPECT_EQ(second.lock().message(),
-            "another run is writing into '.', or into a folder inside it; wait for it to end, or work in "
-            "another folder");
+  EXPECT_EQ(
+      second.lock().message(),
+      "another run is writing into '.', or into a folder inside it; wait for it to end, or work in "
+      "another folder");
   first = OutputFolder();
   EXPECT_TRUE(second.lock().ok());
 }
