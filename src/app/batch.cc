@@ -318,7 +318,10 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
   for (std::string& arg : cli.arguments_without(args, {"-C", "--jobs", "--quiet"})) {
     r.command_line.push_back(std::move(arg));
   }
-  r.label = options.label.empty() ? folder_name(options.pipeline.output) : options.label;
+  // A folder's name may hold control characters, which a label may not:
+  // they are written out, as tessela-eval shows a folder without a record.
+  r.label =
+      options.label.empty() ? control_escaped(folder_name(options.pipeline.output)) : options.label;
   r.first = options.first;
   r.last = options.last;
   r.operators = options.operators;

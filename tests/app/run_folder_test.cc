@@ -256,4 +256,47 @@ TEST_F(RunFolder, AFolderTheRunReadsIsNeverWritten) {
   }
 }
 
+// A folder named with control characters (a tab, a line end, a terminal's
+// escape) names its run with them written out, the same way whether the
+// run has a record or not: nothing eval prints holds one raw.
+TEST_F(RunFolder, ControlCharactersOfAFolderNeverReachTheOutput) {
+  struct Case {
+    std::string folder;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"t\tab", "t\\tab"},
+      {"line\nend", "line\\nend"},
+      {"red\x1b[31m", "red\\x1B[31m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    const std::string run = "runs/" + c.folder;
+    ASSERT_EQ(batch({"--all", "--output", run}).status, 0);
+    std::string in_json;  // the label as JSON writes it
+    for (char ch : c.shown) in_json += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    EXPECT_NE(test::read_file(run + "/run.json").find("\"label\": \"" + in_json + "\""),
+              std::string::npos);
+    for (bool recorded : {true, false}) {
+      if (!recorded) {
+        ASSERT_EQ(::unlink((run + "/run.json").c_str()), 0);
+      }
+      for (const char* format : {"table", "csv", "json"}) {
+        SCOPED_TRACE(std::string(format) + (recorded ? ", recorded" : ", no record"));
+        const Ran r = eval({"--all", "--run", run, "--format", format});
+        EXPECT_EQ(r.status, 0) << r.err;
+        for (size_t k = 0; k < r.out.size(); ++k) {
+          const unsigned char b = static_cast<unsigned char>(r.out[k]);
+          const bool line_end =
+              b == '\n' || (b == '\r' && k + 1 < r.out.size() && r.out[k + 1] == '\n');
+          EXPECT_TRUE((b >= 32 && b != 127) || line_end) << "byte " << k << ": " << int{b};
+        }
+        if (std::string(format) == "table") {
+          EXPECT_NE(r.out.find(recorded ? c.shown : "runs/" + c.shown), std::string::npos) << r.out;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
