@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 
 #include "app/cli.h"
 #include "app/experiment_file.h"
@@ -241,10 +243,12 @@ Status check_read_operators(const std::string& path, const std::vector<std::stri
     }
     return s.followed_by("no cluster is processed");
   }
+  // Each name once, in file order; a set keeps a file of many operators
+  // from taking time that grows with the square of their number.
   std::vector<std::string> known;
+  std::unordered_set<std::string_view> listed_once;
   for (const auto& op : operators) {
-    if (op->name != kRedundancyOperator &&
-        std::find(known.begin(), known.end(), op->name) == known.end()) {
+    if (op->name != kRedundancyOperator && listed_once.insert(op->name).second) {
       known.push_back(op->name);
     }
   }
