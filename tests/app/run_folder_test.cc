@@ -299,4 +299,21 @@ TEST_F(RunFolder, ControlCharactersOfAFolderNeverReachTheOutput) {
   }
 }
 
+// What a run folder holds is what its record says: an explanation left in
+// the folder of a run made without --explain (by hand, or by an older
+// version) changes nothing of the page.
+TEST_F(RunFolder, TheReportTakesWhatARunHoldsFromItsRecord) {
+  ASSERT_EQ(batch({"--first", "1", "--explain", "--output", "runs/e"}).status, 0);
+  ASSERT_EQ(batch({"--first", "1", "--output", "runs/g"}).status, 0);
+  auto page = [](const std::string& name) {
+    std::ostringstream out, err;
+    EXPECT_EQ(tessela::report_main({"--first", "1", "--run", "runs/g", "-o", name}, out, err), 0)
+        << err.str();
+    return test::read_file(name);
+  };
+  const std::string clean = page("clean.html");
+  fs::copy_file("runs/e/C1/Explicacao.txt", "runs/g/C1/Explicacao.txt");
+  EXPECT_EQ(page("stray.html"), clean);
+}
+
 }  // namespace
