@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -29,6 +30,12 @@ namespace tessela {
 
 namespace {
 
+// The folders the run's clusters are read from (annotation, texts,
+// reference summaries), by identity, links followed, each with the path it
+// was found at: a link can make one of them any folder at all, one the run
+// writes into among them.
+using InputFolders = std::map<std::pair<uint64_t, uint64_t>, std::string>;
+
 // What the clusters of one call share.
 struct Setup {
   std::string root;
@@ -50,8 +57,9 @@ struct Setup {
   // The output folder was made by this run: nothing in it is an input or
   // an earlier run's file.
   bool output_fresh = false;
-  // The identity of the folder files that are not a cluster's go to.
-  FileId top_id;
+  // The folders the clusters are read from, when the run writes into
+  // folders that were there before it (in a folder it made, none can be).
+  InputFolders inputs;
 };
 
 // Everything one cluster prints and counts, kept until its turn comes so
@@ -97,25 +105,32 @@ bool cluster_file_of_ours(std::string_view name) {
          name == kGraphFile || (name.starts_with("resCluster") && name.ends_with(".txt"));
 }
 
-// A folder the run writes into must not be one it reads from: a cluster's
-// annotation, texts or reference summaries (a link can make one of them
-// any folder at all). Checked by identity, links followed.
-Status check_not_an_input(const Setup& setup, int32_t N, const OutputFolder& output) {
-  const FileId here = output.fresh() ? FileId{} : output.id();
-  const std::string cluster = cluster_folder(setup.root, N);
-  for (const char* input : {kAnnotationFolder, kTextsFolder, kSummariesFolder}) {
-    FileId id;
-    if (!identify(cluster + "/" + input, id)) continue;
-    for (const OutputFolder* out : {&output, setup.top}) {
-      const FileId written = out == &output ? here : setup.top_id;
-      if (written == FileId{} || !(id == written)) continue;
-      const std::string name = out->prefix().empty() ? "." : out->prefix();
-      return Status::Error(quoted_path(name) + " is " + quoted_path(cluster + "/" + input) +
-                           ", which the run reads; an output there would become one of its "
-                           "inputs, so write it elsewhere");
+std::pair<uint64_t, uint64_t> key_of(const FileId& id) {
+  return {static_cast<uint64_t>(id.device), static_cast<uint64_t>(id.inode)};
+}
+
+InputFolders input_folders(const std::string& root, int32_t first, int32_t last,
+                           const std::vector<int32_t>& listed) {
+  InputFolders inputs;
+  const int64_t count = run_cluster_count(first, last, listed);
+  for (int64_t i = 0; i < count; ++i) {
+    const std::string cluster = cluster_folder(root, run_cluster_at(first, listed, i));
+    for (const char* input : {kAnnotationFolder, kTextsFolder, kSummariesFolder}) {
+      FileId id;
+      if (identify(cluster + "/" + input, id)) inputs.emplace(key_of(id), cluster + "/" + input);
     }
   }
-  return Status();
+  return inputs;
+}
+
+// Fails when the folder open as output is one the run reads from.
+Status check_not_an_input(const InputFolders& inputs, const OutputFolder& output) {
+  const auto found = inputs.find(key_of(output.id()));
+  if (found == inputs.end()) return Status();
+  const std::string name = output.prefix().empty() ? "." : output.prefix();
+  return Status::Error(quoted_path(name) + " is " + quoted_path(found->second) +
+                       ", which the run reads; an output there would become one of its inputs, "
+                       "so write it elsewhere");
 }
 
 // The folder where cluster N's own files go, ready for this run's set: a
@@ -131,8 +146,8 @@ Status cluster_output_folder(const Setup& setup, int32_t N, Diagnostics& diagnos
   if (Status s = OutputFolder::open_child(*setup.clusters, name, create, folder); !s.ok()) {
     return s;
   }
-  if (!setup.output_fresh) {
-    if (Status s = check_not_an_input(setup, N, folder); !s.ok()) return s;
+  if (!folder.fresh()) {
+    if (Status s = check_not_an_input(setup.inputs, folder); !s.ok()) return s;
   }
   return folder.recover(diagnostics);
 }
@@ -535,7 +550,13 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   setup.clusters = run.options.output.empty() ? &clusters : &top;
   const bool output_run = !run.options.output.empty();
   setup.output_fresh = output_run && top.fresh();
-  if (!setup.output_fresh) setup.top_id = top.id();
+  if (!setup.output_fresh) {
+    setup.inputs = input_folders(setup.root, NC1, NC2, run.options.clusters);
+    if (Status s = check_not_an_input(setup.inputs, top); !s.ok()) {
+      diagnostics.error(s.followed_by("no cluster is processed"));
+      return false;
+    }
+  }
   const bool recorded = output_run && run.options.record;
   if (recorded && !mark_unfinished(run, setup, top)) {
     diagnostics.error("no cluster is processed");

@@ -214,7 +214,8 @@ TEST_F(RunFolder, RunsIntoNestedFoldersExcludeEachOther) {
 }
 
 // A cluster's input folder may be a link to anywhere, a folder of the run
-// among them: that cluster is refused and its inputs are never written.
+// among them: the run (when it is the run's folder) or the cluster is
+// refused, and nothing is written into the input.
 TEST_F(RunFolder, AFolderTheRunReadsIsNeverWritten) {
   const std::string c1 = "corpus/Lumenar 3.0/C1/";
   ASSERT_EQ(batch({"--first", "1", "--output", "runs/g"}).status, 0);
@@ -246,11 +247,7 @@ TEST_F(RunFolder, AFolderTheRunReadsIsNeverWritten) {
     EXPECT_NE(r.err.find("which the run reads; an output there would become one of its inputs"),
               std::string::npos)
         << r.err;
-    std::map<std::string, std::string> after = files_under(c.target);
-    after.erase("run.json");  // the record of the run that did not end well
-    std::map<std::string, std::string> expected = before;
-    expected.erase("run.json");
-    EXPECT_EQ(after, expected);
+    EXPECT_EQ(files_under(c.target), before);
     ASSERT_EQ(::unlink(input.c_str()), 0);
     ASSERT_EQ(::rename(kept.c_str(), input.c_str()), 0);
   }
