@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <new>
@@ -58,8 +59,11 @@ struct Setup {
   // an earlier run's file.
   bool output_fresh = false;
   // The folders the clusters are read from, when the run writes into
-  // folders that were there before it (in a folder it made, none can be).
+  // folders that were there before it (in a folder it made, none can be),
+  // and where links among them point at nothing yet, by the paths of the
+  // cluster folders the run would make there.
   InputFolders inputs;
+  std::map<std::string, std::string> dangling;
 };
 
 // Everything one cluster prints and counts, kept until its turn comes so
@@ -109,18 +113,30 @@ std::pair<uint64_t, uint64_t> key_of(const FileId& id) {
   return {static_cast<uint64_t>(id.device), static_cast<uint64_t>(id.inode)};
 }
 
-InputFolders input_folders(const std::string& root, int32_t first, int32_t last,
-                           const std::vector<int32_t>& listed) {
-  InputFolders inputs;
+// The input folders, and the paths that links among them point at where
+// nothing is yet (a folder the run would make there would become one).
+void input_folders(const std::string& root, int32_t first, int32_t last,
+                   const std::vector<int32_t>& listed, InputFolders& inputs,
+                   std::map<std::string, std::string>& dangling) {
   const int64_t count = run_cluster_count(first, last, listed);
   for (int64_t i = 0; i < count; ++i) {
     const std::string cluster = cluster_folder(root, run_cluster_at(first, listed, i));
     for (const char* input : {kAnnotationFolder, kTextsFolder, kSummariesFolder}) {
+      const std::string path = cluster + "/" + input;
       FileId id;
-      if (identify(cluster + "/" + input, id)) inputs.emplace(key_of(id), cluster + "/" + input);
+      struct stat info;
+      if (identify(path, id)) {
+        inputs.emplace(key_of(id), path);
+      } else if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::path target = fs::read_symlink(path, error);
+        if (!error && target.is_relative()) target = fs::path(path).parent_path() / target;
+        if (!error) target = fs::weakly_canonical(target, error);
+        if (!error) dangling.emplace(target.string(), path);
+      }
     }
   }
-  return inputs;
 }
 
 // Fails when the folder open as output is one the run reads from.
@@ -143,6 +159,17 @@ Status cluster_output_folder(const Setup& setup, int32_t N, Diagnostics& diagnos
                          ": its folder cannot be opened");
   }
   const bool create = !setup.options->output.empty();
+  if (!setup.dangling.empty()) {
+    std::error_code error;
+    const std::string made =
+        std::filesystem::weakly_canonical(setup.options->output + "/" + name, error).string();
+    if (const auto found = setup.dangling.find(made); !error && found != setup.dangling.end()) {
+      return Status::Error(quoted_path(setup.clusters->prefix() + name) + " is where " +
+                           quoted_path(found->second) +
+                           " points, which the run reads; an output there would become one of "
+                           "its inputs, so write it elsewhere");
+    }
+  }
   if (Status s = OutputFolder::open_child(*setup.clusters, name, create, folder); !s.ok()) {
     return s;
   }
@@ -538,8 +565,9 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     diagnostics.error(s);
     return false;
   }
-  Setup setup{root.root, TC, std::move(OPUSL), flag,  nmaxdocs, &run.options, "", nullptr,
-              nullptr,   {}, nullptr,          false, {}};
+  Setup setup{root.root, TC,      std::move(OPUSL), flag, nmaxdocs, &run.options,
+              "",        nullptr, nullptr,          {},   nullptr,  false,
+              {},        {}};
   setup.root_note = root_hint(root);
   OutputFolder top, clusters;
   if (Status s = open_folders(setup, diagnostics, top, clusters); !s.ok()) {
@@ -551,7 +579,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   const bool output_run = !run.options.output.empty();
   setup.output_fresh = output_run && top.fresh();
   if (!setup.output_fresh) {
-    setup.inputs = input_folders(setup.root, NC1, NC2, run.options.clusters);
+    input_folders(setup.root, NC1, NC2, run.options.clusters, setup.inputs, setup.dangling);
     if (Status s = check_not_an_input(setup.inputs, top); !s.ok()) {
       diagnostics.error(s.followed_by("no cluster is processed"));
       return false;

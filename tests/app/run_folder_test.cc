@@ -251,6 +251,16 @@ TEST_F(RunFolder, AFolderTheRunReadsIsNeverWritten) {
     ASSERT_EQ(::unlink(input.c_str()), 0);
     ASSERT_EQ(::rename(kept.c_str(), input.c_str()), 0);
   }
+  // A link to where the run would make a cluster folder.
+  const std::string references = c1 + "Sumarios";
+  fs::remove_all(references);
+  fs::create_directory_symlink(fs::absolute("runs/g/C2"), references);
+  const Ran r = batch({"--first", "1", "--last", "2", "--output", "runs/g"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("'runs/g/C2' is where '" + references + "' points, which the run reads"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(test::exists("runs/g/C2"));
 }
 
 // A folder named with control characters (a tab, a line end, a terminal's
