@@ -634,9 +634,11 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   }
   OutputSet counts;
   counts.add(top.prefix() + "xrel.txt", counts_file(totals));
-  // Only a run that wrote every cluster is marked finished.
+  // Only a run that wrote every cluster is marked finished, and its record
+  // goes in last, alone: the one move that makes the run whole.
   const bool finished = ok;
-  if (recorded && finished) {
+  ok = counts.commit(diagnostics, top, setup.commit) && ok;
+  if (recorded && finished && ok) {
     RunRecord record = *run.options.record;
     record.corpus_root = root.root;
     std::vector<int32_t> ran;
@@ -645,9 +647,10 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     }
     record.inputs =
         run_input_digests(root.root, ran, operator_file, flag == 1, run.options.max_input_bytes);
-    counts.add(top.prefix() + kRunRecordFile, run_record_json(record));
+    OutputSet whole;
+    whole.add(top.prefix() + kRunRecordFile, run_record_json(record));
+    ok = whole.commit(diagnostics, top, setup.commit);
   }
-  ok = counts.commit(diagnostics, top, setup.commit) && ok;
   if (recorded && !finished) {
     diagnostics.note("the run did not end well" + unfinished_note(top));
   }

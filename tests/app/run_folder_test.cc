@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,7 +77,9 @@ class RunFolder : public testing::Test {
 // folder and the command that finishes it, until that command has run.
 TEST_F(RunFolder, AnUnfinishedRunIsRefusedUntilItIsRunAgain) {
   const std::vector<std::string> first = {"--all", "--output", "runs/g"};
-  const std::vector<std::string> second = {"--all", "--rate", "0.25", "--output", "runs/g"};
+  // One cluster at a time, so that the stop comes between two of them.
+  const std::vector<std::string> second = {"--all",  "--rate", "0.25", "--output",
+                                           "runs/g", "--jobs", "1"};
   std::atomic<bool> stop{false};
   struct Case {
     const char* what;
@@ -321,6 +325,48 @@ TEST_F(RunFolder, TheReportTakesWhatARunHoldsFromItsRecord) {
   const std::string clean = page("clean.html");
   fs::copy_file("runs/e/C1/Explicacao.txt", "runs/g/C1/Explicacao.txt");
   EXPECT_EQ(page("stray.html"), clean);
+}
+
+// Into a folder it makes, a run writes each file once under its name: no
+// temporary file, no journal, nothing removed or renamed, no look for what
+// cannot be there. Over an earlier run, each cluster's set replaces the
+// earlier one through its journal.
+TEST_F(RunFolder, AFreshFolderIsWrittenWithoutTemporaryFilesOrJournal) {
+  struct Calls {
+    std::mutex mutex;
+    std::vector<std::string> opened, renamed, removed;
+  } calls;
+  FileOps files = tessela::system_files();
+  files.open = [&calls, system = files.open](int at, const char* name, int flags, mode_t mode) {
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    calls.opened.push_back(name);
+    return system(at, name, flags, mode);
+  };
+  files.rename = [&calls, system = files.rename](int from_at, const char* from, int to_at,
+                                                 const char* to) {
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    calls.renamed.push_back(to);
+    return system(from_at, from, to_at, to);
+  };
+  files.unlink = [&calls, system = files.unlink](int at, const char* name, int flags) {
+    std::lock_guard<std::mutex> lock(calls.mutex);
+    calls.removed.push_back(name);
+    return system(at, name, flags);
+  };
+  ASSERT_EQ(batch({"--all", "--explain", "--output", "runs/g"}, files).status, 0);
+  EXPECT_EQ(calls.removed, std::vector<std::string>{});
+  // xrel.txt, and run.json, first marked unfinished, go in last, alone.
+  EXPECT_EQ(calls.renamed, (std::vector<std::string>{"xrel.txt", "run.json"}));
+  for (const std::string& name : calls.opened) {
+    EXPECT_EQ(name.find(".tessela-commit"), std::string::npos) << name;
+    if (name.find(".tessela-new") != std::string::npos) {
+      EXPECT_TRUE(name == ".xrel.txt.tessela-new" || name == ".run.json.tessela-new") << name;
+    }
+  }
+  calls.renamed.clear();
+  ASSERT_EQ(batch({"--all", "--output", "runs/g"}, files).status, 0);
+  EXPECT_EQ(std::count(calls.renamed.begin(), calls.renamed.end(), ".tessela-commit"), 4);
+  EXPECT_FALSE(test::exists("runs/g/C1/Explicacao.txt"));
 }
 
 }  // namespace
