@@ -278,7 +278,7 @@ Status replay_journal(const OutputFolder& folder, Diagnostics& diagnostics) {
     const std::string journal = quoted_path(folder.prefix() + kJournalName);
     return Status::Error(journal + ": the files of an interrupted run are damaged: " + damaged +
                          "; nothing is moved and nothing is written into " + shown_folder(folder) +
-                         " while the journal is there: look at them, " + "then remove " + journal +
+                         " while the journal is there: look at them, then remove " + journal +
                          " and run again, which writes them anew");
   }
   bool finished = true;

@@ -237,8 +237,9 @@ class PendingFile {
   Fd fd_;
 };
 
-// The names folder holds (but "." and ".."), read through its descriptor;
-// false when it cannot be read.
+// The names folder holds (but "." and ".."), read through its descriptor
+// (from its start: not from two threads at once on one folder); false when
+// it cannot be read.
 bool folder_names(const OutputFolder& folder, std::vector<std::string>& names);
 
 // Removes every regular file and link of folder whose name ours() claims
