@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/codepage.h"
@@ -79,9 +80,21 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
 // run that chooses it stops (one without rules is told so already).
 void idle_operators(const std::string& path, const OperatorList& list,
                     const OperatorFileReport& report, std::vector<CheckProblem>& problems) {
+  // The names with a rule that can run, found in one pass, so that a file
+  // of many operators is not searched again for each of them.
+  std::unordered_set<const OperatorRule*> idle;
+  for (const IdleRule& i : report.idle) {
+    if (i.rule) idle.insert(i.rule.get());
+  }
+  std::unordered_set<std::string_view> can_run;
+  for (const auto& op : list) {
+    for (const auto& rule : op->rules) {
+      if (!idle.count(rule.get())) can_run.insert(op->name);
+    }
+  }
   std::set<std::string> told;
   for (const auto& op : list) {
-    if (op->rules.empty() || !told.insert(op->name).second) continue;
+    if (op->rules.empty() || can_run.count(op->name) || !told.insert(op->name).second) continue;
     const Status s = check_chosen_operator(list, report, op->name)
                          .followed_by("a run that chooses it stops before any work");
     if (s.ok()) continue;
