@@ -369,4 +369,34 @@ TEST_F(RunFolder, AFreshFolderIsWrittenWithoutTemporaryFilesOrJournal) {
   EXPECT_FALSE(test::exists("runs/g/C1/Explicacao.txt"));
 }
 
+// A power loss without --sync cut a file the journal lists: the next run
+// fails (exit status 1) naming it, writes nothing into that folder and
+// keeps the journal; once the user has removed it, a run writes the
+// cluster anew.
+TEST_F(RunFolder, ADamagedSetStopsItsClusterUntilTheUserResolvesIt) {
+  ASSERT_EQ(batch({"--all", "--output", "runs/g"}).status, 0);
+  const std::string c1 = "runs/g/C1/";
+  const std::string journal =
+      tessela::journal_text({{".Ranque_Final.txt.tessela-new", "Ranque_Final.txt", 5000},
+                             {".Ranque_Inicial.txt.tessela-new", "Ranque_Inicial.txt",
+                              test::read_file(c1 + "Ranque_Inicial.txt").size()}});
+  test::write_file(c1 + tessela::kJournalName, journal);
+  const std::map<std::string, std::string> before = files_under(c1);
+  const Ran r = batch({"--all", "--output", "runs/g"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("'" + c1 +
+                       ".tessela-commit': the files of an interrupted run are "
+                       "damaged: '" +
+                       c1 + "Ranque_Final.txt' has "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("then remove '" + c1 + ".tessela-commit' and run again"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(files_under(c1), before);
+  EXPECT_NE(eval({"--all", "--run", "runs/g"}).status, 0);
+  ASSERT_EQ(::unlink((c1 + tessela::kJournalName).c_str()), 0);
+  EXPECT_EQ(batch({"--all", "--output", "runs/g"}).status, 0);
+  EXPECT_EQ(eval({"--all", "--run", "runs/g"}).status, 0);
+}
+
 }  // namespace
