@@ -347,11 +347,6 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
 
 }  // namespace
 
-Status check_operators(const std::string& path, const std::vector<std::string>& names) {
-  OperatorFileSnapshot snapshot;
-  return check_operators(path, names, snapshot);
-}
-
 Status check_operators(const std::string& path, const std::vector<std::string>& names,
                        OperatorFileSnapshot& snapshot) {
   return check_read_operators(path, names, kDefaultMaxInputBytes, system_files(), snapshot);
@@ -412,8 +407,8 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (checked.ok()) {
     // --max-input is about the corpus's texts; an operator file is the
     // user's own, held to the default limit alone.
-    checked = check_read_operators(options.operator_file, options.operators,
-                                   kDefaultMaxInputBytes, files, operators);
+    checked = check_read_operators(options.operator_file, options.operators, kDefaultMaxInputBytes,
+                                   files, operators);
   }
   if (checked.ok() && options.flag == 1) {
     checked = check_rerank_inputs(options.first, options.last);

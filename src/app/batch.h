@@ -45,15 +45,13 @@ struct BatchOptions {
 // message, when an option is unknown, repeated, or lacks a good value.
 Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& options);
 
-// The check a run makes of its operators before any work: fails when the
-// operator file at path cannot be read whole (naming it, and saying that
-// no cluster is processed), has no operator of one of names (naming the
-// operators it has, and the nearest), or has one none of whose rules can
-// run. The Python module, which runs the pipeline's stages itself, makes the
-// same check, so that it refuses what the program refuses.
-Status check_operators(const std::string& path, const std::vector<std::string>& names);
-// The same, keeping the file as it was read in snapshot, for the run that
-// follows to run that text and no other.
+// The check a run makes of its operators before any work: reads the
+// operator file at path once, into snapshot, which the run then runs, and
+// fails when it cannot be read whole (naming it, and saying that no cluster
+// is processed), has no operator of one of names (naming the operators it
+// has, and the nearest), or has one none of whose rules can run. The Python
+// module, which runs the pipeline's stages itself, makes the same check, so
+// that it refuses what the program refuses.
 Status check_operators(const std::string& path, const std::vector<std::string>& names,
                        OperatorFileSnapshot& snapshot);
 
