@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "base/output.h"
+#include "base/sha256.h"
 #include "base/strings.h"
 #include "base/xml.h"
 #include "corpus/annotation.h"
@@ -647,6 +648,13 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     }
     record.inputs =
         run_input_digests(root.root, ran, operator_file, flag == 1, run.options.max_input_bytes);
+    // The operator file is the text the run read before it began, however
+    // the file has changed since.
+    for (InputDigest& input : record.inputs) {
+      if (input.cluster == 0 && input.path == operator_file) {
+        input.sha256 = sha256_hex(setup.operators->bytes());
+      }
+    }
     OutputSet whole;
     whole.add(top.prefix() + kRunRecordFile, run_record_json(record));
     ok = whole.commit(diagnostics, top, setup.commit);
