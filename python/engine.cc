@@ -149,7 +149,6 @@ std::shared_ptr<Corpus> Corpus::open(const std::string& path, const CorpusOption
                                  ? absolute_path(operators)
                                  : corpus->folder_ + "/" + operators;
   }
-  corpus->cache_ = std::make_unique<OperatorFileCache>(corpus->operator_file_);
   return corpus;
 }
 
@@ -266,15 +265,16 @@ void Cluster::rank(const std::vector<std::string>& operators) {
         "operator_file= to Corpus");
   }
   ready_xml();
+  // The file is read once: the text checked is the text run.
+  OperatorFileSnapshot read;
   bool unknown_name = false;
-  const Status checked =
-      tessela::check_operators(corpus_->operator_file(), operators, "operators:", unknown_name);
+  const Status checked = tessela::check_operators(corpus_->operator_file(), operators,
+                                                  "operators:", unknown_name, read);
   if (unknown_name) throw Failure::usage(checked.message());
   check(checked);
   OutputSet unwritten;  // the ranking files, which the caller reads from the graph instead
   Diagnostics diagnostics;
-  check(ApplyCSmethods(graph_, operators, "", unwritten, diagnostics, nullptr, nullptr,
-                       &corpus_->operator_cache()));
+  check(ApplyCSmethods(graph_, operators, "", unwritten, diagnostics, nullptr, nullptr, &read));
 }
 
 std::vector<SentenceValue> Cluster::ranking(const std::vector<std::string>& operators) {

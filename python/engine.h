@@ -128,8 +128,6 @@ class Corpus {
   // The names of the operators of the operator file, in file order, each
   // once.
   std::vector<std::string> operators() const;
-  // The operator file as a run reads it for each cluster.
-  OperatorFileCache& operator_cache() const { return *cache_; }
   // root_hint() of the corpus root: why a cluster's path may not open.
   std::string root_hint() const;
 
@@ -138,7 +136,6 @@ class Corpus {
   CorpusRoot root_;
   std::string operator_file_;
   CorpusOptions options_;
-  std::unique_ptr<OperatorFileCache> cache_;
 };
 
 class Cluster {

@@ -11,7 +11,9 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 
 #include "app/cli.h"
 #include "app/experiment_file.h"
@@ -224,6 +226,56 @@ std::string listed(const std::vector<std::string>& names) {
   return out.empty() ? "none" : out;
 }
 
+// An operator file that cannot be read whole would give summaries that
+// look like any others without the operators it failed to give, and an
+// operator name that matches no operator, or one none of whose rules can
+// run, would run nothing: all are refused before any work.
+Status check_read_operators(const std::string& path, const std::vector<std::string>& names,
+                            uint64_t max_bytes, const FileOps& files,
+                            OperatorFileSnapshot& snapshot, std::string_view option = "--operator",
+                            bool* unknown_name = nullptr) {
+  if (unknown_name != nullptr) *unknown_name = false;
+  const OperatorList& operators = snapshot.operators();
+  const OperatorFileReport& report = snapshot.report();
+  if (Status s = snapshot.read(path, max_bytes, files); !s.ok()) {
+    if (s.code() == StatusCode::kCannotOpen) {
+      s = s.followed_by(
+          "copy the demo's to begin with (tessela-batch --demo demo && cp "
+          "demo/operatorsv.xml .), or name another with --operator-file");
+    }
+    return s.followed_by("no cluster is processed");
+  }
+  // Each name once, in file order; a set keeps a file of many operators
+  // from taking time that grows with the square of their number.
+  std::vector<std::string> known;
+  std::unordered_set<std::string_view> listed_once;
+  for (const auto& op : operators) {
+    if (op->name != kRedundancyOperator && listed_once.insert(op->name).second) {
+      known.push_back(op->name);
+    }
+  }
+  for (const std::string& name : names) {
+    bool found = std::any_of(operators.begin(), operators.end(),
+                             [&name](const auto& op) { return op->name == name; });
+    if (found) {
+      Status s = check_chosen_operator(operators, report, name);
+      if (!s.ok()) {
+        return s.in_file(path).followed_by(kIdleOperatorFix).followed_by("no cluster is processed");
+      }
+      continue;
+    }
+    if (unknown_name != nullptr) *unknown_name = true;
+    std::string message = std::string(option) + " " + shown(name) + ": " + quoted_path(path) +
+                          " has no operator of that name; its operators are " + listed(known);
+    std::vector<std::string_view> candidates(known.begin(), known.end());
+    if (std::optional<std::string> near = nearest(name, candidates)) {
+      message += "; did you mean " + shown(*near) + "?";
+    }
+    return Status::Error(message);
+  }
+  return Status();
+}
+
 // Re-ranking needs the external rankings: a range for which the working
 // folder holds none is a typing error.
 Status check_rerank_inputs(int32_t first, int32_t last) {
@@ -264,7 +316,8 @@ std::string folder_name(const std::string& folder) {
 
 // How the run is made, for DIR/run.json: the same command line gives the
 // same record, whatever --jobs and --quiet and wherever -C pointed from.
-RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& options) {
+RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& options,
+                     const OperatorFileSnapshot& operators) {
   RunRecord r;
   r.version = std::string(tessela_version());
   r.command_line = {"tessela-batch"};
@@ -272,7 +325,10 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
   for (std::string& arg : cli.arguments_without(args, {"-C", "--jobs", "--quiet"})) {
     r.command_line.push_back(std::move(arg));
   }
-  r.label = options.label.empty() ? folder_name(options.pipeline.output) : options.label;
+  // A folder's name may hold control characters, which a label may not:
+  // they are written out, as tessela-eval shows a folder without a record.
+  r.label =
+      options.label.empty() ? control_escaped(folder_name(options.pipeline.output)) : options.label;
   r.first = options.first;
   r.last = options.last;
   r.operators = options.operators;
@@ -287,65 +343,18 @@ RunRecord run_record(const std::vector<std::string>& args, const BatchOptions& o
   r.encoding = encoding_name(options.pipeline.encoding);
   r.output_encoding = encoding_name(options.pipeline.output_encoding);
   r.operator_file = options.operator_file;
-  std::string bytes;
-  // The file has been read whole before the run begins.
-  if (read_file(options.operator_file, options.pipeline.max_input_bytes, bytes).ok()) {
-    r.operator_file_sha256 = sha256_hex(bytes);
-  }
+  // The bytes every cluster runs.
+  r.operator_file_sha256 = sha256_hex(operators.bytes());
   return r;
 }
 
 }  // namespace
 
-// An operator file that cannot be read whole would give summaries that
-// look like any others without the operators it failed to give, and an
-// operator name that matches no operator, or one none of whose rules can
-// run, would run nothing: all are refused before any work.
-Status check_operators(const std::string& path, const std::vector<std::string>& names) {
-  bool unknown_name = false;
-  return check_operators(path, names, "--operator", unknown_name);
-}
-
 Status check_operators(const std::string& path, const std::vector<std::string>& names,
-                       std::string_view option, bool& unknown_name) {
-  unknown_name = false;
-  OperatorList operators;
-  OperatorFileReport report;
-  if (Status s = load_operator_file(path, operators, report); !s.ok()) {
-    if (s.code() == StatusCode::kCannotOpen) {
-      s = s.followed_by(
-          "copy the demo's to begin with (tessela-batch --demo demo && cp "
-          "demo/operatorsv.xml .), or name another with --operator-file");
-    }
-    return s.followed_by("no cluster is processed");
-  }
-  std::vector<std::string> known;
-  for (const auto& op : operators) {
-    if (op->name != kRedundancyOperator &&
-        std::find(known.begin(), known.end(), op->name) == known.end()) {
-      known.push_back(op->name);
-    }
-  }
-  for (const std::string& name : names) {
-    bool found = std::any_of(operators.begin(), operators.end(),
-                             [&name](const auto& op) { return op->name == name; });
-    if (found) {
-      Status s = check_chosen_operator(operators, report, name);
-      if (!s.ok()) {
-        return s.in_file(path).followed_by(kIdleOperatorFix).followed_by("no cluster is processed");
-      }
-      continue;
-    }
-    unknown_name = true;
-    std::string message = std::string(option) + " " + shown(name) + ": " + quoted_path(path) +
-                          " has no operator of that name; its operators are " + listed(known);
-    std::vector<std::string_view> candidates(known.begin(), known.end());
-    if (std::optional<std::string> near = nearest(name, candidates)) {
-      message += "; did you mean " + shown(*near) + "?";
-    }
-    return Status::Error(message);
-  }
-  return Status();
+                       std::string_view option, bool& unknown_name,
+                       OperatorFileSnapshot& snapshot) {
+  return check_read_operators(path, names, kDefaultMaxInputBytes, system_files(), snapshot, option,
+                              &unknown_name);
 }
 
 namespace {
@@ -385,7 +394,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     return *done;
   }
   if (!options.demo.empty()) {
-    if (Status s = copy_demo(options.demo); !s.ok()) {
+    if (Status s = copy_demo(options.demo, files); !s.ok()) {
       diagnostics.error(s.message());
       return kExitFailed;
     }
@@ -399,7 +408,13 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   if (checked.ok() && options.all) {
     checked = select_all_clusters(options.first, options.last, options.pipeline.clusters);
   }
-  if (checked.ok()) checked = check_operators(options.operator_file, options.operators);
+  OperatorFileSnapshot operators;
+  if (checked.ok()) {
+    // --max-input is about the corpus's texts; an operator file is the
+    // user's own, held to the default limit alone.
+    checked = check_read_operators(options.operator_file, options.operators, kDefaultMaxInputBytes,
+                                   files, operators);
+  }
   if (checked.ok() && options.flag == 1) {
     checked = check_rerank_inputs(options.first, options.last);
   }
@@ -407,7 +422,10 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
     diagnostics.error(checked);
     return kExitUsage;
   }
-  if (!options.pipeline.output.empty()) options.pipeline.record = run_record(args, options);
+  options.pipeline.operators = &operators;
+  if (!options.pipeline.output.empty()) {
+    options.pipeline.record = run_record(args, options, operators);
+  }
   options.pipeline.stop = stop;
   std::optional<ProgressLine> progress;
   options.pipeline.progress = start_progress(terminals, options.quiet, err, diagnostics, progress);

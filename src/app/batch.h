@@ -16,6 +16,7 @@
 #include "app/cli.h"
 #include "base/files.h"
 #include "base/status.h"
+#include "operators/loader.h"
 #include "pipeline/driver.h"
 
 namespace tessela {
@@ -45,19 +46,18 @@ struct BatchOptions {
 // message, when an option is unknown, repeated, or lacks a good value.
 Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& options);
 
-// The check a run makes of its operators before any work: fails when the
-// operator file at path cannot be read whole (naming it, and saying that
-// no cluster is processed), has no operator of one of names (naming the
-// operators it has, and the nearest), or has one none of whose rules can
-// run. The Python module, which runs the pipeline's stages itself, makes the
-// same check, so that it refuses what the program refuses.
-Status check_operators(const std::string& path, const std::vector<std::string>& names);
-// The same, naming the caller's way of giving the names in option
-// ("--operator", or the module's "operators" argument); unknown_name is set
-// when the failure is a name the file lacks, a mistake of the caller's
-// rather than a fault of the file.
+// The check a run makes of its operators before any work: reads the
+// operator file at path once, into snapshot, which the run then runs, and
+// fails when it cannot be read whole (naming it, and saying that no cluster
+// is processed), has no operator of one of names (naming the operators it
+// has, and the nearest), or has one none of whose rules can run. The Python
+// module, which runs the pipeline's stages itself, makes the same check, so
+// that it refuses what the program refuses. option names the caller's way
+// of giving the names ("--operator", or the module's "operators" argument);
+// unknown_name is set when the failure is a name the file lacks, a mistake
+// of the caller's rather than a fault of the file.
 Status check_operators(const std::string& path, const std::vector<std::string>& names,
-                       std::string_view option, bool& unknown_name);
+                       std::string_view option, bool& unknown_name, OperatorFileSnapshot& snapshot);
 
 // The one-line synopsis, and the full text --help prints.
 std::string batch_synopsis();

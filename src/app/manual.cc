@@ -191,19 +191,21 @@ std::string value_case(const std::string& synopsis, const HelpOption& option) {
   if (!words.empty()) {
     action = "COMPREPLY=($(IFS=' '; compgen -W '" + joined(words, " ") + "' -- \"$cur\"))";
   } else if (named && option.value == "NAME") {
-    action = "COMPREPLY=($(_tessela_operators \"$cur\"))";
+    action = "_tessela_operators \"$cur\"";
   } else if (option.names.back() == "--stopwords") {
     action =
         "compopt -o filenames 2>/dev/null\n"
-        "      COMPREPLY=($(_tessela_stopword_lists \"$cur\"; compgen -f -- \"$cur\"))";
+        "      _tessela_stopword_lists \"$cur\"\n"
+        "      _tessela_paths -f \"$cur\"";
   } else if (option.names.back() == "--model" && option.value == "MODEL") {
     action =
         "compopt -o filenames 2>/dev/null\n"
-        "      COMPREPLY=($(_tessela_models \"$cur\"; compgen -f -- \"$cur\"))";
+        "      _tessela_models \"$cur\"\n"
+        "      _tessela_paths -f \"$cur\"";
   } else if (option.value == "DIR" || option.value == "SRC") {
-    action = "compopt -o filenames 2>/dev/null\n      COMPREPLY=($(compgen -d -- \"$cur\"))";
+    action = "compopt -o filenames 2>/dev/null\n      _tessela_paths -d \"$cur\"";
   } else if (option.value == "FILE") {
-    action = "compopt -o filenames 2>/dev/null\n      COMPREPLY=($(compgen -f -- \"$cur\"))";
+    action = "compopt -o filenames 2>/dev/null\n      _tessela_paths -f \"$cur\"";
   } else {
     action = "COMPREPLY=()";  // a number or a size: nothing to offer
   }
@@ -218,19 +220,65 @@ _tessela_program_folder() {
   printf '%s\n' "${program%/*}"
 }
 
+# The word being completed as bash hands it over (quotes taken away), with
+# its backslashes taken away too: what the user means, as plain text.
+_tessela_word() {
+  local word=$1 out=
+  while [[ $word == *\\* ]]; do
+    out+=${word%%\\*}
+    word=${word#*\\}
+    out+=${word:0:1}
+    word=${word:1}
+  done
+  printf '%s' "$out$word"
+}
+
+# Adds to COMPREPLY each line of stdin that begins with $1, quoted as the
+# shell reads it back. A name is data: it is compared and quoted, never
+# expanded or run (so never given to compgen -W or eval).
+_tessela_matching() {
+  local name quoted
+  while IFS= read -r name; do
+    [[ -n $name && $name == "$1"* ]] || continue
+    printf -v quoted '%q' "$name"
+    COMPREPLY+=("$quoted")
+  done
+}
+
 # The operators of the working folder's operatorsv.xml (-C DIR, or the
 # current folder), as tessela-check reads them: those the menu shows.
 _tessela_operators() {
   local folder=. i
   for ((i = 1; i < COMP_CWORD; i++)); do
-    [[ ${COMP_WORDS[i]} == -C ]] && folder=${COMP_WORDS[i + 1]}
+    [[ ${COMP_WORDS[i]} == -C ]] && folder=$(_tessela_word "${COMP_WORDS[i + 1]}")
   done
-  folder=${folder/#\~/$HOME}
+  [[ $folder == \~/* ]] && folder=$HOME/${folder#\~/}
   local check
   check="$(_tessela_program_folder)/tessela-check"
   [[ -x $check ]] || check=tessela-check
-  compgen -W "$("$check" -C "$folder" 2>/dev/null |
-    sed -n 's/^\([^ ]*\): [0-9][0-9]* rules\{0,1\}, in the menu$/\1/p')" -- "$1"
+  _tessela_matching "$1" < <("$check" -C "$folder" 2>/dev/null |
+    sed -n 's/^\(.*\): [0-9][0-9]* rules\{0,1\}, in the menu$/\1/p')
+}
+
+# Adds to COMPREPLY the files (-f) or folders (-d) whose paths begin with
+# $2, found by a glob of $2 taken literally: nothing in the word or in a
+# name is expanded or run, and a name may hold any byte, a line end too.
+# bash quotes them as it inserts them (compopt -o filenames).
+_tessela_paths() {
+  local word=$2 path nullglob=-u dotglob=-u failglob=-u
+  shopt -q nullglob && nullglob=-s
+  shopt -q dotglob && dotglob=-s
+  shopt -q failglob && failglob=-s
+  shopt -s nullglob
+  shopt -u dotglob failglob
+  [[ $word == \~/* ]] && word=$HOME/${word#\~/}
+  for path in "$word"*; do
+    [[ $1 == -d && ! -d $path ]] && continue
+    COMPREPLY+=("$path")
+  done
+  shopt "$nullglob" nullglob
+  shopt "$dotglob" dotglob
+  shopt "$failglob" failglob
 }
 
 # The stopword lists installed with the programs (share/tessela/stopwords),
@@ -241,7 +289,7 @@ _tessela_stopword_lists() {
   for list in "$folder"/../share/tessela/stopwords/*.txt "$folder"/share/tessela/stopwords/*.txt; do
     [[ -f $list ]] || continue
     list=${list##*/}
-    [[ ${list%.txt} == "$1"* ]] && printf '%s\n' "${list%.txt}"
+    [[ ${list%.txt} == "$1"* ]] && COMPREPLY+=("${list%.txt}")
   done
 }
 
@@ -253,7 +301,7 @@ _tessela_models() {
   for model in "$folder"/../share/tessela/annotate/*.json "$folder"/share/tessela/annotate/*.json; do
     [[ -f $model ]] || continue
     model=${model##*/}
-    [[ ${model%.json} == "$1"* ]] && printf '%s\n' "${model%.json}"
+    [[ ${model%.json} == "$1"* ]] && COMPREPLY+=("${model%.json}")
   done
 }
 )bash";
@@ -370,9 +418,11 @@ std::string bash_completion(const HelpText& help) {
   script += kCompletionHelpers;
   script += "\n" + function +
             "() {\n"
-            "  local cur=${COMP_WORDS[COMP_CWORD]} prev=\n"
+            "  local cur prev=\n"
+            "  cur=$(_tessela_word \"${2-${COMP_WORDS[COMP_CWORD]}}\")\n"
             "  ((COMP_CWORD > 0)) && prev=${COMP_WORDS[COMP_CWORD - 1]}\n"
-            "  local IFS=$'\\n'\n";
+            "  local IFS=$'\\n'\n"
+            "  COMPREPLY=()\n";
   if (!cases.empty()) script += "  case $prev in\n" + cases + "  esac\n";
   const std::string offer_options =
       "COMPREPLY=($(IFS=' '; compgen -W '" + names + "' -- \"$cur\"))\n";
@@ -380,7 +430,7 @@ std::string bash_completion(const HelpText& help) {
     script += "  if [[ $cur == -* ]]; then\n    " + offer_options +
               "  else\n"
               "    compopt -o filenames 2>/dev/null\n"
-              "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+              "    _tessela_paths -f \"$cur\"\n"
               "  fi\n";
   } else {
     script += "  " + offer_options;

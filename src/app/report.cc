@@ -13,10 +13,12 @@
 #include "app/cli.h"
 #include "app/experiment_file.h"
 #include "app/scoring_options.h"
+#include "app/share.h"
 #include "base/diagnostics.h"
 #include "base/output.h"
 #include "base/strings.h"
 #include "corpus/corpus.h"
+#include "corpus/run_record.h"
 #include "report/experiment.h"
 #include "report/html.h"
 #include "report/workers.h"
@@ -226,7 +228,19 @@ Status prepare_page(const ReportOptions& options, OutputFolder& folder, PendingF
   }
   FileId target;
   if (identify(path, target)) {
-    for (const std::string& input : experiment_inputs(r)) {
+    std::vector<std::string> inputs = experiment_inputs(r);
+    // And what the report reads besides the clusters' files: each run's
+    // record and the stop word list.
+    for (const std::string& run : options.runs) {
+      std::string run_folder = run;
+      while (run_folder.size() > 1 && run_folder.back() == '/') run_folder.pop_back();
+      inputs.push_back(run_folder + "/" + kRunRecordFile);
+    }
+    if (!options.scoring.stopwords.empty()) {
+      bool listed = false;
+      inputs.push_back(stopwords_path(options.scoring.stopwords, share_folders(), listed));
+    }
+    for (const std::string& input : inputs) {
       FileId id;
       if (identify(input, id) && id == target) {
         return Status::Error("-o: " + quoted_path(path) + " is " + quoted_path(input) +

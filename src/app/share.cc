@@ -1,11 +1,18 @@
 #include "app/share.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "base/output.h"
 #include "base/strings.h"
 
 namespace tessela {
@@ -91,29 +98,114 @@ std::vector<std::string> installed_models() {
   return names;
 }
 
-Status copy_demo(const std::string& dest) { return copy_demo(dest, share_folders()); }
+namespace {
 
-Status copy_demo(const std::string& dest, const std::vector<std::string>& folders) {
+constexpr int kReadFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// Copies the file name of the folder open at from into the folder open at
+// to, as a new file (never through a link or over anything there), with
+// its mode and the owner's right to read and write it.
+Status copy_file_at(int from, int to, const char* name, mode_t mode, const FileOps& files) {
+  Fd in(::openat(from, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!in.valid()) return Status::Error(std::strerror(errno));
+  const mode_t own = (mode & 07777) | S_IRUSR | S_IWUSR;
+  Fd out(files.open(to, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, own));
+  if (!out.valid()) return Status::Error(std::strerror(errno));
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return Status::Error(std::strerror(errno));
+    if (n == 0) break;
+    for (ssize_t done = 0; done < n;) {
+      ssize_t w = files.write(out.get(), buffer + done, static_cast<size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) return Status::Error(std::strerror(errno));
+      done += w;
+    }
+  }
+  // The mode as asked, whatever the umask took away of the owner's rights.
+  if (::fchmod(out.get(), own) != 0 || out.close() != 0) {
+    return Status::Error(std::strerror(errno));
+  }
+  return Status();
+}
+
+// Copies what the folder open at from holds into the folder open at to,
+// each folder made anew and entered by its descriptor, never through a
+// link; shown is to's path for messages.
+Status copy_folder_at(int from, int to, const std::string& shown, const FileOps& files, int depth) {
+  if (depth > 32) return Status::Error(quoted_path(shown) + ": folders nested too deep");
+  Fd listing(::openat(from, ".", kReadFolder));
+  DIR* dir = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
+  if (dir == nullptr) return Status::Error(std::strerror(errno));
+  (void)listing.release();
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    const std::string path = shown + "/" + name;
+    struct stat info;
+    if (::fstatat(from, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      return Status::Error(quoted_path(path) + ": " + std::strerror(errno));
+    }
+    if (S_ISREG(info.st_mode)) {
+      if (Status s = copy_file_at(from, to, name.c_str(), info.st_mode, files); !s.ok()) {
+        return s.context("cannot copy " + quoted_path(path));
+      }
+      continue;
+    }
+    if (!S_ISDIR(info.st_mode)) continue;  // the demo holds files and folders alone
+    const mode_t own = (info.st_mode & 07777) | S_IRWXU;
+    if (files.make_folder(to, name.c_str(), own) != 0) {
+      return Status::Error("cannot create " + quoted_path(path) + ": " + std::strerror(errno));
+    }
+    Fd source(::openat(from, name.c_str(), kReadFolder | O_NOFOLLOW));
+    Fd made(files.open(to, name.c_str(), kReadFolder | O_NOFOLLOW, 0));
+    if (!source.valid() || !made.valid()) {
+      return Status::Error("cannot copy " + quoted_path(path) + ": " + std::strerror(errno));
+    }
+    if (Status s = copy_folder_at(source.get(), made.get(), path, files, depth + 1); !s.ok()) {
+      return s;
+    }
+    if (::fchmod(made.get(), own) != 0) {
+      return Status::Error("cannot copy " + quoted_path(path) + ": " + std::strerror(errno));
+    }
+  }
+  return Status();
+}
+
+}  // namespace
+
+Status copy_demo(const std::string& dest, const FileOps& files) {
+  return copy_demo(dest, share_folders(), files);
+}
+
+Status copy_demo(const std::string& dest, const std::vector<std::string>& folders,
+                 const FileOps& files) {
   std::string demo;
   if (Status s = find_shared("demo", folders, demo); !s.ok()) return s.context("--demo");
-  std::error_code error;
-  if (fs::exists(dest, error) && !(fs::is_directory(dest, error) && fs::is_empty(dest, error))) {
+  OutputFolder folder;
+  if (Status s = OutputFolder::open_owned(dest, true, files, folder); !s.ok()) {
+    return s.context("--demo");
+  }
+  std::vector<std::string> there;
+  if (!folder_names(folder, there) || !there.empty()) {
     return Status::Error("--demo: " + quoted_path(dest) +
                          " already exists and is not an empty folder; give a new one");
   }
-  fs::create_directories(dest, error);
-  if (!error) {
-    fs::copy(demo, dest, fs::copy_options::recursive, error);
+  Fd source(::open(demo.c_str(), kReadFolder));
+  if (!source.valid()) {
+    return Status::Error("--demo: cannot read " + quoted_path(demo) + ": " + std::strerror(errno));
   }
-  // Installed files may be read-only; the copy is the user's to run in.
-  for (auto it = fs::recursive_directory_iterator(dest, error);
-       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-    fs::permissions(it->path(), fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::add, error);
-  }
-  if (error) {
-    return Status::Error("--demo: cannot copy " + quoted_path(demo) + " to " + quoted_path(dest) +
-                         ": " + error.message());
+  std::string shown = dest;
+  while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  if (Status s = copy_folder_at(source.get(), folder.fd(), shown, files, 0); !s.ok()) {
+    return s.context("--demo");
   }
   return Status();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -44,9 +45,15 @@ std::string model_path(const std::string& value, bool& listed);
 std::vector<std::string> installed_models();
 
 // Copies the demo working folder into dest, which must not exist or be an
-// empty folder; what was copied stays when a file fails.
-Status copy_demo(const std::string& dest);
-Status copy_demo(const std::string& dest, const std::vector<std::string>& folders);
+// empty folder; what was copied stays when a file fails. Every folder of
+// dest's path is entered without following a link, and the copy is made
+// through the descriptors of the folders it makes, each file and folder
+// new and never through a link, so that a link planted in dest during the
+// copy makes it fail and changes nothing outside dest.
+Status copy_demo(const std::string& dest, const FileOps& files = system_files());
+// The same from the demo of the folders given.
+Status copy_demo(const std::string& dest, const std::vector<std::string>& folders,
+                 const FileOps& files = system_files());
 
 }  // namespace tessela
 

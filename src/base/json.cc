@@ -1,6 +1,8 @@
 #include "base/json.h"
 
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 #include "base/codepage.h"
 
@@ -86,12 +88,15 @@ class Parser {
       ++at_;
       return Status();
     }
+    // The names seen, so that an object of many members is read in time
+    // that grows with its size, not with its square.
+    std::unordered_set<std::string> seen;
     for (;;) {
       skip_space();
       if (done() || peek() != '"') return error("a member name is missing");
       std::string key;
       if (Status s = string(key); !s.ok()) return s;
-      if (out.find(key) != nullptr) return error("the member \"" + key + "\" is given twice");
+      if (!seen.insert(key).second) return error("the member \"" + key + "\" is given twice");
       skip_space();
       if (done() || peek() != ':') return error("':' is missing after a member name");
       ++at_;

@@ -4,12 +4,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 #include "base/strings.h"
@@ -205,31 +209,37 @@ Status plan_replay(const OutputFolder& folder, const std::vector<JournalEntry>& 
   return Status();
 }
 
+// What is wrong with one entry of a killed run's set, or "" when its move
+// can be finished (or was).
+std::string damage(const OutputFolder& folder, const Planned& p) {
+  const JournalEntry& e = *p.entry;
+  if (!p.temporary.exists) {
+    // Already moved, or never there.
+    if (!p.final_file.exists) {
+      return quoted_path(folder.prefix() + e.final_name) +
+             " is missing, though the interrupted run that wrote it had written it whole";
+    }
+    if (p.final_file.size < e.size) {
+      return quoted_path(folder.prefix() + e.final_name) + " has " +
+             std::to_string(p.final_file.size) + " bytes where the run that wrote it recorded " +
+             std::to_string(e.size) + ": it was cut short, most likely by a power loss";
+    }
+    return "";
+  }
+  if (p.temporary.size != e.size) {
+    return quoted_path(folder.prefix() + e.temporary) + " (the new " + quoted_path(e.final_name) +
+           ") has " + std::to_string(p.temporary.size) + " bytes where the run recorded " +
+           std::to_string(e.size) + ": it was cut short, most likely by a power loss";
+  }
+  return "";
+}
+
 // Finishes one move of a killed run; false when the journal must stay.
 bool finish_move(const OutputFolder& folder, const Planned& p, Diagnostics& diagnostics) {
   const JournalEntry& e = *p.entry;
   const std::string shown = quoted_path(folder.prefix() + e.final_name);
   const FileOps& files = folder.files();
-  if (!p.temporary.exists) {
-    // Already moved, or never there.
-    if (!p.final_file.exists) {
-      diagnostics.error(shown + " is missing, though the interrupted run that wrote it had " +
-                        "written it whole");
-    } else if (p.final_file.size < e.size) {
-      diagnostics.error(shown + " has " + std::to_string(p.final_file.size) +
-                        " bytes where the run that wrote it recorded " + std::to_string(e.size) +
-                        ": it was cut short, most likely by a power loss");
-    }
-    return true;
-  }
-  if (p.temporary.size != e.size) {
-    diagnostics.error(shown + ": the new file of the interrupted run has " +
-                      std::to_string(p.temporary.size) + " bytes where the run recorded " +
-                      std::to_string(e.size) +
-                      " (a power loss cut it short); the earlier file is kept");
-    files.unlink(folder.fd(), e.temporary.c_str(), 0);
-    return true;
-  }
+  if (!p.temporary.exists) return true;
   if (p.final_file.exists && files.unlink(folder.fd(), e.final_name.c_str(), 0) != 0 &&
       errno != ENOENT) {
     diagnostics.error("cannot finish the interrupted writing of " + shown + ": " + reason());
@@ -256,6 +266,21 @@ Status replay_journal(const OutputFolder& folder, Diagnostics& diagnostics) {
   if (checked.ok()) checked = parse_journal(bytes, entries);
   if (checked.ok()) checked = plan_replay(folder, entries, plan);
   if (!checked.ok()) return refused_journal(folder, checked);
+  // A set that lost a file cannot be made whole, old or new: it is left
+  // as it stands for the user, who alone can tell what to keep.
+  std::string damaged;
+  for (const Planned& p : plan) {
+    if (std::string why = damage(folder, p); !why.empty()) {
+      damaged += (damaged.empty() ? "" : "; ") + why;
+    }
+  }
+  if (!damaged.empty()) {
+    const std::string journal = quoted_path(folder.prefix() + kJournalName);
+    return Status::Error(journal + ": the files of an interrupted run are damaged: " + damaged +
+                         "; nothing is moved and nothing is written into " + shown_folder(folder) +
+                         " while the journal is there: look at them, then remove " + journal +
+                         " and run again, which writes them anew");
+  }
   bool finished = true;
   for (const Planned& p : plan) finished = finish_move(folder, p, diagnostics) && finished;
   if (!finished) {
@@ -270,27 +295,64 @@ Status replay_journal(const OutputFolder& folder, Diagnostics& diagnostics) {
   return Status();
 }
 
+// The names a folder holds (but "." and ".."), read through its own
+// descriptor; false when it cannot be read.
+bool list_names(int folder, std::vector<std::string>& names) {
+  names.clear();
+  if (::lseek(folder, 0, SEEK_SET) != 0) return false;
+  alignas(8) char buffer[1 << 15];
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (long at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+      const std::string_view name = e->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+      at += e->d_reclen;
+    }
+  }
+}
+
 // Removes the temporary files of this program's naming that a killed run
 // left: regular files and links only, never a folder.
 void remove_strays(const OutputFolder& folder) {
-  int copy = ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (copy < 0) return;
-  DIR* dir = ::fdopendir(copy);
-  if (dir == nullptr) {
-    ::close(copy);
-    return;
-  }
-  std::vector<std::string> strays;
-  while (dirent* e = ::readdir(dir)) {
-    if (e->d_name[0] != '.' || !final_name_of(e->d_name)) continue;
+  std::vector<std::string> names;
+  if (!list_names(folder.fd(), names)) return;
+  for (const std::string& name : names) {
+    if (name[0] != '.' || !final_name_of(name)) continue;
     Entry entry;
-    if (look_at(folder.fd(), e->d_name, entry).ok() &&
-        (S_ISREG(entry.mode) || S_ISLNK(entry.mode))) {
-      strays.emplace_back(e->d_name);
+    if (look_at(folder.fd(), name, entry).ok() && (S_ISREG(entry.mode) || S_ISLNK(entry.mode))) {
+      folder.files().unlink(folder.fd(), name.c_str(), 0);
     }
   }
-  ::closedir(dir);
-  for (const std::string& name : strays) folder.files().unlink(folder.fd(), name.c_str(), 0);
+}
+
+// Removes the files of the folder that ours() claims and the set just
+// written does not hold: regular files and links only, never a folder.
+bool remove_others(const OutputFolder& folder, const std::vector<std::string>& kept,
+                   const std::function<bool(std::string_view)>& ours, Diagnostics& diagnostics) {
+  std::vector<std::string> names;
+  if (!list_names(folder.fd(), names)) {
+    diagnostics.error("cannot read " + shown_folder(folder) + " to remove the files of an " +
+                      "earlier run: " + reason());
+    return false;
+  }
+  bool ok = true;
+  for (const std::string& name : names) {
+    if (!ours(name) || std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
+    Entry entry;
+    if (!look_at(folder.fd(), name, entry).ok() || !(S_ISREG(entry.mode) || S_ISLNK(entry.mode))) {
+      continue;
+    }
+    if (folder.files().unlink(folder.fd(), name.c_str(), 0) != 0 && errno != ENOENT) {
+      diagnostics.error("cannot remove " + quoted_path(folder.prefix() + name) +
+                        ", a file of an earlier run: " + reason());
+      ok = false;
+    }
+  }
+  return ok;
 }
 
 // The folder part of path when it is folder's, and the name after it.
@@ -367,6 +429,7 @@ Status OutputFolder::open_owned(const std::string& path, bool create, const File
     walked = "/";
   }
   size_t start = 0;
+  bool made = false;  // the last folder of the path was made here
   while (start <= path.size()) {
     size_t slash = path.find('/', start);
     const std::string part =
@@ -374,7 +437,8 @@ Status OutputFolder::open_owned(const std::string& path, bool create, const File
     start = slash == std::string::npos ? path.size() + 1 : slash + 1;
     if (part.empty() || part == ".") continue;
     walked += (walked.empty() || walked.back() == '/' ? "" : "/") + part;
-    if (create && files.make_folder(at, part.c_str(), 0777) != 0 && errno != EEXIST) {
+    made = create && files.make_folder(at, part.c_str(), 0777) == 0;
+    if (create && !made && errno != EEXIST) {
       return Status::Error("cannot create " + quoted_path(walked) + ": " + reason());
     }
     Fd next;
@@ -389,7 +453,9 @@ Status OutputFolder::open_owned(const std::string& path, bool create, const File
       return s.context("cannot open '.'");
     }
   }
-  return adopt(std::move(current), prefix_of(path), files, folder);
+  Status s = adopt(std::move(current), prefix_of(path), files, folder);
+  folder.fresh_ = made;
+  return s;
 }
 
 Status OutputFolder::open_given(const std::string& path, const FileOps& files,
@@ -407,15 +473,19 @@ Status OutputFolder::open_child(const OutputFolder& parent, const std::string& n
                                 OutputFolder& folder) {
   folder = OutputFolder();
   const std::string shown = parent.prefix() + name;
-  if (create && parent.files().make_folder(parent.fd(), name.c_str(), 0777) != 0 &&
-      errno != EEXIST) {
+  const bool made = create && parent.files().make_folder(parent.fd(), name.c_str(), 0777) == 0;
+  if (create && !made && errno != EEXIST) {
     return Status::Error("cannot create " + quoted_path(shown) + ": " + reason());
   }
   Fd fd;
   if (Status s = open_folder(parent.fd(), name, false, parent.files(), fd); !s.ok()) {
     return s.context("cannot write into " + quoted_path(shown));
   }
-  return adopt(std::move(fd), shown + "/", parent.files(), folder);
+  folder.fd_ = std::move(fd);
+  folder.prefix_ = shown + "/";
+  folder.files_ = &parent.files();
+  folder.fresh_ = made;
+  return Status();
 }
 
 Status OutputFolder::adopt(Fd fd, std::string prefix, const FileOps& files, OutputFolder& folder) {
@@ -427,22 +497,82 @@ Status OutputFolder::adopt(Fd fd, std::string prefix, const FileOps& files, Outp
   folder.fd_ = std::move(fd);
   folder.prefix_ = std::move(prefix);
   folder.files_ = &files;
-  folder.id_ = FileId{info.st_dev, info.st_ino};
   return Status();
 }
 
-Status OutputFolder::lock() {
-  if (::flock(fd(), LOCK_EX | LOCK_NB) == 0) return Status();
-  const std::string name = prefix_.size() > 1 ? prefix_.substr(0, prefix_.size() - 1) : prefix_;
-  const std::string shown = quoted_path(name.empty() ? "." : name);
-  if (errno == EWOULDBLOCK) {
-    return Status::Error("another run is writing into " + shown +
-                         "; wait for it to end, or work in another folder");
+FileId OutputFolder::id() const {
+  struct stat info;
+  if (::fstat(fd(), &info) != 0) return FileId{};
+  return FileId{info.st_dev, info.st_ino};
+}
+
+namespace {
+
+std::string shown_name(const std::string& prefix) {
+  const std::string name = prefix.size() > 1 ? prefix.substr(0, prefix.size() - 1) : prefix;
+  return quoted_path(name.empty() ? "." : name);
+}
+
+// The folders above the one open at fd, nearest first, each open (to be
+// locked) with the path messages name it by; as far up as they open.
+void open_folders_above(int fd, const std::string& path, std::vector<Fd>& above,
+                        std::vector<std::string>& names) {
+  std::error_code error;
+  std::filesystem::path at = std::filesystem::absolute(path.empty() ? "." : path, error);
+  if (error) return;
+  at = at.lexically_normal();
+  if (at.has_filename() == false && at.has_parent_path()) at = at.parent_path();
+  int from = fd;
+  struct stat before;
+  if (::fstat(fd, &before) != 0) return;
+  while (at.has_parent_path() && at.parent_path() != at) {
+    Fd up(::openat(from, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info;
+    if (!up.valid() || ::fstat(up.get(), &info) != 0) return;
+    if (info.st_dev == before.st_dev && info.st_ino == before.st_ino) return;  // the root
+    at = at.parent_path();
+    names.push_back(at.string());
+    before = info;
+    above.push_back(std::move(up));
+    from = above.back().get();
   }
-  return Status::Error("cannot lock " + shown + ": " + reason());
+}
+
+}  // namespace
+
+Status OutputFolder::lock() {
+  const std::string shown = shown_name(prefix_);
+  if (::flock(fd(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) {
+      return Status::Error("another run is writing into " + shown +
+                           ", or into a folder inside it; wait for it to end, or work in another "
+                           "folder");
+    }
+    return Status::Error("cannot lock " + shown + ": " + reason());
+  }
+  return Status();
+}
+
+Status OutputFolder::lock_with_parents(const std::string& path) {
+  if (Status s = lock(); !s.ok()) return s;
+  // Each folder above is held shared: runs into two folders side by side
+  // go on together, while one into a folder above waits for both.
+  std::vector<std::string> names;
+  open_folders_above(fd(), path, above_, names);
+  for (size_t k = 0; k < above_.size(); ++k) {
+    if (::flock(above_[k].get(), LOCK_SH | LOCK_NB) == 0) continue;
+    if (errno == EWOULDBLOCK) {
+      return Status::Error("another run is writing into " + quoted_path(names[k]) +
+                           ", which holds " + shown_name(prefix_) +
+                           "; wait for it to end, or work in another folder");
+    }
+  }
+  return Status();
 }
 
 Status OutputFolder::recover(Diagnostics& diagnostics) const {
+  // A folder this run made holds nothing of an earlier one.
+  if (fresh_) return Status();
   Entry journal;
   if (Status s = look_at(fd(), kJournalName, journal); !s.ok()) {
     return refused_journal(*this, s.context("cannot look at it"));
@@ -542,6 +672,43 @@ void note_kept(const OutputFolder& folder, size_t files, size_t failed, Diagnost
 
 }  // namespace
 
+namespace {
+
+// Writes each file under its own name into a folder this run made, which
+// holds nothing to keep: no temporary file, no journal, no look first.
+bool commit_fresh(std::vector<std::string> paths, std::vector<FileContent> contents,
+                  const OutputFolder& folder, Diagnostics& diagnostics) {
+  std::vector<std::string> made;
+  size_t failed = 0;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    std::optional<std::string> name = name_in(folder, paths[k]);
+    Status s;
+    bool created = false;
+    if (!name) {
+      s = Status::Error("it is not a file name of " + shown_folder(folder));
+    } else {
+      s = write_new_file(folder, *name, contents[k], false, created);
+      if (created) made.push_back(*name);
+    }
+    contents[k] = FileContent();
+    if (!s.ok()) {
+      diagnostics.error(std::string(created ? "cannot write " : "cannot create ") +
+                        quoted_path(paths[k]) + ": " + s.message());
+      ++failed;
+      if (created) {
+        folder.files().unlink(folder.fd(), made.back().c_str(), 0);
+        made.pop_back();
+      }
+    }
+  }
+  if (failed == 0) return true;
+  for (const std::string& name : made) folder.files().unlink(folder.fd(), name.c_str(), 0);
+  note_kept(folder, paths.size(), failed, diagnostics);
+  return false;
+}
+
+}  // namespace
+
 bool OutputSet::commit(Diagnostics& diagnostics, const OutputFolder& folder,
                        const CommitOptions& options) {
   std::vector<File> files = std::move(files_);
@@ -549,6 +716,11 @@ bool OutputSet::commit(Diagnostics& diagnostics, const OutputFolder& folder,
   if (files.empty()) return true;
   std::vector<std::string> paths;
   for (const File& f : files) paths.push_back(f.path);
+  if (folder.fresh() && !options.sync) {
+    std::vector<FileContent> contents;
+    for (File& f : files) contents.push_back(std::move(f.content));
+    return commit_fresh(std::move(paths), std::move(contents), folder, diagnostics);
+  }
   std::vector<std::string> names;
   const int errors_before = diagnostics.errors();
   if (!check_names(paths, folder, names, diagnostics)) {
@@ -609,6 +781,7 @@ bool OutputSet::commit(Diagnostics& diagnostics, const OutputFolder& folder,
       ok = false;
     }
   }
+  if (ok && options.ours) ok = remove_others(folder, names, options.ours, diagnostics);
   // A move that failed leaves the journal, for the next run to finish.
   if (journaled && ok) folder.files().unlink(folder.fd(), kJournalName, 0);
   return ok;
@@ -655,6 +828,16 @@ Status PendingFile::commit(std::string_view content, const CommitOptions& option
   }
   if (options.sync) return sync_folder(*folder_);
   return Status();
+}
+
+bool folder_names(const OutputFolder& folder, std::vector<std::string>& names) {
+  return list_names(folder.fd(), names);
+}
+
+bool remove_files_of_ours(const OutputFolder& folder,
+                          const std::function<bool(std::string_view name)>& ours,
+                          Diagnostics& diagnostics) {
+  return remove_others(folder, {}, ours, diagnostics);
 }
 
 Status check_finished(const std::string& folder) {

@@ -77,12 +77,26 @@ class OutputFolder {
   // otherwise the path with a final '/'.
   const std::string& prefix() const { return prefix_; }
   const FileOps& files() const { return *files_; }
-  FileId id() const { return id_; }
+  // The folder's identity, asked of the system at each call ({} when it
+  // cannot tell).
+  FileId id() const;
+  // Whether this object made the folder (open_owned's last folder, or
+  // open_child's): it then holds nothing of an earlier run, and until
+  // no_longer_fresh() a set is written into it without temporary files or
+  // journal (see OutputSet::commit).
+  bool fresh() const { return fresh_; }
+  void no_longer_fresh() { fresh_ = false; }
 
   // Takes an advisory lock on the folder, held while the object lives, so
   // that two runs never write into one folder at once. Fails at once,
-  // naming the folder, when another process holds it.
+  // naming the folder, when another process holds it, or holds a folder
+  // inside it with lock_with_parents().
   Status lock();
+  // The same, and a shared lock on every folder above it that opens (path
+  // is the one the folder was opened by, for messages): a run into a
+  // folder above or below one in use is refused, naming the folder, while
+  // runs into folders side by side go on together.
+  Status lock_with_parents(const std::string& path);
 
   // Makes the folder ready for this run's sets: finishes the moves its
   // journal lists, after checking every entry (only this program's own
@@ -90,9 +104,12 @@ class OutputFolder {
   // no links), then removes the temporary files of this program that
   // earlier runs left. A journal that fails any check is refused: nothing
   // is done, the journal stays for the user to look at, and the error
-  // names it; the folder must then not be written. A file the journal
-  // lists that is shorter than the journal recorded (a power loss cut it)
-  // is an error on diagnostics, the run going on.
+  // names it; the folder must then not be written. So is a set the
+  // journal shows damaged (a file it lists missing, or shorter than it
+  // recorded, as a power loss leaves one): nothing is moved, and the error
+  // names each damaged file and how to resolve it (look at them, remove the
+  // journal, and run again, which writes the set anew). A fresh() folder
+  // needs nothing.
   Status recover(Diagnostics& diagnostics) const;
 
  private:
@@ -101,13 +118,18 @@ class OutputFolder {
   Fd fd_;
   std::string prefix_;
   const FileOps* files_ = nullptr;
-  FileId id_;
+  bool fresh_ = false;
+  std::vector<Fd> above_;  // the folders above, held locked
 };
 
 struct CommitOptions {
   // Flush each temporary file, the journal and the folder to the disk
   // before the set counts as written.
   bool sync = false;
+  // When set, the files of the folder that it holds for this program's own
+  // (and that the set does not hold) are removed once the set is in place,
+  // so that the folder holds the files of one run only.
+  std::function<bool(std::string_view name)> ours;
 };
 
 // What a file is to hold: bytes of its own, and views into long texts that
@@ -174,7 +196,11 @@ class OutputSet {
   // reported through diagnostics ("cannot create 'path': reason"), every
   // temporary file of the set is removed, and every earlier file stays as
   // it was. False then. The set is empty afterwards. The folder must have
-  // been made ready with recover() by this run.
+  // been made ready with recover() by this run. Into a fresh() folder
+  // without sync, where there is nothing earlier to keep, each file is
+  // written under its own name at once (a kill part way leaves some of
+  // them, which the run's own record must then mark unfinished); after a
+  // failure the files the set made are removed all the same.
   bool commit(Diagnostics& diagnostics, const OutputFolder& folder,
               const CommitOptions& options = {});
 
@@ -210,6 +236,18 @@ class PendingFile {
   std::string name_;
   Fd fd_;
 };
+
+// The names folder holds (but "." and ".."), read through its descriptor
+// (from its start: not from two threads at once on one folder); false when
+// it cannot be read.
+bool folder_names(const OutputFolder& folder, std::vector<std::string>& names);
+
+// Removes every regular file and link of folder whose name ours() claims
+// (never a folder); false, each failure told through diagnostics, when
+// one cannot be removed or the folder cannot be read.
+bool remove_files_of_ours(const OutputFolder& folder,
+                          const std::function<bool(std::string_view name)>& ours,
+                          Diagnostics& diagnostics);
 
 // Whether a journal stands in folder (of any form): a run that wrote there
 // was interrupted before its files were all in place, and what the folder

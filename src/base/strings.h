@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessela {
 
@@ -56,6 +57,10 @@ std::optional<std::string> nearest(std::string_view word,
 
 // "1 word", "2 words".
 std::string count_of(size_t n, std::string_view thing);
+
+// The words as a shell command line that gives them back: a word of
+// letters, digits and "_./=:,+-@%" as it is, any other in single quotes.
+std::string shell_words(const std::vector<std::string>& words);
 
 }  // namespace tessela
 

@@ -64,13 +64,17 @@ Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes
       if (have >= cap) return too_large(have, max_bytes);
       bytes.resize(static_cast<size_t>(std::min<uint64_t>(cap, uint64_t{bytes.size()} * 2)));
     }
-    ssize_t n = files.read(fd.get(), bytes.data() + have, bytes.size() - have);
+    const size_t asked = bytes.size() - have;
+    ssize_t n = files.read(fd.get(), bytes.data() + have, asked);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno_status(StatusCode::kCannotRead);
     }
     if (n == 0) break;
     have += static_cast<size_t>(n);
+    // A regular file reads short only at its end: once it has given all it
+    // measured, a short read needs no second read to find the end.
+    if (have >= size && static_cast<size_t>(n) < asked) break;
   }
   bytes.resize(have);
   return Status();

@@ -9,8 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,13 @@
 namespace tessela {
 
 namespace {
+
+ssize_t read_some(const FileOps& files, int fd, char* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = files.read(fd, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
 
 // libxml2 2.12 made the error argument of its handlers const.
 #if LIBXML_VERSION >= 21200
@@ -101,11 +111,11 @@ struct ErrorState {
 
 class Streaming {
  public:
-  Streaming(const XmlHandler& handler, const FileOps& files) : handler_(handler), files_(files) {
-    errors_.handler = &handler;
-  }
+  explicit Streaming(const XmlHandler& handler) : handler_(handler) { errors_.handler = &handler; }
 
-  Status run(int fd) {
+  // Reads the bytes that source gives, a part a call (0 at the end, -1
+  // with errno when reading fails).
+  Status run(const std::function<ssize_t(char*, size_t)>& source) {
     xmlSAXHandler sax;
     std::memset(&sax, 0, sizeof sax);
     sax.initialized = XML_SAX2_MAGIC;
@@ -140,7 +150,7 @@ class Streaming {
     char buffer[1 << 15];
     int status = 0;
     while (status == 0 && !errors_.failed) {
-      ssize_t n = read_some(fd, buffer, sizeof buffer);
+      ssize_t n = source(buffer, sizeof buffer);
       if (n < 0) {
         errors_.failed = true;
         errors_.status = Status::Error(StatusCode::kCannotRead,
@@ -161,13 +171,6 @@ class Streaming {
   }
 
  private:
-  ssize_t read_some(int fd, char* buffer, size_t size) {
-    for (;;) {
-      ssize_t n = files_.read(fd, buffer, size);
-      if (n >= 0 || errno != EINTR) return n;
-    }
-  }
-
   static Streaming& of(void* ctx) {
     return *static_cast<Streaming*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
   }
@@ -304,7 +307,6 @@ class Streaming {
   };
 
   const XmlHandler& handler_;
-  const FileOps& files_;
   xmlParserCtxtPtr ctxt_ = nullptr;
   ErrorState errors_;
   std::vector<Open> open_;
@@ -324,7 +326,18 @@ class Reader {
   explicit Reader(const XmlHandler& handler) : handler_(handler) { errors_.handler = &handler; }
 
   Status run(const std::string& path) {
-    xmlTextReaderPtr r = xmlReaderForFile(path.c_str(), nullptr, kParseOptions);
+    return run(xmlReaderForFile(path.c_str(), nullptr, kParseOptions));
+  }
+  Status run(std::string_view bytes) {
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+      return Status::Error(StatusCode::kCannotRead, "cannot read: " + std::string(strerror(EFBIG)));
+    }
+    return run(xmlReaderForMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+                                  kParseOptions));
+  }
+
+ private:
+  Status run(xmlTextReaderPtr r) {
     if (r == nullptr) return Status::Error(StatusCode::kCannotOpen, "cannot open");
     xmlTextReaderSetStructuredErrorHandler(r, &Reader::on_error, this);
     Status result = events(r);
@@ -332,7 +345,6 @@ class Reader {
     return result;
   }
 
- private:
   Status events(xmlTextReaderPtr r) {
     std::vector<std::string> names, values;
     std::vector<XmlAttribute> attributes;
@@ -394,7 +406,7 @@ class Reader {
 };
 
 // Opens path for reading when it is a regular file.
-Status open_regular(const std::string& path, const FileOps& files, int& fd) {
+Status open_regular(const std::string& path, const FileOps& files, int& fd, off_t& size) {
   fd = files.open(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
   if (fd < 0) {
     return Status::Error(StatusCode::kCannotOpen,
@@ -406,6 +418,7 @@ Status open_regular(const std::string& path, const FileOps& files, int& fd) {
     fd = -1;
     return Status::Error(StatusCode::kCannotOpen, "cannot open: not a regular file");
   }
+  size = info.st_size;
   return Status();
 }
 
@@ -415,19 +428,44 @@ Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& han
                 const FileOps& files) {
   xmlSetGenericErrorFunc(nullptr, silent);
   int fd = -1;
-  if (Status s = open_regular(path, files, fd); !s.ok()) return s;
+  off_t measured = 0;
+  if (Status s = open_regular(path, files, fd, measured); !s.ok()) return s;
   Status result;
   if (parser == XmlParser::kPlain) {
     result = read_plain_xml(fd, handler, files);
     ::close(fd);
   } else if (parser == XmlParser::kStreaming) {
-    result = Streaming(handler, files).run(fd);
+    // A regular file reads short only at its end: once it has given the
+    // bytes it measured, a short read is the end, with no read to find it.
+    off_t have = 0;
+    bool ended = false;
+    result = Streaming(handler).run([&](char* buffer, size_t size) -> ssize_t {
+      if (ended) return 0;
+      const ssize_t n = read_some(files, fd, buffer, size);
+      if (n > 0) have += n;
+      ended = n > 0 && have >= measured && static_cast<size_t>(n) < size;
+      return n;
+    });
     ::close(fd);
   } else {
     ::close(fd);
     result = Reader(handler).run(path);
   }
   return result;
+}
+
+Status read_xml_bytes(std::string_view bytes, XmlParser parser, const XmlHandler& handler) {
+  xmlSetGenericErrorFunc(nullptr, silent);
+  if (parser == XmlParser::kReader) return Reader(handler).run(bytes);
+  if (parser == XmlParser::kPlain) {
+    return Status::Error(StatusCode::kUnsupported, "the plain reader reads files only");
+  }
+  return Streaming(handler).run([&bytes](char* buffer, size_t size) {
+    const size_t n = std::min(size, bytes.size());
+    std::memcpy(buffer, bytes.data(), n);
+    bytes.remove_prefix(n);
+    return static_cast<ssize_t>(n);
+  });
 }
 
 Status read_xml_with_fallback(const XmlPass& pass, XmlParser& kept) {

@@ -100,6 +100,11 @@ enum class XmlParser {
 Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler,
                 const FileOps& files = system_files());
 
+// The same over bytes held in memory (a file read once, so that every use
+// of it sees the same text), with the streaming parser or the pull reader;
+// the plain reader reads files only (kUnsupported).
+Status read_xml_bytes(std::string_view bytes, XmlParser parser, const XmlHandler& handler);
+
 // One reading of a file with the given parser, into a state of its own:
 // calls read_xml(path, parser, ...) with a handler over that state and
 // returns its status (with whatever context the caller adds).

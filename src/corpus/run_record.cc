@@ -203,6 +203,7 @@ void read_members(Members& m, RunRecord& r) {
   }
   if (m.present("inputs"))
     m.fail(read_inputs(*m.get("inputs", JsonValue::Type::kArray, "a list"), r.inputs));
+  if (m.present("finished")) m.flag("finished", r.finished);
   r.first = static_cast<int32_t>(first);
   r.last = static_cast<int32_t>(last);
   r.slots = static_cast<int32_t>(slots);
@@ -301,8 +302,9 @@ std::string run_record_json(const RunRecord& r) {
   member("operator_file", quoted(r.operator_file));
   member("operator_file_sha256",
          r.operator_file_sha256.empty() ? "null" : quoted(r.operator_file_sha256),
-         r.inputs.empty());
-  if (!r.inputs.empty()) member("inputs", input_list(r.inputs), true);
+         r.inputs.empty() && r.finished);
+  if (!r.inputs.empty()) member("inputs", input_list(r.inputs), r.finished);
+  if (!r.finished) member("finished", "false", true);
   return out + "}\n";
 }
 
@@ -333,6 +335,13 @@ Status read_run_record(const std::string& folder, std::optional<RunRecord>& reco
   RunRecord read;
   if (Status s = parse_run_record(bytes, read); !s.ok()) {
     return s.context("not a record of tessela-batch").in_file(path);
+  }
+  if (!read.finished) {
+    return Status::Error(
+        quoted_path(path) + ": the run that writes " + quoted_path(folder) +
+        " has not finished: it is still going on, or it was stopped or failed part way, so the " +
+        "folder may hold clusters of an earlier run; finish it by running again, in its working " +
+        "folder: " + shell_words(read.command_line));
   }
   record = std::move(read);
   return Status();

@@ -67,6 +67,10 @@ struct RunRecord {
   // Every input of the run (run_input_digests); a record made before
   // versions wrote them has none.
   std::vector<InputDigest> inputs;
+  // False while the run goes on, and after it when it stopped or failed
+  // part way: its folder may then hold clusters of an earlier run. Written
+  // only when false (a record without it is of a run that ended well).
+  bool finished = true;
 };
 
 // The files a run over clusters reads, in this order, each with its
@@ -96,7 +100,8 @@ Status parse_run_record(std::string_view json, RunRecord& record);
 
 // The record in folder/run.json: nullopt when the folder has none (a run
 // made before records were written, or by hand). Fails, naming the file,
-// when it is there but cannot be read or parsed.
+// when it is there but cannot be read or parsed, and when the run is not
+// finished (naming the command that finishes it).
 Status read_run_record(const std::string& folder, std::optional<RunRecord>& record);
 
 // How b was made otherwise than a, but for its preferences (the operators),

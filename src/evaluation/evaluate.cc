@@ -338,7 +338,9 @@ Status make_systems(const std::vector<std::string>& runs, std::optional<float> r
   const float given = rate.value_or(0.3f);
   for (const std::string& run : runs) {
     System s;
-    s.name = run;
+    // A folder's name is shown as it is, but for control characters,
+    // which would move the cursor or break a line of the table.
+    s.name = control_escaped(run);
     s.folder = run;
     s.rate = given;
     if (Status st = read_run_record(run, s.record); !st.ok()) return st;

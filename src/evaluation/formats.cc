@@ -6,6 +6,7 @@
 
 #include "base/codepage.h"
 #include "base/json.h"
+#include "base/strings.h"
 
 namespace tessela {
 
@@ -61,7 +62,7 @@ const std::vector<Measure>& measures_of(const Evaluation& e) { return e.settings
 // so that two tables of two reference sets can be told apart.
 std::string references_line(const Evaluation& evaluation) {
   if (evaluation.references.empty()) return "";
-  return "References from " + lenient_utf8(evaluation.references) + "/C<N>/\n";
+  return "References from " + control_escaped(lenient_utf8(evaluation.references)) + "/C<N>/\n";
 }
 
 std::string left_out_lines(const Evaluation& evaluation) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/codepage.h"
@@ -39,6 +41,7 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
     problems.push_back({path, line, Severity::kWarning, cp1252_to_utf8(text)});
   };
   bool has_redundancy = false;
+  std::unordered_map<std::string_view, size_t> first_of_name;
   for (size_t k = 0; k < list.size(); ++k) {
     const Operator_CST& op = *list[k];
     const std::string name = in_quotes(op.name);
@@ -52,18 +55,19 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
     } else if (op.rules.empty() && op.name != kGeneralOperator) {
       warn(op.line, "operator " + name + " has no rule to run, so it changes nothing");
     }
-    for (size_t j = 0; j < k; ++j) {
-      if (list[j]->name != op.name) continue;
-      if (list[j] == list[k]) {
-        warn(op.line, "operator " + name + " is listed twice, by two OperatorID end tags: " +
-                          (op.name == kRedundancyOperator ? "it runs twice after every preference"
-                                                          : "the menu shows it twice"));
-        break;
-      }
-      warn(op.line, "operator " + name + " is defined again (first at line " +
-                        std::to_string(list[j]->line) + "): " + what_a_second_one_does(op.name));
-      break;
+    // The first operator of the name, found in a map so that a file of
+    // many operators is checked in time that grows with their number.
+    const auto [first, is_first] = first_of_name.emplace(op.name, k);
+    if (is_first) continue;
+    const size_t j = first->second;
+    if (list[j] == list[k]) {
+      warn(op.line, "operator " + name + " is listed twice, by two OperatorID end tags: " +
+                        (op.name == kRedundancyOperator ? "it runs twice after every preference"
+                                                        : "the menu shows it twice"));
+      continue;
     }
+    warn(op.line, "operator " + name + " is defined again (first at line " +
+                      std::to_string(list[j]->line) + "): " + what_a_second_one_does(op.name));
   }
   // In a file that breaks off, the operator may lie past the break.
   if (whole_file && !has_redundancy) {
@@ -76,9 +80,21 @@ void check_list(const std::string& path, const OperatorList& list, bool whole_fi
 // run that chooses it stops (one without rules is told so already).
 void idle_operators(const std::string& path, const OperatorList& list,
                     const OperatorFileReport& report, std::vector<CheckProblem>& problems) {
+  // The names with a rule that can run, found in one pass, so that a file
+  // of many operators is not searched again for each of them.
+  std::unordered_set<const OperatorRule*> idle;
+  for (const IdleRule& i : report.idle) {
+    if (i.rule) idle.insert(i.rule.get());
+  }
+  std::unordered_set<std::string_view> can_run;
+  for (const auto& op : list) {
+    for (const auto& rule : op->rules) {
+      if (!idle.count(rule.get())) can_run.insert(op->name);
+    }
+  }
   std::set<std::string> told;
   for (const auto& op : list) {
-    if (op->rules.empty() || !told.insert(op->name).second) continue;
+    if (op->rules.empty() || can_run.count(op->name) || !told.insert(op->name).second) continue;
     const Status s = check_chosen_operator(list, report, op->name)
                          .followed_by("a run that chooses it stops before any work");
     if (s.ok()) continue;

@@ -13,6 +13,7 @@
 #include "base/codepage.h"
 #include "base/encoding.h"
 #include "base/strings.h"
+#include "base/text_file.h"
 #include "base/xml.h"
 #include "graph/graph.h"
 #include "operators/action_order.h"
@@ -819,10 +820,12 @@ class Builder {
   long last_line_ = 0;
 };
 
-Status run_pass(XmlParser parser, const std::string& path, OperatorList& list,
-                OperatorFileReport& report) {
+// One pass over the file at path, or over bytes when they are given.
+Status run_pass(XmlParser parser, const std::string& path, const std::string_view* bytes,
+                OperatorList& list, OperatorFileReport& report) {
   Builder builder(list, report);
-  Status s = read_xml(path, parser, handler_for(builder));
+  Status s = bytes ? read_xml_bytes(*bytes, parser, handler_for(builder))
+                   : read_xml(path, parser, handler_for(builder));
   if (s.ok()) {
     builder.finish();
   } else {
@@ -832,9 +835,8 @@ Status run_pass(XmlParser parser, const std::string& path, OperatorList& list,
   return s;
 }
 
-}  // namespace
-
-Status load_operator_file(const std::string& path, OperatorList& list, OperatorFileReport& report) {
+Status load_operators(const std::string& path, const std::string_view* bytes, OperatorList& list,
+                      OperatorFileReport& report) {
   // What each parser's pass built; only the pass that holds is kept.
   OperatorList built[2];
   OperatorFileReport noticed[2];
@@ -842,7 +844,7 @@ Status load_operator_file(const std::string& path, OperatorList& list, OperatorF
   Status s = read_xml_with_fallback(
       [&](XmlParser parser) {
         const size_t i = pass_index(parser);
-        return run_pass(parser, path, built[i], noticed[i]);
+        return run_pass(parser, path, bytes, built[i], noticed[i]);
       },
       kept);
   OperatorList& held = built[pass_index(kept)];
@@ -866,6 +868,17 @@ Status load_operator_file(const std::string& path, OperatorList& list, OperatorF
   report.idle.insert(report.idle.end(), held_report.idle.begin(), held_report.idle.end());
   if (report.document_line == 0) report.document_line = held_report.document_line;
   return s.in_file(path);
+}
+
+}  // namespace
+
+Status load_operator_file(const std::string& path, OperatorList& list, OperatorFileReport& report) {
+  return load_operators(path, nullptr, list, report);
+}
+
+Status load_operator_text(const std::string& path, std::string_view bytes, OperatorList& list,
+                          OperatorFileReport& report) {
+  return load_operators(path, &bytes, list, report);
 }
 
 Status load_operator_file(const std::string& path, OperatorList& list,
@@ -936,32 +949,29 @@ Status OperatorLoader(OperatorList& operators, Diagnostics& diagnostics) {
   return load_operators_for_run(kOperatorFile, operators, diagnostics);
 }
 
-namespace {
-
-// What tells one state of the file from another.
-std::optional<std::array<int64_t, 6>> stamp_of(const std::string& path) {
-  struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return std::array<int64_t, 6>{
-      static_cast<int64_t>(info.st_dev),          static_cast<int64_t>(info.st_ino),
-      static_cast<int64_t>(info.st_size),         static_cast<int64_t>(info.st_mtim.tv_sec),
-      static_cast<int64_t>(info.st_mtim.tv_nsec), static_cast<int64_t>(info.st_ctim.tv_nsec)};
+Status OperatorFileSnapshot::read(const std::string& path, uint64_t max_bytes,
+                                  const FileOps& files) {
+  path_ = path;
+  bytes_.clear();
+  operators_.clear();
+  report_ = OperatorFileReport();
+  if (Status s = read_file(path, max_bytes, bytes_, files); !s.ok()) {
+    const StatusCode code = s.code() == StatusCode::kCannotOpen ? StatusCode::kCannotOpen
+                            : s.code() == StatusCode::kMachine  ? StatusCode::kMachine
+                                                                : StatusCode::kCannotRead;
+    status_ =
+        Status::Error(
+            code, (code == StatusCode::kCannotOpen ? "cannot open: " : "cannot read: ") + s.what())
+            .in_file(path);
+    report_.findings.push_back({0, Severity::kError, utf8_to_cp1252(status_.what()), false});
+    return status_;
+  }
+  status_ = load_operator_text(path, bytes_, operators_, report_);
+  return status_;
 }
 
-}  // namespace
-
-Status OperatorFileCache::load(OperatorList& list, Diagnostics& diagnostics) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  std::optional<std::array<int64_t, 6>> stamp = stamp_of(path_);
-  if (!loaded_ || !stamp || *stamp != stamp_) {
-    operators_.clear();
-    OperatorFileReport report;
-    status_ = load_operator_file(path_, operators_, report);
-    findings_ = std::move(report.findings);
-    loaded_ = stamp.has_value();
-    if (stamp) stamp_ = *stamp;
-  }
-  tell_run(path_, findings_, diagnostics);
+Status OperatorFileSnapshot::load(OperatorList& list, Diagnostics& diagnostics) const {
+  tell_run(path_, report_.findings, diagnostics);
   list.insert(list.end(), operators_.begin(), operators_.end());
   return status_;
 }

@@ -38,10 +38,8 @@
 #include <string_view>
 #include <vector>
 
-#include <array>
-#include <mutex>
-
 #include "base/diagnostics.h"
+#include "base/files.h"
 #include "base/status.h"
 #include "operators/operator.h"
 
@@ -101,6 +99,9 @@ Status load_operator_file(const std::string& path, OperatorList& list,
                           std::vector<OperatorFinding>* findings = nullptr);
 // The same, filling report (appended to, as the list is).
 Status load_operator_file(const std::string& path, OperatorList& list, OperatorFileReport& report);
+// The same over the file's bytes, read already; path names it in messages.
+Status load_operator_text(const std::string& path, std::string_view bytes, OperatorList& list,
+                          OperatorFileReport& report);
 
 // Fails when choosing the operators named name (every one of that name of
 // list) would change no ranking: none of their rules can run (report is
@@ -119,26 +120,32 @@ inline constexpr char kIdleOperatorFix[] =
 // ("'operatorsv.xml': line 12: ...").
 Status OperatorLoader(OperatorList& operators, Diagnostics& diagnostics);
 
-// The operator file as a run reads it for each of its clusters: read again
-// only when the file has changed since the last reading (its identity, size
-// or time of change), so that an edit between two clusters takes effect as
-// it always has, without reading and parsing the file for every cluster of
-// a large run. Safe to use from several threads at once.
-class OperatorFileCache {
+// The operator file as a run reads it: once, whole, before any cluster,
+// so that every cluster runs the same text, the one whose digest the run
+// records, however the file changes while the run goes on. Filled by
+// read() from one thread; then const and safe to share between threads.
+class OperatorFileSnapshot {
  public:
-  explicit OperatorFileCache(std::string path = kOperatorFile) : path_(std::move(path)) {}
+  // Reads the file at path (at most max_bytes) and loads its operators.
+  // Fails as load_operator_file does (and for a file larger than
+  // max_bytes); the operators closed before a break are kept all the same.
+  Status read(const std::string& path, uint64_t max_bytes, const FileOps& files = system_files());
 
-  // What OperatorLoader gives: the operators as the file now stands, the
-  // findings meant for runs told once each through diagnostics.
-  Status load(OperatorList& list, Diagnostics& diagnostics);
+  const std::string& path() const { return path_; }
+  // The bytes read: what the operators were loaded from.
+  const std::string& bytes() const { return bytes_; }
+  const OperatorList& operators() const { return operators_; }
+  // What the loader noticed of the file.
+  const OperatorFileReport& report() const { return report_; }
+  // Appends the operators to list and tells diagnostics, once each, of
+  // the findings meant for runs; the status read() gave.
+  Status load(OperatorList& list, Diagnostics& diagnostics) const;
 
  private:
-  std::mutex mutex_;
   std::string path_;
-  bool loaded_ = false;
-  std::array<int64_t, 6> stamp_{};
+  std::string bytes_;
   OperatorList operators_;
-  std::vector<OperatorFinding> findings_;
+  OperatorFileReport report_;
   Status status_;
 };
 

@@ -1,8 +1,13 @@
 #include "pipeline/driver.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -11,6 +16,7 @@
 #include <thread>
 
 #include "base/output.h"
+#include "base/sha256.h"
 #include "base/strings.h"
 #include "base/xml.h"
 #include "corpus/annotation.h"
@@ -25,6 +31,12 @@
 namespace tessela {
 
 namespace {
+
+// The folders the run's clusters are read from (annotation, texts,
+// reference summaries), by identity, links followed, each with the path it
+// was found at: a link can make one of them any folder at all, one the run
+// writes into among them.
+using InputFolders = std::map<std::pair<uint64_t, uint64_t>, std::string>;
 
 // What the clusters of one call share.
 struct Setup {
@@ -43,7 +55,16 @@ struct Setup {
   const OutputFolder* top = nullptr;
   const OutputFolder* clusters = nullptr;
   CommitOptions commit;
-  OperatorFileCache* operators = nullptr;
+  const OperatorFileSnapshot* operators = nullptr;
+  // The output folder was made by this run: nothing in it is an input or
+  // an earlier run's file.
+  bool output_fresh = false;
+  // The folders the clusters are read from, when the run writes into
+  // folders that were there before it (in a folder it made, none can be),
+  // and where links among them point at nothing yet, by the paths of the
+  // cluster folders the run would make there.
+  InputFolders inputs;
+  std::map<std::string, std::string> dangling;
 };
 
 // Everything one cluster prints and counts, kept until its turn comes so
@@ -82,6 +103,53 @@ AnnotationOptions annotation_options(const PipelineOptions& options) {
   return a;
 }
 
+// The names of the files a run writes into a cluster's folder, whatever
+// its options and rate: those an earlier run may have left there.
+bool cluster_file_of_ours(std::string_view name) {
+  return name == "Ranque_Inicial.txt" || name == "Ranque_Final.txt" || name == kExplanationFile ||
+         name == kGraphFile || (name.starts_with("resCluster") && name.ends_with(".txt"));
+}
+
+std::pair<uint64_t, uint64_t> key_of(const FileId& id) {
+  return {static_cast<uint64_t>(id.device), static_cast<uint64_t>(id.inode)};
+}
+
+// The input folders, and the paths that links among them point at where
+// nothing is yet (a folder the run would make there would become one).
+void input_folders(const std::string& root, int32_t first, int32_t last,
+                   const std::vector<int32_t>& listed, InputFolders& inputs,
+                   std::map<std::string, std::string>& dangling) {
+  const int64_t count = run_cluster_count(first, last, listed);
+  for (int64_t i = 0; i < count; ++i) {
+    const std::string cluster = cluster_folder(root, run_cluster_at(first, listed, i));
+    for (const char* input : {kAnnotationFolder, kTextsFolder, kSummariesFolder}) {
+      const std::string path = cluster + "/" + input;
+      FileId id;
+      struct stat info;
+      if (identify(path, id)) {
+        inputs.emplace(key_of(id), path);
+      } else if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::path target = fs::read_symlink(path, error);
+        if (!error && target.is_relative()) target = fs::path(path).parent_path() / target;
+        if (!error) target = fs::weakly_canonical(target, error);
+        if (!error) dangling.emplace(target.string(), path);
+      }
+    }
+  }
+}
+
+// Fails when the folder open as output is one the run reads from.
+Status check_not_an_input(const InputFolders& inputs, const OutputFolder& output) {
+  const auto found = inputs.find(key_of(output.id()));
+  if (found == inputs.end()) return Status();
+  const std::string name = output.prefix().empty() ? "." : output.prefix();
+  return Status::Error(quoted_path(name) + " is " + quoted_path(found->second) +
+                       ", which the run reads; an output there would become one of its inputs, "
+                       "so write it elsewhere");
+}
+
 // The folder where cluster N's own files go, ready for this run's set: a
 // folder of the corpus is never made, one of the output folder is.
 Status cluster_output_folder(const Setup& setup, int32_t N, Diagnostics& diagnostics,
@@ -92,8 +160,22 @@ Status cluster_output_folder(const Setup& setup, int32_t N, Diagnostics& diagnos
                          ": its folder cannot be opened");
   }
   const bool create = !setup.options->output.empty();
+  if (!setup.dangling.empty()) {
+    std::error_code error;
+    const std::string made =
+        std::filesystem::weakly_canonical(setup.options->output + "/" + name, error).string();
+    if (const auto found = setup.dangling.find(made); !error && found != setup.dangling.end()) {
+      return Status::Error(quoted_path(setup.clusters->prefix() + name) + " is where " +
+                           quoted_path(found->second) +
+                           " points, which the run reads; an output there would become one of "
+                           "its inputs, so write it elsewhere");
+    }
+  }
   if (Status s = OutputFolder::open_child(*setup.clusters, name, create, folder); !s.ok()) {
     return s;
+  }
+  if (!folder.fresh()) {
+    if (Status s = check_not_an_input(setup.inputs, folder); !s.ok()) return s;
   }
   return folder.recover(diagnostics);
 }
@@ -139,8 +221,10 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
                                   options.explain ? &runs : nullptr,
                                   options.explain ? &initial : nullptr, setup.operators);
   if (!applied.ok()) {
-    r.diagnostics.error(applied);
-    ok = false;
+    // Files made without the chosen operators, or without Redundancy,
+    // would look like any others.
+    r.diagnostics.error(applied.followed_by("nothing is written for cluster " + std::to_string(N)));
+    return;
   }
   std::optional<Summary> summary;
   OutputSet top_files;
@@ -174,8 +258,11 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   if (options.graph)
     files.add(folder + kGraphFile, graph_dot(grafo, summary ? &*summary : nullptr));
   // The re-ranked file goes to another folder, in a set of its own: it is
-  // written only once the cluster's own files are.
-  const bool written = files.commit(r.diagnostics, output, setup.commit);
+  // written only once the cluster's own files are. A run folder keeps no
+  // file of an earlier run beside them.
+  CommitOptions commit = setup.commit;
+  if (!options.output.empty()) commit.ours = cluster_file_of_ours;
+  const bool written = files.commit(r.diagnostics, output, commit);
   ok = written && ok;
   if (written && !top_files.empty()) {
     ok = top_files.commit(r.diagnostics, *setup.top, setup.commit) && ok;
@@ -399,9 +486,74 @@ Status open_folders(const Setup& setup, Diagnostics& diagnostics, OutputFolder& 
     if (Status s = OutputFolder::open_owned(options.output, true, *options.files, top); !s.ok()) {
       return s;
     }
-    if (Status s = top.lock(); !s.ok()) return s;
+    if (Status s = top.lock_with_parents(options.output); !s.ok()) return s;
   }
   return top.recover(diagnostics);
+}
+
+// What a run that did not end well leaves its folder as.
+std::string unfinished_note(const OutputFolder& top) {
+  const std::string record = quoted_path(top.prefix() + kRunRecordFile);
+  return "; " + record + " marks the folder unfinished, and tessela-eval and tessela-report " +
+         "refuse it until the same command, run again, ends without an error";
+}
+
+bool in_run(const Setup& setup, int32_t first, int32_t last, int32_t N) {
+  const std::vector<int32_t>& listed = setup.options->clusters;
+  if (listed.empty()) return N >= first && N <= last;
+  return std::find(listed.begin(), listed.end(), N) != listed.end();
+}
+
+// Removes from the output folder what an earlier run left and this run
+// did not write: the cluster folders of other clusters (their files of
+// our naming, then the folder when nothing else is left in it) and
+// re-ranked rankings of other clusters or of a run without --rerank.
+bool remove_earlier_runs(const Setup& setup, int32_t first, int32_t last, OutputFolder& top,
+                         Diagnostics& diagnostics) {
+  std::vector<std::string> names;
+  if (!folder_names(top, names)) {
+    diagnostics.error("cannot read " + quoted_path(top.prefix()) +
+                      " to remove the files of an earlier run");
+    return false;
+  }
+  bool ok = true;
+  for (const std::string& name : names) {
+    std::optional<int32_t> n =
+        name.size() > 1 && name[0] == 'C' ? parse_int32(name.substr(1)) : std::nullopt;
+    if (!n || "C" + std::to_string(*n) != name || in_run(setup, first, last, *n)) continue;
+    OutputFolder stale;
+    if (!OutputFolder::open_child(top, name, false, stale).ok()) continue;
+    if (Status s = stale.recover(diagnostics); !s.ok()) {
+      diagnostics.error(s);
+      ok = false;
+      continue;
+    }
+    ok = remove_files_of_ours(stale, cluster_file_of_ours, diagnostics) && ok;
+    ::unlinkat(top.fd(), name.c_str(), AT_REMOVEDIR);  // only when it is empty
+  }
+  const bool rerank = setup.flag == 1;
+  auto stale_ranking = [&](std::string_view name) {
+    constexpr std::string_view kHead = "resPeloramaCST#";
+    if (!name.starts_with(kHead) || !name.ends_with(".txt")) return false;
+    std::optional<int32_t> n =
+        parse_int32(name.substr(kHead.size(), name.size() - kHead.size() - 4));
+    return !n || !rerank || !in_run(setup, first, last, *n);
+  };
+  return remove_files_of_ours(top, stale_ranking, diagnostics) && ok;
+}
+
+// The run's record with the run marked unfinished, written before any
+// cluster: a run that stops or fails part way leaves its folder marked so,
+// and the programs that read runs refuse it until a run of it ends well.
+bool mark_unfinished(const RunContext& run, const Setup& setup, OutputFolder& top) {
+  RunRecord record = *run.options.record;
+  record.corpus_root = setup.root;
+  record.finished = false;
+  OutputSet marked;
+  marked.add(top.prefix() + kRunRecordFile, run_record_json(record));
+  const bool ok = marked.commit(run.diagnostics, top, setup.commit);
+  top.no_longer_fresh();
+  return ok;
 }
 
 }  // namespace
@@ -415,7 +567,8 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     return false;
   }
   Setup setup{root.root, TC,      std::move(OPUSL), flag, nmaxdocs, &run.options,
-              "",        nullptr, nullptr,          {},   nullptr};
+              "",        nullptr, nullptr,          {},   nullptr,  false,
+              {},        {}};
   setup.root_note = root_hint(root);
   OutputFolder top, clusters;
   if (Status s = open_folders(setup, diagnostics, top, clusters); !s.ok()) {
@@ -424,11 +577,31 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   }
   setup.top = &top;
   setup.clusters = run.options.output.empty() ? &clusters : &top;
+  const bool output_run = !run.options.output.empty();
+  setup.output_fresh = output_run && top.fresh();
+  if (!setup.output_fresh) {
+    input_folders(setup.root, NC1, NC2, run.options.clusters, setup.inputs, setup.dangling);
+    if (Status s = check_not_an_input(setup.inputs, top); !s.ok()) {
+      diagnostics.error(s.followed_by("no cluster is processed"));
+      return false;
+    }
+  }
+  const bool recorded = output_run && run.options.record;
+  if (recorded && !mark_unfinished(run, setup, top)) {
+    diagnostics.error("no cluster is processed");
+    return false;
+  }
   setup.commit.sync = run.options.sync;
   const std::string operator_file =
       run.options.operator_file.empty() ? std::string(kOperatorFile) : run.options.operator_file;
-  OperatorFileCache operators(operator_file);
-  setup.operators = &operators;
+  OperatorFileSnapshot read_here;
+  setup.operators = run.options.operators;
+  if (setup.operators == nullptr) {
+    // A file that cannot be read is each cluster's error, as the console
+    // has it.
+    (void)read_here.read(operator_file, kDefaultMaxInputBytes, *run.options.files);
+    setup.operators = &read_here;
+  }
   if (run.options.jobs > 1) init_xml();
 
   bool ok = true;
@@ -451,17 +624,22 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
       });
   if (progress != nullptr) progress->finish();
   if (!complete) {
-    std::string kept = quoted_path(top.prefix() + "xrel.txt");
-    if (run.options.record && !run.options.output.empty()) {
-      kept += ", " + quoted_path(top.prefix() + kRunRecordFile);
-    }
-    diagnostics.error("the run was interrupted; " + kept +
-                      " and the clusters not reached are left as they were");
+    std::string said = "the run was interrupted; " + quoted_path(top.prefix() + "xrel.txt") +
+                       " and the clusters not reached are left as they were";
+    if (recorded) said += unfinished_note(top);
+    diagnostics.error(said);
     return false;
+  }
+  if (recorded && ok && !setup.output_fresh) {
+    ok = remove_earlier_runs(setup, NC1, NC2, top, diagnostics);
   }
   OutputSet counts;
   counts.add(top.prefix() + "xrel.txt", counts_file(totals));
-  if (run.options.record && !run.options.output.empty()) {
+  // Only a run that wrote every cluster is marked finished, and its record
+  // goes in last, alone: the one move that makes the run whole.
+  const bool finished = ok;
+  ok = counts.commit(diagnostics, top, setup.commit) && ok;
+  if (recorded && finished && ok) {
     RunRecord record = *run.options.record;
     record.corpus_root = root.root;
     std::vector<int32_t> ran;
@@ -470,9 +648,20 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     }
     record.inputs =
         run_input_digests(root.root, ran, operator_file, flag == 1, run.options.max_input_bytes);
-    counts.add(top.prefix() + kRunRecordFile, run_record_json(record));
+    // The operator file is the text the run read before it began, however
+    // the file has changed since.
+    for (InputDigest& input : record.inputs) {
+      if (input.cluster == 0 && input.path == operator_file) {
+        input.sha256 = sha256_hex(setup.operators->bytes());
+      }
+    }
+    OutputSet whole;
+    whole.add(top.prefix() + kRunRecordFile, run_record_json(record));
+    ok = whole.commit(diagnostics, top, setup.commit);
   }
-  ok = counts.commit(diagnostics, top, setup.commit) && ok;
+  if (recorded && !finished) {
+    diagnostics.note("the run did not end well" + unfinished_note(top));
+  }
   return ok;
 }
 

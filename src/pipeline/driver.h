@@ -23,6 +23,7 @@
 #include "base/progress.h"
 #include "base/text_file.h"
 #include "corpus/run_record.h"
+#include "operators/loader.h"
 
 namespace tessela {
 
@@ -40,6 +41,9 @@ struct PipelineOptions {
   bool graph = false;
   // The operator file, from the working folder; empty: "operatorsv.xml".
   std::string operator_file;
+  // The operator file as the run read it before it began, which every
+  // cluster runs; null: GraphLoader reads operator_file once itself.
+  const OperatorFileSnapshot* operators = nullptr;
   // Clusters processed at once; what the run prints and writes is the same
   // for any number.
   int jobs = 1;

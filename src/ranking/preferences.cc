@@ -17,17 +17,18 @@ std::vector<std::string> run_list(const std::vector<std::string>& OPUSL) {
 
 Status ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL, const std::string& folder,
                       OutputSet& out, Diagnostics& diagnostics, std::vector<OperatorRun>* runs,
-                      Ranking* initial, OperatorFileCache* cache) {
+                      Ranking* initial, const OperatorFileSnapshot* snapshot) {
   const std::vector<std::string> names = run_list(OPUSL);
   G.operador_geral();
   if (initial) *initial = G.ranque;
   G.imprimirRanke("Ranque_Inicial.txt", folder, out);
 
-  // Read afresh: the file may have been edited since the menu was built. A
-  // file broken half way still gives the operators closed before the break.
+  // The console reads the file afresh: it may have been edited since the
+  // menu was built. A file broken half way still gives the operators closed
+  // before the break.
   OperatorList operators;
   Status loaded =
-      cache ? cache->load(operators, diagnostics) : OperatorLoader(operators, diagnostics);
+      snapshot ? snapshot->load(operators, diagnostics) : OperatorLoader(operators, diagnostics);
 
   for (const std::string& name : names) {
     // Choosing "General" means the general ranking as it stands.

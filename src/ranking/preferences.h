@@ -40,11 +40,11 @@ std::vector<std::string> run_list(const std::vector<std::string>& OPUSL);
 // with its firings, its trace and the ranking before and after it. Fails when the operator file
 // could not be read whole; the ranking is complete all the same, with the operators that were read.
 // initial, when given, receives the general ranking; operators, when
-// given, is where the operator file is read from (a run's cache of it).
+// given, are the run's, read once before it began, in place of the file.
 Status ApplyCSmethods(GrafoCST& G, std::vector<std::string> OPUSL, const std::string& folder,
                       OutputSet& out, Diagnostics& diagnostics,
                       std::vector<OperatorRun>* runs = nullptr, Ranking* initial = nullptr,
-                      OperatorFileCache* operators = nullptr);
+                      const OperatorFileSnapshot* operators = nullptr);
 
 }  // namespace tessela
 

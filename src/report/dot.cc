@@ -32,22 +32,40 @@ constexpr const char* kColours[kCountedRelationTypes.size()] = {
 constexpr char kOtherColour[] = "#7f7f7f";
 constexpr char kRemovedColour[] = "#b0b0b0";
 
+// The longest text of a DOT string written whole: Graphviz's scanner
+// refuses a quoted string of 16,383 bytes or more.
+constexpr size_t kMaxDotText = 16000;
+
 // A DOT string: UTF-8, quotes and backslashes escaped, line ends as
 // spaces and other control characters as '?' (Graphviz reads a NUL as the
 // end of the file, and an SVG cannot hold them), '&' as "&amp;" (Graphviz
 // passes an entity through to the SVG, where "&#60;" would be read as
-// '<').
+// '<'). A text longer than kMaxDotText is cut at a character's start,
+// with " ..." after it.
 std::string dot_string(std::string_view cp1252) {
   std::string out = "\"";
+  size_t fits = out.size();  // where the last character that fits ends
+  bool cut = false;
   for (char c : cp1252_to_utf8(cp1252)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0) != 0x80) {
+      if (out.size() - 1 > kMaxDotText) {
+        cut = true;
+        break;
+      }
+      fits = out.size();
+    }
     if (c == '"' || c == '\\') out += '\\';
     if (c == '\n' || c == '\r') c = ' ';
     if (c == '&') {
       out += "&amp;";
       continue;
     }
-    const auto byte = static_cast<unsigned char>(c);
     out += byte < 32 || byte == 127 ? '?' : c;
+  }
+  if (cut || out.size() - 1 > kMaxDotText) {
+    out.resize(fits);
+    out += " ...";
   }
   return out + "\"";
 }

@@ -49,8 +49,11 @@ RunCluster read_run(const EvaluationRequest& scoring, TextEncoding encoding, siz
   }
   run.explanation_path = run.folder + "/" + kExplanationFile;
   // A run made without --explain has none, and says nothing of its
-  // rankings; one that is there must be readable.
-  if (exists(run.explanation_path)) {
+  // rankings; one that is there must be readable. A run's record says
+  // whether it was made with --explain, whatever files lie in its folder.
+  const System& made = scoring.systems[system];
+  const bool explained = !made.record || made.record->explain;
+  if (explained && exists(run.explanation_path)) {
     Status s = read_explanation(run.explanation_path, run.ranking);
     run.explanation_read = s.ok();
     if (!s.ok()) diagnostics.error(s);

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@
 
 #include "app/batch.h"
 #include "base/output.h"
+#include "base/sha256.h"
 #include "e2e_util.h"
 #include "files_util.h"
 #include "test_util.h"
@@ -484,6 +487,66 @@ TEST_F(Fault, InputsLargerThanTheLimitAreRefusedWithTheirSize) {
   EXPECT_FALSE(test::exists(at(kC1 + "Ranque_Inicial.txt")));
 }
 
+// The operator file is read once, before any cluster: what happens to it
+// later (replaced, broken, no descriptor left to open it) changes nothing
+// of the run, and run.json's digest names the text every cluster ran.
+TEST_F(Fault, TheOperatorFileIsReadOnceBeforeAnyCluster) {
+  const std::string original = get("operatorsv.xml");
+  auto run = [](const tessela::FileOps& files, std::string& err) {
+    std::ostringstream out, errors;
+    const int status =
+        tessela::batch_main({"--first", "1", "--last", "2", "--output", "out", "--jobs", "1"}, out,
+                            errors, nullptr, {}, files);
+    err = errors.str();
+    return status;
+  };
+  std::map<std::string, std::string> expected;
+  {
+    test::TempDir work;
+    test::copy_tree(dir_.path(), work.path());
+    std::string err;
+    ASSERT_EQ(run(tessela::system_files(), err), 0) << err;
+    for (const auto& e : fs::recursive_directory_iterator("out")) {
+      if (e.is_regular_file()) expected[e.path().string()] = test::read_file(e.path().string());
+    }
+  }
+  struct Case {
+    const char* what;
+    // What happens to the file once cluster 2 begins to be read.
+    std::function<void()> then;
+  };
+  const Case cases[] = {
+      {"replaced by another", [] { test::write_file("operatorsv.xml", "<Operators/>\n"); }},
+      {"broken", [] { test::write_file("operatorsv.xml", "<Operators><OperatorID"); }},
+      {"removed", [] { ::unlink("operatorsv.xml"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir work;  // entered: the program runs in this process
+    test::copy_tree(dir_.path(), work.path());
+    tessela::FileOps files = tessela::system_files();
+    // No descriptor is left for a second opening of the file.
+    files.open = [&c, system = tessela::system_files().open, opened = 0](
+                     int folder, const char* name, int flags, mode_t mode) mutable {
+      const std::string n = name;
+      if (n.find("operatorsv.xml") != std::string::npos && ++opened > 1) {
+        errno = EMFILE;
+        return -1;
+      }
+      if (n.find("C2/CST") != std::string::npos) c.then();
+      return system(folder, name, flags, mode);
+    };
+    std::string err;
+    EXPECT_EQ(run(files, err), 0) << err;
+    std::map<std::string, std::string> got;
+    for (const auto& e : fs::recursive_directory_iterator("out")) {
+      if (e.is_regular_file()) got[e.path().string()] = test::read_file(e.path().string());
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_NE(got["out/run.json"].find(tessela::sha256_hex(original)), std::string::npos);
+  }
+}
+
 // A working folder of generated clusters with the demo's operators; false
 // when gen-corpus failed.
 bool generate_work(const std::string& work, const std::string& sizes) {
@@ -613,8 +676,8 @@ TEST(Interruption, ASecondRunOnTheSameFolderFailsAtOnce) {
   EXPECT_EQ(second.status, 1);
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(second.err,
-            "tessela-batch: error: another run is writing into '.'; wait for it to end, or work "
-            "in another folder\n");
+            "tessela-batch: error: another run is writing into '.', or into a folder inside it; "
+            "wait for it to end, or work in another folder\n");
   test::RunResult stopped = first.kill(SIGTERM);
   EXPECT_EQ(stopped.status, 130);
   EXPECT_NE(stopped.err.find("tessela-batch: error: the run was interrupted; 'xrel.txt' and the "

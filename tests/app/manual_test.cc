@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,125 @@ TEST(ManualPage, EachProgramsPageShowsItsHelp) {
     for (const HelpOption& o : help.options) {
       EXPECT_NE(script.find(o.names.back()), std::string::npos) << o.names.back();
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// What completing `words` offers, as an interactive bash that has loaded
+// the program's completion finds it: the completion bash registered, then
+// its function, called as bash calls it. One offer a line, as COMPREPLY
+// holds it, a line end in it shown as "<LF>".
+std::string completed(const std::string& program, const std::vector<std::string>& words,
+                      const std::string& workdir) {
+  const std::string completion =
+      std::string(TESSELA_BINARY_DIR) + "/share/bash-completion/completions/" + program;
+  std::string array;
+  for (const std::string& w : words) {
+    array += " '";
+    for (char c : w) array += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    array += "'";
+  }
+  const std::string script =
+      "source '" + completion + "'\n" + "spec=$(complete -p " + program +
+      ")\n"
+      "function=${spec#complete -F }; function=${function%% *}\n"
+      "COMP_WORDS=(" +
+      array + ")\n" + "COMP_CWORD=" + std::to_string(words.size() - 1) + "\n" +
+      "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}\n"
+      "\"$function\" " +
+      program +
+      " \"${COMP_WORDS[COMP_CWORD]}\" \"${COMP_WORDS[COMP_CWORD-1]}\"\n"
+      "for offer in \"${COMPREPLY[@]}\"; do printf '%s\\n' \"${offer//$'\\n'/<LF>}\"; done\n";
+  test::write_file(workdir + "/complete.sh", script);
+  test::RunResult r =
+      test::run_shell("bash --norc --noprofile -i complete.sh 2>/dev/null", workdir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+std::string operator_named(const std::string& name) {
+  return "  <OperatorID OID=\"" + name +
+         "\">\n    <Rule RUID=\"1\">\n      <Condition>None Overlap</Condition>\n"
+         "      <Action>SOBE 2</Action>\n    </Rule>\n  </OperatorID>\n";
+}
+
+// Names read from a folder someone else prepared are data: completion
+// matches and quotes them, and never runs what they hold.
+TEST(BashCompletion, NeverRunsWhatANameHolds) {
+  test::TempDir dir(false);
+  const std::string work = dir.path() + "/work";
+  const std::vector<std::string> hostile = {
+      "$(touch pwned1)", "`touch pwned2`", "$({touch,pwned3})", "it's \"quoted\"",
+      "two words",       "glob*?[ab]",     "semi;touch pwned4"};
+  std::string operators = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Operators>\n";
+  for (const std::string& name : hostile) {
+    std::string attribute;
+    for (char c : name) attribute += c == '"' ? std::string("&quot;") : std::string(1, c);
+    operators += operator_named(attribute);
+  }
+  test::write_file(work + "/operatorsv.xml", operators + "</Operators>\n");
+  // Files and folders of such names, and one with a line end.
+  for (const std::string& name : {std::string("$(touch pwned5)"), std::string("`touch pwned6`"),
+                                  std::string("line\nend"), std::string("sp ace")}) {
+    test::write_file(work + "/" + name + ".txt", "x\n");
+  }
+  test::write_file(work + "/$(touch pwned7)/keep", "x\n");
+  struct Case {
+    std::string program;
+    std::vector<std::string> words;
+    // Operators are offered quoted, as they go onto the command line;
+    // paths as they are, for bash to quote.
+    std::vector<std::string> offers;
+  };
+  const std::vector<Case> cases = {
+      // Every operator, each quoted so that the shell reads back its name.
+      {"tessela-batch",
+       {"tessela-batch", "--operator", ""},
+       {"\\$\\(touch\\ pwned1\\)", "\\`touch\\ pwned2\\`", "\\$\\(\\{touch\\,pwned3\\}\\)",
+        "it\\'s\\ \\\"quoted\\\"", "two\\ words", "glob\\*\\?\\[ab\\]", "semi\\;touch\\ pwned4"}},
+      // A prefix is a prefix, whatever it holds.
+      {"tessela-batch",
+       {"tessela-batch", "--operator", "$("},
+       {"\\$\\(touch\\ pwned1\\)", "\\$\\(\\{touch\\,pwned3\\}\\)"}},
+      {"tessela-batch", {"tessela-batch", "--operator", "glob*"}, {"glob\\*\\?\\[ab\\]"}},
+      {"tessela-batch", {"tessela-batch", "--operator", "g?ob"}, {}},
+      // Files: names are globbed literally.
+      {"tessela-batch",
+       {"tessela-batch", "--operator-file", "$(touch"},
+       {"$(touch pwned5).txt", "$(touch pwned7)"}},
+      {"tessela-batch", {"tessela-batch", "--operator-file", "`"}, {"`touch pwned6`.txt"}},
+      {"tessela-batch", {"tessela-batch", "--operator-file", "line"}, {"line<LF>end.txt"}},
+      {"tessela-batch", {"tessela-batch", "--output", "$"}, {"$(touch pwned7)"}},
+      {"tessela-batch", {"tessela-batch", "--operator-file", "sp\\ a"}, {"sp ace.txt"}},
+      {"tessela-batch", {"tessela-batch", "--operator-file", "*"}, {}},
+      {"tessela-eval", {"tessela-eval", "--stopwords", "*"}, {}},
+      {"tessela-check", {"tessela-check", "$(touch pwned8)"}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.back());
+    std::string expected;
+    for (const std::string& offer : c.offers) expected += offer + "\n";
+    std::vector<std::string> got_lines;
+    const std::string got = completed(c.program, c.words, work);
+    std::string line;
+    for (char ch : got) {
+      if (ch == '\n') {
+        got_lines.push_back(line);
+        line.clear();
+      } else {
+        line += ch;
+      }
+    }
+    std::vector<std::string> want = c.offers;
+    std::sort(want.begin(), want.end());
+    std::sort(got_lines.begin(), got_lines.end());
+    EXPECT_EQ(got_lines, want);
+  }
+  for (int k = 1; k <= 8; ++k) {
+    EXPECT_FALSE(test::exists(work + "/pwned" + std::to_string(k))) << k;
   }
 }
 

@@ -428,6 +428,11 @@ TEST_F(ResourceLimits, TooLittleMemoryIsAnErrorNeverAnAbort) {
     }
   }
   EXPECT_TRUE(noted);
+  // The run finished, so that eval reads it.
+  ASSERT_EQ(test::run_program("tessela-batch", {"--first", "1", "--last", "60", "--output", "runs"},
+                              "", work)
+                .status,
+            0);
   // A reference too large for the memory left.
   test::write_file(work + "/corpus/Lumenar 3.0/C1/Sumarios/big.txt", std::string(96 << 20, 'a'));
   test::write_file(work + "/runs/C1/resCluster1v1._TC0.30.txt", "a\r\n");

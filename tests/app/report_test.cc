@@ -362,8 +362,10 @@ TEST_F(ReportDemo, APageOntoAnInputIsRefused) {
   struct Case {
     std::string output;
     std::string says;
+    std::vector<std::string> more = {};  // arguments besides report_args
   };
   const std::string c1 = "corpus/Lumenar 3.0/C1/";
+  test::write_file(work() + "/stop.txt", "de\r\na\r\n");
   const Case cases[] = {
       {c1 + "CST/Cluster1.xml", "-o: '" + c1 + "CST/Cluster1.xml' lies inside the 'CST' folder"},
       {c1 + "Sumarios/page.html", "-o: '" + c1 + "Sumarios/page.html' lies inside the 'Sumarios'"},
@@ -374,11 +376,18 @@ TEST_F(ReportDemo, APageOntoAnInputIsRefused) {
       {"runs/../runs/contexto/C2/Explicacao.txt",
        "-o: 'runs/../runs/contexto/C2/Explicacao.txt' is 'runs/contexto/C2/Explicacao.txt', "
        "which the report reads"},
+      {"runs/general/run.json",
+       "-o: 'runs/general/run.json' is 'runs/general/run.json', which the report reads"},
+      {"stop.txt",
+       "-o: 'stop.txt' is 'stop.txt', which the report reads",
+       {"--stopwords", "stop.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);
     const std::string before = test::read_file(work() + "/" + c.output);
-    test::RunResult r = report(report_args(c.output));
+    std::vector<std::string> args = report_args(c.output);
+    args.insert(args.begin(), c.more.begin(), c.more.end());
+    test::RunResult r = report(args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("tessela-report: error: " + c.says, 0), 0u) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;

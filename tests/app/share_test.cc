@@ -2,9 +2,15 @@
 // build tree keeps share/tessela beside its programs, this one included.
 #include "app/share.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <unordered_set>
 
@@ -75,6 +81,82 @@ TEST(Share, TheDemoIsCopiedIntoANewOrEmptyFolderOnly) {
   EXPECT_TRUE(copy_demo("empty").ok());
   EXPECT_EQ(copy_demo("new").message(),
             "--demo: 'new' already exists and is not an empty folder; give a new one");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace tessela;
+
+// Every entry under root with its mode and, for a file, its bytes.
+std::map<std::string, std::string> tree(const std::string& root) {
+  std::map<std::string, std::string> entries;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+    struct stat info;
+    ::lstat(e.path().c_str(), &info);
+    std::string what = std::to_string(info.st_mode);
+    if (S_ISREG(info.st_mode)) what += " " + test::read_file(e.path().string());
+    entries[e.path().string()] = what;
+  }
+  return entries;
+}
+
+// A link planted in the copy while it is made, where a folder or a file is
+// about to be, is never followed: the copy fails, and nothing outside the
+// copy's folder changes (its files nor their modes).
+TEST(Share, ALinkPlantedDuringTheDemoCopyIsNeverFollowed) {
+  struct Case {
+    const char* what;
+    // Called with the name about to be made, in the copy's folder open at
+    // folder, before it is made.
+    std::function<void(int folder, const std::string& name, const std::string& outside)> plant;
+  };
+  const Case cases[] = {
+      {"a link where a folder is to be made",
+       [](int folder, const std::string& name, const std::string& outside) {
+         if (name == "Lumenar 3.0") ::symlinkat(outside.c_str(), folder, name.c_str());
+       }},
+      {"a link where a file is to be made",
+       [](int folder, const std::string& name, const std::string& outside) {
+         if (name == "operatorsv.xml") {
+           ::symlinkat((outside + "/victim.txt").c_str(), folder, name.c_str());
+         }
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const std::string outside = dir.path() + "/outside";
+    test::write_file(outside + "/victim.txt", "mine\n");
+    ::chmod((outside + "/victim.txt").c_str(), 0400);
+    const auto before = tree(outside);
+    FileOps files = system_files();
+    files.make_folder = [&c, &outside, system = files.make_folder](int folder, const char* name,
+                                                                   mode_t mode) {
+      c.plant(folder, name, outside);
+      return system(folder, name, mode);
+    };
+    files.open = [&c, &outside, system = files.open](int folder, const char* name, int flags,
+                                                     mode_t mode) {
+      if (flags & O_CREAT) c.plant(folder, name, outside);
+      return system(folder, name, flags, mode);
+    };
+    EXPECT_FALSE(copy_demo("copy", files).ok());
+    EXPECT_EQ(tree(outside), before);
+  }
+}
+
+// And --demo copies the modes it copies with the owner's right to write.
+TEST(Share, TheDemoCopyIsTheOwnersToWrite) {
+  test::TempDir dir;
+  ASSERT_TRUE(copy_demo("copy").ok());
+  for (const auto& e : std::filesystem::recursive_directory_iterator("copy")) {
+    struct stat info;
+    ASSERT_EQ(::lstat(e.path().c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) << e.path();
+    EXPECT_EQ(info.st_mode & S_IWUSR, S_IWUSR) << e.path();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -245,24 +247,71 @@ TEST(OutputFolder, FinishesTheMovesOfAKilledRun) {
   EXPECT_TRUE(leftovers("c1").empty());
 }
 
-// Without --sync a power loss can leave a file empty or cut under its final
-// name; the journal recorded each size, so the next run notices.
-TEST(OutputFolder, AFileShorterThanItsJournalSaysIsAnError) {
-  test::TempDir dir;
-  test::write_file("c1/a.txt", "");
-  test::write_file("c1/b.txt", "old b");
-  test::write_file("c1/.b.txt.tessela-new", "ne");
-  test::write_file("c1/.tessela-commit", journal_text({{".a.txt.tessela-new", "a.txt", 5},
-                                                       {".b.txt.tessela-new", "b.txt", 5}}));
-  Diagnostics d;
-  ready("c1", d);
-  EXPECT_EQ(d.text(),
-            "error: 'c1/a.txt' has 0 bytes where the run that wrote it recorded 5: it was cut "
-            "short, most likely by a power loss\n"
-            "error: 'c1/b.txt': the new file of the interrupted run has 2 bytes where the run "
-            "recorded 5 (a power loss cut it short); the earlier file is kept\n");
-  EXPECT_EQ(test::read_file("c1/b.txt"), "old b");
-  EXPECT_TRUE(leftovers("c1").empty());
+// Without --sync a power loss can leave a file empty or cut, under its
+// final name or its temporary one; the journal recorded each size, so the
+// next run notices. Such a set cannot be made whole, old or new: nothing
+// is moved or removed, each damaged file is named with the way out, and
+// the journal stays until the user removes it.
+TEST(OutputFolder, ADamagedSetIsAnErrorAndItsJournalStays) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    std::string damaged;
+  };
+  const Case cases[] = {
+      {"a moved file cut short",
+       {{"a.txt", ""}, {"b.txt", "new b"}},
+       "'c1/a.txt' has 0 bytes where the run that wrote it recorded 5: it was cut short, most "
+       "likely by a power loss"},
+      {"a new file cut short before its move",
+       {{"a.txt", "new a"}, {"b.txt", "old b"}, {".b.txt.tessela-new", "ne"}},
+       "'c1/.b.txt.tessela-new' (the new 'b.txt') has 2 bytes where the run recorded 5: it was "
+       "cut short, most likely by a power loss"},
+      {"a moved file gone",
+       {{"b.txt", "new b"}},
+       "'c1/a.txt' is missing, though the interrupted run that wrote it had written it whole"},
+  };
+  const std::string journal =
+      journal_text({{".a.txt.tessela-new", "a.txt", 5}, {".b.txt.tessela-new", "b.txt", 5}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    fs::create_directory("c1");
+    for (const auto& [name, bytes] : c.files) test::write_file("c1/" + name, bytes);
+    test::write_file("c1/.tessela-commit", journal);
+    const auto before = fs::directory_iterator("c1");
+    std::vector<std::string> names_before;
+    for (const auto& e : before) names_before.push_back(e.path().filename().string());
+    OutputFolder folder;
+    ASSERT_TRUE(OutputFolder::open_given("c1", system_files(), folder).ok());
+    Diagnostics d;
+    const Status s = folder.recover(d);
+    EXPECT_EQ(s.message(),
+              "'c1/.tessela-commit': the files of an interrupted run are damaged: " + c.damaged +
+                  "; nothing is moved and nothing is written into 'c1/' while the "
+                  "journal is there: look at them, then remove "
+                  "'c1/.tessela-commit' and run again, which writes them anew");
+    EXPECT_EQ(test::read_file("c1/.tessela-commit"), journal);
+    for (const auto& [name, bytes] : c.files) EXPECT_EQ(test::read_file("c1/" + name), bytes);
+    std::vector<std::string> names_after;
+    for (const auto& e : fs::directory_iterator("c1")) {
+      names_after.push_back(e.path().filename().string());
+    }
+    std::sort(names_before.begin(), names_before.end());
+    std::sort(names_after.begin(), names_after.end());
+    EXPECT_EQ(names_after, names_before);
+    // Once the user has removed the journal, a run writes the set anew.
+    ASSERT_EQ(::unlink("c1/.tessela-commit"), 0);
+    OutputFolder again;
+    ASSERT_TRUE(OutputFolder::open_given("c1", system_files(), again).ok());
+    EXPECT_TRUE(again.recover(d).ok());
+    OutputSet out;
+    out.add("c1/a.txt", "new a");
+    out.add("c1/b.txt", "new b");
+    EXPECT_TRUE(out.commit(d, again));
+    EXPECT_EQ(test::read_file("c1/a.txt"), "new a");
+    EXPECT_TRUE(leftovers("c1").empty());
+  }
 }
 
 // A journal names only what the run that wrote it owns: anything else is
@@ -417,8 +466,10 @@ TEST(OutputFolder, ASecondLockOnTheSameFolderFailsAtOnce) {
   ASSERT_TRUE(OutputFolder::open_given("", system_files(), first).ok());
   ASSERT_TRUE(OutputFolder::open_given(".", system_files(), second).ok());
   ASSERT_TRUE(first.lock().ok());
-  EXPECT_EQ(second.lock().message(),
-            "another run is writing into '.'; wait for it to end, or work in another folder");
+  EXPECT_EQ(
+      second.lock().message(),
+      "another run is writing into '.', or into a folder inside it; wait for it to end, or work in "
+      "another folder");
   first = OutputFolder();
   EXPECT_TRUE(second.lock().ok());
 }

@@ -92,6 +92,39 @@ TEST_F(SmallCluster, AnySentenceMakesAGraphGraphvizReadsAndAWellFormedPicture) {
       << test::read_file(graph);
 }
 
+// A sentence of one long word (words joined by no-break spaces) makes a
+// tooltip longer than Graphviz reads in one string: it is cut, at a
+// character's start, with " ..." after it, and every string of the graph
+// stays within the limit.
+TEST_F(SmallCluster, ALongSentenceIsCutWithinGraphvizsLimits) {
+  const std::string text = dir_.path() + "/corpus/Lumenar 3.0/C1/Textos-fonte segmentados/D1_a.txt";
+  std::string word;
+  for (int k = 0; k < 4000; ++k) word += "\xe1gua\xa0";  // 6 bytes of UTF-8 each
+  test::write_file(text, word + "\n" + test::read_file(text).substr(25));
+  ASSERT_EQ(batch({"--graph"}).status, 0);
+  const std::string graph = dir_.path() + "/run/C1/" + kGraphFile;
+  const std::string dot = test::read_file(graph);
+  EXPECT_NE(dot.find("\xc3\xa1gua\xc2\xa0\xc3\xa1gua"), std::string::npos);
+  EXPECT_NE(dot.find(" ...\""), std::string::npos);
+  // Each quoted string, from its opening quote to its closing one.
+  size_t open = std::string::npos;
+  for (size_t k = 0; k < dot.size(); ++k) {
+    if (dot[k] == '\\') {
+      ++k;
+    } else if (dot[k] == '"') {
+      if (open == std::string::npos) {
+        open = k;
+      } else {
+        EXPECT_LE(k - open - 1, 16004u);
+        open = std::string::npos;
+      }
+    }
+  }
+  const std::string err = dir_.path() + "/dot.err";
+  ASSERT_EQ(std::system(("dot -Tsvg '" + graph + "' -o /dev/null 2>'" + err + "'").c_str()), 0)
+      << test::read_file(err);
+}
+
 // Asking for the explanation and the graph adds two files and changes no
 // byte of the others, nor of what the program prints, but for the run's
 // record, which says that it was asked for.
