@@ -30,6 +30,10 @@ std::vector<OptionDefinition> check_definitions() {
              "each condition whose relation no annotation uses, list\n"
              "every TYPE spelt otherwise than a counted type, and\n"
              "count for each rule the related pairs it holds for"),
+      option("--menu-names", "",
+             "print only the names of the operators the menu shows,\n"
+             "each followed by a NUL byte, as they are in the file\n"
+             "(for scripts and completion; nothing else is printed)"),
   };
 }
 
@@ -76,11 +80,15 @@ Status parse_check_command(const std::vector<std::string>& args, CheckCommand& c
   command.file = files.empty() ? std::string(kOperatorFile) : files[0];
   if (command.file.empty()) return Status::Error("the operator file's name is empty");
   command.corpus = cli.has("--corpus");
+  command.menu_names = cli.has("--menu-names");
+  if (command.corpus && command.menu_names) {
+    return Status::Error("--menu-names lists the operators alone: it takes no --corpus");
+  }
   return Status();
 }
 
 std::string check_synopsis() {
-  return "usage: tessela-check [-C DIR] [--corpus] [--operator-file FILE | FILE]";
+  return "usage: tessela-check [-C DIR] [--corpus | --menu-names] [--operator-file FILE | FILE]";
 }
 
 std::string check_usage() {
@@ -119,6 +127,8 @@ std::string check_usage() {
          "      rule counted over its related pairs\n"
          "  tessela-check demo/operatorsv.xml\n"
          "      checks the file demo/operatorsv.xml of the current folder\n"
+         "  tessela-check -C demo --menu-names | xargs -0 -n 1 echo\n"
+         "      the operators the console's menu offers, a line each\n"
          "\n"
          "Exit status: 0 when there is no error (warnings allowed), 1 when there\n"
          "is one, 2 for a bad command line or folder, or a corpus that --corpus\n"
@@ -151,6 +161,16 @@ int check_main(const std::vector<std::string>& args, std::ostream& out, std::ost
       options.corpus = &corpus;
     }
     const CheckReport report = check_operator_file(command.file, options);
+    if (command.menu_names) {
+      // Names as the file holds them, whatever bytes they hold: a NUL ends
+      // each, since no name can hold one.
+      std::string names;
+      for (const OperatorSummary& s : report.operators) {
+        if (s.in_menu) names += s.name + '\0';
+      }
+      out << names << std::flush;
+      return report.errors() > 0 ? kExitFailed : kExitOk;
+    }
     std::string text;
     for (const CheckProblem& p : report.problems) text += format_problem(p) + "\n";
     if (report.corpus_pairs) text += format_corpus_pairs(*report.corpus_pairs) + "\n";

@@ -14,9 +14,10 @@
 namespace tessela {
 
 struct CheckCommand {
-  std::string folder;   // -C: the working folder; empty for the current one
-  std::string file;     // the operator file, from the working folder
-  bool corpus = false;  // --corpus
+  std::string folder;       // -C: the working folder; empty for the current one
+  std::string file;         // the operator file, from the working folder
+  bool corpus = false;      // --corpus
+  bool menu_names = false;  // --menu-names: the menu's operators, NUL after each
   bool help = false;
   bool version = false;
 };

@@ -233,12 +233,12 @@ _tessela_word() {
   printf '%s' "$out$word"
 }
 
-# Adds to COMPREPLY each line of stdin that begins with $1, quoted as the
+# Adds to COMPREPLY each NUL-ended name of stdin that begins with $1, quoted as the
 # shell reads it back. A name is data: it is compared and quoted, never
 # expanded or run (so never given to compgen -W or eval).
 _tessela_matching() {
   local name quoted
-  while IFS= read -r name; do
+  while IFS= read -r -d '' name; do
     [[ -n $name && $name == "$1"* ]] || continue
     printf -v quoted '%q' "$name"
     COMPREPLY+=("$quoted")
@@ -256,8 +256,7 @@ _tessela_operators() {
   local check
   check="$(_tessela_program_folder)/tessela-check"
   [[ -x $check ]] || check=tessela-check
-  _tessela_matching "$1" < <("$check" -C "$folder" 2>/dev/null |
-    sed -n 's/^\(.*\): [0-9][0-9]* rules\{0,1\}, in the menu$/\1/p')
+  _tessela_matching "$1" < <("$check" -C "$folder" --menu-names 2>/dev/null)
 }
 
 # Adds to COMPREPLY the files (-f) or folders (-d) whose paths begin with

@@ -11,7 +11,8 @@
 
 namespace {
 
-const char kSynopsis[] = "usage: tessela-check [-C DIR] [--corpus] [--operator-file FILE | FILE]\n";
+const char kSynopsis[] =
+    "usage: tessela-check [-C DIR] [--corpus | --menu-names] [--operator-file FILE | FILE]\n";
 // The synopsis as a refused command line is told it.
 const std::string kSynopsisNote = std::string("tessela-check: note: ") + kSynopsis;
 
@@ -71,6 +72,31 @@ TEST(CheckProgram, DemoIsCleanWithAndWithoutItsCorpus) {
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
   }
+}
+
+// The names a script or the completion reads: the menu's operators alone,
+// each ended by a NUL, bytes as the file holds them (a tab too, which the
+// findings would write out as "\t").
+TEST(CheckProgram, MenuNamesAreTheMenusOperatorsEachEndedByANul) {
+  test::RunResult demo =
+      test::run_program("tessela-check", {"-C", "demo", "--menu-names"}, "", TESSELA_SOURCE_DIR);
+  EXPECT_EQ(demo.status, 0);
+  EXPECT_EQ(demo.out,
+            std::string("General\0Contexto\0Contradicao\0Autoria\0Evolucao_Temporal\0", 55));
+  EXPECT_EQ(demo.err, "");
+
+  test::TempDir dir(false);
+  test::write_file(dir.path() + "/operatorsv.xml",
+                   "<?xml version=\"1.0\"?>\n<Operators>\n<OperatorID OID=\"a&#9;b\">" +
+                       rule("Overlap") + "</OperatorID>\n<OperatorID OID=\"Redundancy\">" +
+                       rule("Identity") + "</OperatorID>\n</Operators>\n");
+  test::RunResult tab = test::run_program("tessela-check", {"--menu-names"}, "", dir.path());
+  EXPECT_EQ(tab.out, std::string("a\tb\0", 4));
+
+  test::RunResult both =
+      test::run_program("tessela-check", {"--corpus", "--menu-names"}, "", TESSELA_SOURCE_DIR);
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.out, "");
 }
 
 TEST(CheckProgram, ExitsByWhatItFound) {

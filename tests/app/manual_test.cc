@@ -203,7 +203,7 @@ TEST(BashCompletion, NeverRunsWhatANameHolds) {
   const std::string work = dir.path() + "/work";
   const std::vector<std::string> hostile = {
       "$(touch pwned1)", "`touch pwned2`", "$({touch,pwned3})", "it's \"quoted\"",
-      "two words",       "glob*?[ab]",     "semi;touch pwned4"};
+      "two words",       "glob*?[ab]",     "semi;touch pwned4", "tab&#9;name"};
   std::string operators = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Operators>\n";
   for (const std::string& name : hostile) {
     std::string attribute;
@@ -229,7 +229,8 @@ TEST(BashCompletion, NeverRunsWhatANameHolds) {
       {"tessela-batch",
        {"tessela-batch", "--operator", ""},
        {"\\$\\(touch\\ pwned1\\)", "\\`touch\\ pwned2\\`", "\\$\\(\\{touch\\,pwned3\\}\\)",
-        "it\\'s\\ \\\"quoted\\\"", "two\\ words", "glob\\*\\?\\[ab\\]", "semi\\;touch\\ pwned4"}},
+        "it\\'s\\ \\\"quoted\\\"", "two\\ words", "glob\\*\\?\\[ab\\]", "semi\\;touch\\ pwned4",
+        "$'tab\\tname'"}},
       // A prefix is a prefix, whatever it holds.
       {"tessela-batch",
        {"tessela-batch", "--operator", "$("},
