@@ -173,7 +173,7 @@ std::string eval_usage() {
          "Exit status: 0 when every cluster was scored, 1 when a summary, the\n"
          "references or the texts of a cluster could not be read or a reference\n"
          "has no words (that cluster is left out), 2 for a bad command line or\n"
-         "folder, or a run record that cannot be read.\n";
+         "folder, or a run record that cannot be read or marks its run unfinished.\n";
 }
 
 // The corpus root, when some path needs it: the corpus's summaries, its

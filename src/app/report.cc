@@ -208,7 +208,7 @@ std::string report_usage() {
          "Exit status: 0 when every file was read and the page written, 1 when a\n"
          "file was missing (its cluster is reported with what there is, marked\n"
          "incomplete) or the page could not be written, 2 for a bad command line or\n"
-         "folder.\n";
+         "folder, or a run record that cannot be read or marks its run unfinished.\n";
 }
 
 // The page's folder, open, and its temporary file made before any other
