@@ -242,14 +242,15 @@ std::string rate_decimal(float rate) {
 
 std::vector<InputDigest> run_input_digests(const std::string& root,
                                            const std::vector<int32_t>& clusters,
-                                           const std::string& operator_file, bool rerank,
+                                           const std::string& operator_file,
+                                           const std::string& operator_file_sha256, bool rerank,
                                            uint64_t max_bytes) {
   std::vector<InputDigest> inputs;
   auto add = [&](int32_t cluster, const std::string& path) {
     inputs.push_back({cluster, path, file_sha256(path, max_bytes)});
   };
   add(0, kCorpusRootFile);
-  add(0, operator_file);
+  inputs.push_back({0, operator_file, operator_file_sha256});
   for (int32_t n : clusters) {
     add(n, annotation_path(root, n));
     std::vector<std::string> texts;

@@ -76,12 +76,14 @@ struct RunRecord {
 // The files a run over clusters reads, in this order, each with its
 // SHA-256: the corpus root file, the operator file, then per cluster in
 // run order its annotation file, every visible file of its segmented
-// texts' folder in name order and, with rerank, Debug<N>.txt. A file that
-// cannot be read is listed without digest; a folder that cannot be
-// listed adds nothing.
+// texts' folder in name order and, with rerank, Debug<N>.txt. The operator
+// file is listed with operator_file_sha256, the digest of the text the run
+// read before it began, and is not read again. A file that cannot be read
+// is listed without digest; a folder that cannot be listed adds nothing.
 std::vector<InputDigest> run_input_digests(const std::string& root,
                                            const std::vector<int32_t>& clusters,
-                                           const std::string& operator_file, bool rerank,
+                                           const std::string& operator_file,
+                                           const std::string& operator_file_sha256, bool rerank,
                                            uint64_t max_bytes);
 
 // The inputs of record, of the whole run and of the clusters given, that

@@ -646,15 +646,11 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     for (int64_t i = 0; i < run_cluster_count(NC1, NC2, run.options.clusters); ++i) {
       ran.push_back(run_cluster_at(NC1, run.options.clusters, i));
     }
-    record.inputs =
-        run_input_digests(root.root, ran, operator_file, flag == 1, run.options.max_input_bytes);
     // The operator file is the text the run read before it began, however
     // the file has changed since.
-    for (InputDigest& input : record.inputs) {
-      if (input.cluster == 0 && input.path == operator_file) {
-        input.sha256 = sha256_hex(setup.operators->bytes());
-      }
-    }
+    record.inputs =
+        run_input_digests(root.root, ran, operator_file, sha256_hex(setup.operators->bytes()),
+                          flag == 1, run.options.max_input_bytes);
     OutputSet whole;
     whole.add(top.prefix() + kRunRecordFile, run_record_json(record));
     ok = whole.commit(diagnostics, top, setup.commit);

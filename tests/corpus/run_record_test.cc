@@ -136,7 +136,7 @@ TEST(RunRecord, TellsTheInputsThatNoLongerHaveTheBytesTheRunRead) {
     test::write_file(c + "/Textos-fonte segmentados/.D1.txt.swp", "editor's");
   }
   RunRecord r;
-  r.inputs = run_input_digests("c/", {1, 2}, "ops.xml", true, 1 << 20);
+  r.inputs = run_input_digests("c/", {1, 2}, "ops.xml", sha256_hex("<Operators/>"), true, 1 << 20);
   std::vector<std::string> paths;
   for (const InputDigest& d : r.inputs) paths.push_back(std::to_string(d.cluster) + " " + d.path);
   EXPECT_EQ(paths,
