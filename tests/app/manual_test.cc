@@ -173,9 +173,9 @@ std::string completed(const std::string& program, const std::vector<std::string>
     array += "'";
   }
   const std::string script =
-      "source '" + completion + "'\n" + "spec=$(complete -p " + program +
+      "source '" + completion + "'\n" + "registered=$(complete -p " + program +
       ")\n"
-      "function=${spec#complete -F }; function=${function%% *}\n"
+      "function=${registered#complete -F }; function=${function%% *}\n"
       "COMP_WORDS=(" +
       array + ")\n" + "COMP_CWORD=" + std::to_string(words.size() - 1) + "\n" +
       "COMP_LINE=\"${COMP_WORDS[*]}\"; COMP_POINT=${#COMP_LINE}\n"
