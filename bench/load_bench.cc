@@ -14,11 +14,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "base/xml.h"
 #include "bench_util.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "graph/graph.h"
+#include "xml/xml.h"
 
 namespace {
 

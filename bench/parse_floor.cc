@@ -2,7 +2,7 @@
 // scripts/bench to time Tessela against.
 //
 // Each FILE is parsed by libxml2's SAX2 push parser exactly as the loader
-// drives it (base/xml.cc): the same options, the same handlers registered,
+// drives it (xml/xml.cc): the same options, the same handlers registered,
 // the same 32 KB chunks read from the file, but every callback of ours is
 // empty, so that nothing is built. The other arguments after "--texts" are
 // read once each, whole, into one buffer of their size (as the loader reads

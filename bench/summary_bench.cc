@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "base/output.h"
+#include "files/output.h"
 #include "graph/graph.h"
 #include "graph/length.h"
 #include "graph/relation_types.h"

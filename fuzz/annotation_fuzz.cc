@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/output.h"
-#include "base/xml.h"
 #include "corpus/annotation.h"
+#include "files/output.h"
 #include "fuzz_util.h"
 #include "graph/general_ranking.h"
 #include "graph/graph.h"
 #include "ranking/preferences.h"
 #include "summary/summary.h"
+#include "xml/xml.h"
 
 namespace tessela {
 namespace {

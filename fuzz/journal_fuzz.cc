@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/output.h"
-#include "base/text_file.h"
+#include "files/output.h"
+#include "files/text_file.h"
 #include "fuzz_util.h"
 
 namespace tessela {

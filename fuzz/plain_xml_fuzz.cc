@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "base/xml.h"
 #include "fuzz_util.h"
 #include "support/xml_recorder.h"
+#include "xml/xml.h"
 
 using namespace tessela;
 using xml_events::Recorded;

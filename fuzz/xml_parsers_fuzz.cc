@@ -27,8 +27,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/xml.h"
 #include "fuzz_util.h"
+#include "xml/xml.h"
 
 namespace tessela {
 namespace {

@@ -11,19 +11,19 @@
 #include "app/scoring_options.h"
 #include "app/share.h"
 #include "base/codepage.h"
-#include "base/output.h"
 #include "base/strings.h"
-#include "base/text_file.h"
-#include "base/xml.h"
 #include "corpus/run_record.h"
 #include "evaluation/cut.h"
 #include "evaluation/evaluate.h"
 #include "evaluation/fill.h"
 #include "evaluation/scoring.h"
 #include "evaluation/tokens.h"
+#include "files/output.h"
+#include "files/text_file.h"
 #include "operators/check.h"
 #include "ranking/preferences.h"
 #include "summary/summary.h"
+#include "xml/xml.h"
 
 namespace tessela::python {
 

@@ -30,13 +30,13 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/encoding.h"
 #include "base/status.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "evaluation/rouge.h"
 #include "graph/graph.h"
 #include "operators/loader.h"
+#include "text/encoding.h"
 
 namespace tessela::python {
 

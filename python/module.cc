@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "base/codepage.h"
-#include "base/encoding.h"
 #include "base/version.h"
-#include "base/xml.h"
 #include "python/engine.h"
+#include "text/encoding.h"
+#include "xml/xml.h"
 
 namespace py = pybind11;
 

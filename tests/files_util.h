@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/files.h"
-#include "base/output.h"
+#include "files/files.h"
+#include "files/output.h"
 
 namespace test {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/status.h"
-#include "base/xml.h"
+#include "xml/xml.h"
 
 namespace test {
 

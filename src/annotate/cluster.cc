@@ -4,9 +4,9 @@
 #include <map>
 
 #include "base/codepage.h"
-#include "base/encoding.h"
 #include "base/strings.h"
-#include "base/text_file.h"
+#include "files/text_file.h"
+#include "text/encoding.h"
 
 namespace tessela {
 

@@ -13,8 +13,8 @@
 #include "annotate/features.h"
 #include "annotate/model.h"
 #include "base/diagnostics.h"
-#include "base/files.h"
 #include "base/status.h"
+#include "files/files.h"
 
 namespace tessela {
 

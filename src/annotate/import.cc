@@ -12,10 +12,10 @@
 
 #include "annotate/splitter.h"
 #include "base/codepage.h"
-#include "base/output.h"
 #include "base/strings.h"
-#include "base/text_file.h"
 #include "corpus/corpus.h"
+#include "files/output.h"
+#include "files/text_file.h"
 
 namespace tessela {
 

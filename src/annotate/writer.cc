@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "base/output.h"
 #include "base/strings.h"
 #include "corpus/corpus.h"
+#include "files/output.h"
 
 namespace tessela {
 

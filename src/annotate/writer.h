@@ -8,8 +8,8 @@
 #include <string>
 
 #include "base/diagnostics.h"
-#include "base/files.h"
 #include "base/status.h"
+#include "files/files.h"
 
 namespace tessela {
 

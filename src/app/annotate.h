@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "base/files.h"
+#include "files/files.h"
 
 namespace tessela {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/cli.h"
-#include "base/files.h"
 #include "base/status.h"
+#include "files/files.h"
 #include "operators/loader.h"
 #include "pipeline/driver.h"
 

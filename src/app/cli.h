@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/encoding.h"
 #include "base/progress.h"
 #include "base/status.h"
+#include "text/encoding.h"
 
 namespace tessela {
 

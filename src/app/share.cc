@@ -12,8 +12,8 @@
 #include <system_error>
 #include <vector>
 
-#include "base/output.h"
 #include "base/strings.h"
+#include "files/output.h"
 
 namespace tessela {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "base/files.h"
 #include "base/status.h"
+#include "files/files.h"
 
 namespace tessela {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "base/codepage.h"
-#include "base/encoding.h"
 #include "base/strings.h"
-#include "base/xml.h"
+#include "text/encoding.h"
+#include "xml/xml.h"
 
 namespace tessela {
 

@@ -13,11 +13,11 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
-#include "base/encoding.h"
 #include "base/status.h"
-#include "base/text_file.h"
+#include "files/text_file.h"
 #include "graph/graph.h"
 #include "graph/relation_types.h"
+#include "text/encoding.h"
 
 namespace tessela {
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "base/files.h"
-#include "base/output.h"
 #include "base/strings.h"
-#include "base/text_file.h"
+#include "files/files.h"
+#include "files/output.h"
+#include "files/text_file.h"
 
 namespace tessela {
 

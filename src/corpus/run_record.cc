@@ -13,8 +13,8 @@
 #include "base/json.h"
 #include "base/sha256.h"
 #include "base/strings.h"
-#include "base/text_file.h"
 #include "corpus/corpus.h"
+#include "files/text_file.h"
 
 namespace tessela {
 

@@ -42,11 +42,11 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/encoding.h"
 #include "base/status.h"
-#include "base/text_file.h"
 #include "evaluation/rouge.h"
 #include "evaluation/tokens.h"
+#include "files/text_file.h"
+#include "text/encoding.h"
 
 namespace tessela {
 

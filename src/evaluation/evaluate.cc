@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "base/codepage.h"
-#include "base/encoding.h"
-#include "base/output.h"
 #include "base/strings.h"
 #include "corpus/corpus.h"
 #include "evaluation/cut.h"
 #include "evaluation/fill.h"
+#include "files/output.h"
 #include "summary/summary.h"
+#include "text/encoding.h"
 
 namespace tessela {
 

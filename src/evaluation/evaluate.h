@@ -27,15 +27,15 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/encoding.h"
 #include "base/progress.h"
-#include "base/text_file.h"
 #include "corpus/run_record.h"
 #include "evaluation/baselines.h"
 #include "evaluation/bootstrap.h"
 #include "evaluation/rouge.h"
 #include "evaluation/scoring.h"
 #include "evaluation/tokens.h"
+#include "files/text_file.h"
+#include "text/encoding.h"
 
 namespace tessela {
 
@@ -123,7 +123,7 @@ std::string reference_folder(const EvaluationRequest& request, int32_t cluster);
 Evaluation unscored(const EvaluationRequest& request, const ScoringSettings& settings);
 
 // Whether every folder a summary is scored from was finished by the run
-// that wrote it: a folder holding a journal (base/output.h) was left part
+// that wrote it: a folder holding a journal (files/output.h) was left part
 // old, part new by a run interrupted among its moves. Each such journal is
 // an error on diagnostics; false when there was one.
 bool check_runs_finished(const EvaluationRequest& request, Diagnostics& diagnostics);

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/status.h"
-#include "base/text_file.h"
+#include "files/text_file.h"
 
 namespace tessela {
 

@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/encoding.h"
 #include "evaluation/bootstrap.h"
 #include "evaluation/rouge.h"
 #include "evaluation/tokens.h"
+#include "text/encoding.h"
 
 namespace tessela {
 

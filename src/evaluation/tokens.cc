@@ -6,7 +6,7 @@
 
 #include "base/codepage.h"
 #include "base/strings.h"
-#include "base/text_file.h"
+#include "files/text_file.h"
 
 namespace tessela {
 

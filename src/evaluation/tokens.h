@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/encoding.h"
 #include "base/status.h"
+#include "text/encoding.h"
 
 struct sb_stemmer;
 

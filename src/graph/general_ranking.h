@@ -22,7 +22,7 @@ bool maior(const NoSENCST& a, const NoSENCST& b);
 
 // The content of a ranking file: for each unmarked entry of ranking, in
 // order, "D<document>_S<sentence> <text>" and an empty line, CR LF ends.
-// Long sentences are views into G's texts (base/output.h).
+// Long sentences are views into G's texts (files/output.h).
 FileContent ranking_file(const GrafoCST& G, const Ranking& ranking);
 
 }  // namespace tessela

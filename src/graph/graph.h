@@ -40,8 +40,8 @@
 #include <vector>
 
 #include "base/flat_map.h"
-#include "base/output.h"
-#include "base/text_file.h"
+#include "files/output.h"
+#include "files/text_file.h"
 #include "graph/node.h"
 #include "graph/ranking.h"
 

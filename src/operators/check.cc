@@ -11,12 +11,12 @@
 
 #include "base/codepage.h"
 #include "base/strings.h"
-#include "base/xml.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "operators/executor.h"
 #include "operators/loader.h"
 #include "operators/vocabulary.h"
+#include "xml/xml.h"
 
 namespace tessela {
 

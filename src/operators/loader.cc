@@ -11,13 +11,13 @@
 #include <unordered_set>
 
 #include "base/codepage.h"
-#include "base/encoding.h"
 #include "base/strings.h"
-#include "base/text_file.h"
-#include "base/xml.h"
+#include "files/text_file.h"
 #include "graph/graph.h"
 #include "operators/action_order.h"
 #include "operators/vocabulary.h"
+#include "text/encoding.h"
+#include "xml/xml.h"
 
 namespace tessela {
 

@@ -39,8 +39,8 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/files.h"
 #include "base/status.h"
+#include "files/files.h"
 #include "operators/operator.h"
 
 namespace tessela {

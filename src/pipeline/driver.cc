@@ -15,18 +15,18 @@
 #include <system_error>
 #include <thread>
 
-#include "base/output.h"
 #include "base/sha256.h"
 #include "base/strings.h"
-#include "base/xml.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
+#include "explain/dot.h"
+#include "explain/explain.h"
+#include "files/output.h"
 #include "graph/graph.h"
 #include "ranking/preferences.h"
 #include "ranking/rerank.h"
-#include "report/dot.h"
-#include "report/explain.h"
 #include "summary/summary.h"
+#include "xml/xml.h"
 
 namespace tessela {
 

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/encoding.h"
-#include "base/files.h"
 #include "base/progress.h"
-#include "base/text_file.h"
 #include "corpus/run_record.h"
+#include "files/files.h"
+#include "files/text_file.h"
 #include "operators/loader.h"
+#include "text/encoding.h"
 
 namespace tessela {
 

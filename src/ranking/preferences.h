@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/output.h"
 #include "base/status.h"
+#include "files/output.h"
 #include "graph/graph.h"
 #include "operators/executor.h"
 #include "operators/loader.h"

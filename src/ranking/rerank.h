@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/encoding.h"
 #include "base/status.h"
-#include "base/text_file.h"
+#include "files/text_file.h"
 #include "graph/graph.h"
+#include "text/encoding.h"
 
 namespace tessela {
 

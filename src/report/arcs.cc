@@ -9,8 +9,8 @@
 #include "base/codepage.h"
 #include "base/strings.h"
 #include "corpus/annotation.h"
+#include "explain/dot.h"
 #include "report/charts.h"
-#include "report/dot.h"
 #include "report/markup.h"
 
 namespace tessela {

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <map>
 
-#include "base/encoding.h"
 #include "base/strings.h"
-#include "base/text_file.h"
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
+#include "explain/dot.h"
+#include "files/text_file.h"
 #include "graph/graph.h"
 #include "operators/loader.h"
-#include "report/dot.h"
 #include "report/layout.h"
 #include "summary/summary.h"
+#include "text/encoding.h"
 
 namespace tessela {
 

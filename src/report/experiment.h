@@ -23,12 +23,12 @@
 
 #include "base/diagnostics.h"
 #include "base/progress.h"
-#include "base/text_file.h"
 #include "evaluation/evaluate.h"
 #include "evaluation/scoring.h"
 #include "evaluation/tokens.h"
+#include "explain/explain.h"
+#include "files/text_file.h"
 #include "report/arcs.h"
-#include "report/explain.h"
 #include "report/summary_file.h"
 
 namespace tessela {

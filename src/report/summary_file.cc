@@ -1,7 +1,7 @@
 #include "report/summary_file.h"
 
 #include "base/strings.h"
-#include "base/text_file.h"
+#include "files/text_file.h"
 
 namespace tessela {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/encoding.h"
 #include "base/status.h"
+#include "text/encoding.h"
 
 namespace tessela {
 

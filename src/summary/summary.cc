@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/text_file.h"
+#include "files/text_file.h"
 
 namespace tessela {
 

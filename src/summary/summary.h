@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/output.h"
+#include "files/output.h"
 #include "graph/graph.h"
 #include "graph/length.h"
 
@@ -64,7 +64,7 @@ std::string plain_summary_name(int32_t cluster, float TC);
 
 // The contents of the two files: the tag line and the sentence of each
 // entry, and the sentences alone; CR LF line ends.
-// Long sentences are views into G's texts (base/output.h).
+// Long sentences are views into G's texts (files/output.h).
 FileContent annotated_summary(const GrafoCST& G, const Summary& summary);
 FileContent plain_summary(const GrafoCST& G, const Summary& summary);
 

@@ -8,8 +8,8 @@
 
 #include "annotate/model.h"
 #include "base/diagnostics.h"
-#include "base/text_file.h"
 #include "corpus/annotation.h"
+#include "files/text_file.h"
 #include "graph/graph.h"
 #include "test_util.h"
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "app/batch.h"
-#include "base/output.h"
 #include "base/sha256.h"
 #include "e2e_util.h"
+#include "files/output.h"
 #include "files_util.h"
 #include "test_util.h"
 

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/output.h"
 #include "base/strings.h"
+#include "files/output.h"
 #include "test_util.h"
 
 namespace {

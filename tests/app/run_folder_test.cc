@@ -22,7 +22,7 @@
 #include "app/batch.h"
 #include "app/eval.h"
 #include "app/report.h"
-#include "base/output.h"
+#include "files/output.h"
 #include "test_util.h"
 
 namespace {

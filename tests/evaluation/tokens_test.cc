@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "base/text_file.h"
+#include "files/text_file.h"
 #include "test_util.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/strings.h"
-#include "report/dot.h"
+#include "explain/dot.h"
 #include "summary/summary.h"
 #include "test_util.h"
 

@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/files.h"
-#include "base/plain_xml.h"
 #include "base/status.h"
-#include "base/xml.h"
+#include "files/files.h"
+#include "xml/plain_xml.h"
+#include "xml/xml.h"
 
 namespace tessela::xml_events {
 

@@ -14,16 +14,16 @@
 // Only a fatal error (the file is not well-formed, or cannot be read) fails
 // the file; a lesser error, such as an undeclared namespace prefix, is
 // handed to the handler as a problem with its line, and reading goes on.
-#ifndef TESSELA_BASE_XML_H_
-#define TESSELA_BASE_XML_H_
+#ifndef TESSELA_XML_XML_H_
+#define TESSELA_XML_XML_H_
 
 #include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "base/files.h"
 #include "base/status.h"
+#include "files/files.h"
 
 namespace tessela {
 
@@ -73,7 +73,7 @@ XmlHandler handler_for(T& target) {
 
 enum class XmlParser {
   // A reader of the plain form of the corpus's annotation files alone
-  // (base/plain_xml.h), several times as fast as libxml2: it fails with
+  // (xml/plain_xml.h), several times as fast as libxml2: it fails with
   // kUnsupported on anything beyond that form, after giving the events
   // before it; a handler with a text function is refused at once.
   kPlain,
@@ -138,4 +138,4 @@ bool init_xml_in_this_thread();
 
 }  // namespace tessela
 
-#endif  // TESSELA_BASE_XML_H_
+#endif  // TESSELA_XML_XML_H_

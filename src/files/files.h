@@ -9,8 +9,8 @@
 // A test builds its own from system_files(), replacing the entries it
 // wants to fail. Entries are called from every thread of a run at once,
 // so a replacement must be safe to call concurrently.
-#ifndef TESSELA_BASE_FILES_H_
-#define TESSELA_BASE_FILES_H_
+#ifndef TESSELA_FILES_FILES_H_
+#define TESSELA_FILES_FILES_H_
 
 #include <sys/types.h>
 
@@ -69,4 +69,4 @@ bool is_machine_failure(int error);
 
 }  // namespace tessela
 
-#endif  // TESSELA_BASE_FILES_H_
+#endif  // TESSELA_FILES_FILES_H_

@@ -1,4 +1,4 @@
-#include "base/xml.h"
+#include "xml/xml.h"
 
 #include <fcntl.h>
 #include <libxml/SAX2.h>
@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "base/plain_xml.h"
 #include "base/strings.h"
+#include "xml/plain_xml.h"
 
 namespace tessela {
 

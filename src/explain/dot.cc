@@ -1,11 +1,11 @@
-#include "report/dot.h"
+#include "explain/dot.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "base/codepage.h"
 #include "corpus/annotation.h"
-#include "report/explain.h"
+#include "explain/explain.h"
 
 namespace tessela {
 

@@ -22,8 +22,8 @@
 // program is covered, a power loss is not (docs/performance.md says what it
 // can leave). With it, the temporary files, the journal and the folder are
 // flushed before the moves, as a database commits.
-#ifndef TESSELA_BASE_OUTPUT_H_
-#define TESSELA_BASE_OUTPUT_H_
+#ifndef TESSELA_FILES_OUTPUT_H_
+#define TESSELA_FILES_OUTPUT_H_
 
 #include <sys/types.h>
 
@@ -34,8 +34,8 @@
 #include <vector>
 
 #include "base/diagnostics.h"
-#include "base/files.h"
 #include "base/status.h"
+#include "files/files.h"
 
 namespace tessela {
 
@@ -280,4 +280,4 @@ std::string temporary_name(std::string_view final_name);
 
 }  // namespace tessela
 
-#endif  // TESSELA_BASE_OUTPUT_H_
+#endif  // TESSELA_FILES_OUTPUT_H_

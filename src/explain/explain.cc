@@ -1,11 +1,11 @@
-#include "report/explain.h"
+#include "explain/explain.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "base/strings.h"
-#include "base/text_file.h"
 #include "corpus/annotation.h"
+#include "files/text_file.h"
 #include "operators/trace.h"
 
 namespace tessela {

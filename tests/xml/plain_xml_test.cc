@@ -1,4 +1,4 @@
-#include "base/plain_xml.h"
+#include "xml/plain_xml.h"
 
 #include <gtest/gtest.h>
 

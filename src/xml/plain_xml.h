@@ -29,12 +29,12 @@
 // kUnsupported before anything is read.
 //
 // Threads: a function of its arguments; safe from any thread.
-#ifndef TESSELA_BASE_PLAIN_XML_H_
-#define TESSELA_BASE_PLAIN_XML_H_
+#ifndef TESSELA_XML_PLAIN_XML_H_
+#define TESSELA_XML_PLAIN_XML_H_
 
-#include "base/files.h"
 #include "base/status.h"
-#include "base/xml.h"
+#include "files/files.h"
+#include "xml/xml.h"
 
 namespace tessela {
 
@@ -46,4 +46,4 @@ Status read_plain_xml(int fd, const XmlHandler& handler, const FileOps& files = 
 
 }  // namespace tessela
 
-#endif  // TESSELA_BASE_PLAIN_XML_H_
+#endif  // TESSELA_XML_PLAIN_XML_H_

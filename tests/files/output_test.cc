@@ -1,4 +1,4 @@
-#include "base/output.h"
+#include "files/output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

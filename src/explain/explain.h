@@ -22,8 +22,8 @@
 // Threads: functions of their arguments and the file system (reading the
 // graph may build its link index, graph.h); one graph from one thread at a
 // time.
-#ifndef TESSELA_REPORT_EXPLAIN_H_
-#define TESSELA_REPORT_EXPLAIN_H_
+#ifndef TESSELA_EXPLAIN_EXPLAIN_H_
+#define TESSELA_EXPLAIN_EXPLAIN_H_
 
 #include <string>
 #include <vector>
@@ -71,4 +71,4 @@ std::string sentence_name(const NoSENCST& node);
 
 }  // namespace tessela
 
-#endif  // TESSELA_REPORT_EXPLAIN_H_
+#endif  // TESSELA_EXPLAIN_EXPLAIN_H_

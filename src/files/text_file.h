@@ -7,16 +7,16 @@
 //
 // Threads: functions of their arguments and the file system, and a plain
 // value class; safe from any thread on objects not shared.
-#ifndef TESSELA_BASE_TEXT_FILE_H_
-#define TESSELA_BASE_TEXT_FILE_H_
+#ifndef TESSELA_FILES_TEXT_FILE_H_
+#define TESSELA_FILES_TEXT_FILE_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "base/files.h"
 #include "base/status.h"
+#include "files/files.h"
 
 namespace tessela {
 
@@ -81,4 +81,4 @@ void append_line(std::string& content, std::string_view line);
 
 }  // namespace tessela
 
-#endif  // TESSELA_BASE_TEXT_FILE_H_
+#endif  // TESSELA_FILES_TEXT_FILE_H_

@@ -13,8 +13,8 @@
 //
 // Plain functions over values; safe to use from any thread, each with its
 // own Diagnostics.
-#ifndef TESSELA_BASE_ENCODING_H_
-#define TESSELA_BASE_ENCODING_H_
+#ifndef TESSELA_TEXT_ENCODING_H_
+#define TESSELA_TEXT_ENCODING_H_
 
 #include <cstdint>
 #include <optional>
@@ -22,8 +22,8 @@
 #include <string_view>
 
 #include "base/diagnostics.h"
-#include "base/files.h"
 #include "base/status.h"
+#include "files/files.h"
 
 namespace tessela {
 
@@ -47,7 +47,7 @@ std::optional<TextEncoding> encoding_named(std::string_view name);
 void decode_text(std::string& bytes, TextEncoding encoding, std::string_view path,
                  Diagnostics& diagnostics);
 
-// read_file (base/text_file.h) through files, then decode_text: the whole
+// read_file (files/text_file.h) through files, then decode_text: the whole
 // file as text in the code page. Fails as read_file does, with the reason
 // alone and its code.
 Status read_text(const std::string& path, uint64_t max_bytes, TextEncoding encoding,
@@ -68,4 +68,4 @@ std::string iconv_to_utf8_command(std::string_view path);
 
 }  // namespace tessela
 
-#endif  // TESSELA_BASE_ENCODING_H_
+#endif  // TESSELA_TEXT_ENCODING_H_

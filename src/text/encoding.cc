@@ -1,10 +1,10 @@
-#include "base/encoding.h"
+#include "text/encoding.h"
 
 #include <algorithm>
 
 #include "base/codepage.h"
 #include "base/strings.h"
-#include "base/text_file.h"
+#include "files/text_file.h"
 
 namespace tessela {
 

@@ -8,8 +8,8 @@
 //
 // Threads: functions of their arguments only (reading the graph may build
 // its link index, graph.h); one graph from one thread at a time.
-#ifndef TESSELA_REPORT_DOT_H_
-#define TESSELA_REPORT_DOT_H_
+#ifndef TESSELA_EXPLAIN_DOT_H_
+#define TESSELA_EXPLAIN_DOT_H_
 
 #include <string>
 #include <string_view>
@@ -31,4 +31,4 @@ std::string graph_dot(const GrafoCST& G, const Summary* summary);
 
 }  // namespace tessela
 
-#endif  // TESSELA_REPORT_DOT_H_
+#endif  // TESSELA_EXPLAIN_DOT_H_

@@ -1,7 +1,7 @@
 // The explanation and the graph of a small cluster, against files written
 // by hand (tests/fixtures/explain/expected), and the promise that asking
 // for them changes no other output.
-#include "report/explain.h"
+#include "explain/explain.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "report/dot.h"
+#include "explain/dot.h"
 #include "test_util.h"
 
 namespace {

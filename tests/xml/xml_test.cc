@@ -1,4 +1,4 @@
-#include "base/xml.h"
+#include "xml/xml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "base/output.h"
+#include "files/output.h"
 
 #include <dirent.h>
 #include <fcntl.h>
