@@ -15,9 +15,6 @@ namespace bench {
 // The source folder of the project.
 std::filesystem::path source_dir();
 
-// text as one word of sh.
-std::string shell_quoted(const std::string& text);
-
 class GeneratedFolder {
  public:
   // Makes an empty folder "tessela-<tag>-XXXXXX" under the temporary folder.
