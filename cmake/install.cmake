@@ -15,7 +15,7 @@ include(GNUInstallDirs)
 
 set(TESSELA_STAGE ${CMAKE_BINARY_DIR}/share)
 
-# --- Manual pages and completions, made from each program's --help --------
+# --- Manual pages and completions, made from each program's table --------
 
 add_executable(tessela-manual src/app/manual_main.cc)
 target_link_libraries(tessela-manual PRIVATE tessela_core)
@@ -33,9 +33,9 @@ foreach(program ${TESSELA_PROGRAM_LIST})
     OUTPUT ${page} ${completion}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TESSELA_STAGE}/man/man1
             ${TESSELA_STAGE}/bash-completion/completions
-    COMMAND tessela-manual $<TARGET_FILE:${program}> --summary ${summary} --see-also ${others}
+    COMMAND tessela-manual ${program} --summary ${summary} --see-also ${others}
             --docs share/doc/tessela --man ${page} --completion ${completion}
-    DEPENDS tessela-manual ${program}
+    DEPENDS tessela-manual
     COMMENT "Manual page and completion of ${program}"
     VERBATIM)
   list(APPEND manual_outputs ${page} ${completion})

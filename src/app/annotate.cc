@@ -63,10 +63,11 @@ std::vector<OptionDefinition> annotate_definitions() {
           option("--replace", "",
                  "replace an existing annotation file, keeping the old\n"
                  "one beside it as Cluster<N>.xml.old (.old2, ...)"),
-          option("--model", "MODEL",
-                 "the model to annotate with: cues (the default) or\n"
-                 "lexical, installed with the program (docs/annotate.md\n"
-                 "compares them), or a model file of one's own"),
+          completed(Completion::kModels,
+                    option("--model", "MODEL",
+                           "the model to annotate with: cues (the default) or\n"
+                           "lexical, installed with the program (docs/annotate.md\n"
+                           "compares them), or a model file of one's own")),
           option("--features", "FILE",
                  "write no annotation: write the features of every pair of\n"
                  "sentences, with the relations of the existing annotation,\n"
@@ -129,56 +130,57 @@ Status parse_annotate_options(const std::vector<std::string>& args, AnnotateOpti
   return check_range(options.first, options.last, "annotated");
 }
 
-std::string annotate_synopsis() {
-  return "usage: tessela-annotate [-C DIR] [--import SRC] [(--first N [--last M] | --all | "
-         "--clusters LIST) [--replace] [--model MODEL] [--features FILE]] [--quiet]";
+}  // namespace
+
+ProgramTable annotate_table() {
+  ProgramTable t;
+  t.name = kProgram;
+  t.forms = {
+      "[{-C}] [{--import}] [({--first} [{--last}] | {--all} | {--clusters}) [{--replace}] "
+      "[{--model}] [{--features}]] [{--quiet}]"};
+  t.description = {
+      "Makes a corpus that tessela and tessela-batch read out of news articles\n"
+      "nobody annotated. With --import SRC, each folder of SRC is a cluster and\n"
+      "each of its plain text files an article (UTF-8 or Windows-1252, which\n"
+      "is found and said; paragraphs as lines or separated by blank lines); a\n"
+      "subfolder Sumarios/ of a cluster's folder holds its human summaries, if\n"
+      "any. They are written under the corpus root of Corpus_root_folder.txt\n"
+      "(made, naming corpus/, when missing) as Lumenar 3.0/C<N>/Textos-fonte\n"
+      "segmentados/D<k>_C<N>_<name>.txt.seg, one sentence a line, Windows-1252,\n"
+      "and Sumarios/; a cluster that has segmented texts already is left alone.\n"
+      "operatorsv.xml is copied from the demo when the folder has none.",
+      "Given clusters, it judges every pair of sentences of two different\n"
+      "documents of each with a model of their words (stemmed cosine, word and\n"
+      "bigram overlap, containment, length, shared numbers and names, position,\n"
+      "temporal, reporting and negation words) and writes the relations found\n"
+      "to CST/Cluster<N>.xml in the form of the annotated corpora, each with\n"
+      "the JUDGE tessela-annotate-" +
+          std::string(tessela_version()) +
+          ". An existing annotation file, a person's\n"
+          "work, is never overwritten: the cluster is refused unless --replace.\n"
+          "--all takes every cluster that has segmented texts. From a folder of\n"
+          "articles to summaries: tessela-annotate -C work --import ../articles\n"
+          "--all, then tessela-batch -C work --all (SRC, as every path, is taken\n"
+          "from DIR). docs/annotate.md says what the\n"
+          "annotation finds and misses."};
+  t.options = annotate_definitions();
+  t.examples = {
+      {"tessela-annotate -C demo --first 1 --replace",
+       "annotates demo cluster 1 anew, its annotation kept as Cluster1.xml.old"},
+      {"tessela-batch -C demo --first 1 --output runs/automatic",
+       "then the general summary of cluster 1 from that annotation"},
+      {"tessela-annotate -C demo --clusters 2,3 --replace --quiet",
+       "clusters 2 and 3, without the progress line"},
+  };
+  t.exit_status =
+      "0 when everything asked was done, 1 when a cluster could\n"
+      "not be imported or annotated (one with an annotation file is refused\n"
+      "without --replace), 2 for a bad command line or folder, or a model that\n"
+      "cannot be read.";
+  return t;
 }
 
-std::string annotate_usage() {
-  return annotate_synopsis() +
-         "\n"
-         "\n"
-         "Makes a corpus that tessela and tessela-batch read out of news articles\n"
-         "nobody annotated. With --import SRC, each folder of SRC is a cluster and\n"
-         "each of its plain text files an article (UTF-8 or Windows-1252, which\n"
-         "is found and said; paragraphs as lines or separated by blank lines); a\n"
-         "subfolder Sumarios/ of a cluster's folder holds its human summaries, if\n"
-         "any. They are written under the corpus root of Corpus_root_folder.txt\n"
-         "(made, naming corpus/, when missing) as Lumenar 3.0/C<N>/Textos-fonte\n"
-         "segmentados/D<k>_C<N>_<name>.txt.seg, one sentence a line, Windows-1252,\n"
-         "and Sumarios/; a cluster that has segmented texts already is left alone.\n"
-         "operatorsv.xml is copied from the demo when the folder has none.\n"
-         "\n"
-         "Given clusters, it judges every pair of sentences of two different\n"
-         "documents of each with a model of their words (stemmed cosine, word and\n"
-         "bigram overlap, containment, length, shared numbers and names, position,\n"
-         "temporal, reporting and negation words) and writes the relations found\n"
-         "to CST/Cluster<N>.xml in the form of the annotated corpora, each with\n"
-         "the JUDGE tessela-annotate-" +
-         std::string(tessela_version()) +
-         ". An existing annotation file, a person's\n"
-         "work, is never overwritten: the cluster is refused unless --replace.\n"
-         "--all takes every cluster that has segmented texts. From a folder of\n"
-         "articles to summaries: tessela-annotate -C work --import ../articles\n"
-         "--all, then tessela-batch -C work --all (SRC, as every path, is taken\n"
-         "from DIR). docs/annotate.md says what the\n"
-         "annotation finds and misses.\n"
-         "\n" +
-         CommandLine(annotate_definitions()).options_text() +
-         "\n"
-         "Examples:\n"
-         "  tessela-annotate -C demo --first 1 --replace\n"
-         "      annotates demo cluster 1 anew, its annotation kept as Cluster1.xml.old\n"
-         "  tessela-batch -C demo --first 1 --output runs/automatic\n"
-         "      then the general summary of cluster 1 from that annotation\n"
-         "  tessela-annotate -C demo --clusters 2,3 --replace --quiet\n"
-         "      clusters 2 and 3, without the progress line\n"
-         "\n"
-         "Exit status: 0 when everything asked was done, 1 when a cluster could\n"
-         "not be imported or annotated (one with an annotation file is refused\n"
-         "without --replace), 2 for a bad command line or folder, or a model that\n"
-         "cannot be read.\n";
-}
+namespace {
 
 // --- Import ---------------------------------------------------------------
 
@@ -549,7 +551,6 @@ int annotate_main(const std::vector<std::string>& args, std::ostream& out, std::
   Diagnostics diagnostics(kProgram, err);
   AnnotateOptions options;
   const Status parsed = parse_annotate_options(args, options);
-  const ProgramTexts texts{kProgram, annotate_synopsis(), annotate_usage()};
   if (parsed.ok() && !options.help && !options.version && !options.import.empty() &&
       !options.folder.empty()) {
     if (Status s = make_import_folder(options.folder, options.import); !s.ok()) {
@@ -558,7 +559,7 @@ int annotate_main(const std::vector<std::string>& args, std::ostream& out, std::
     }
   }
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
-                                              texts, diagnostics, out)) {
+                                              annotate_table(), diagnostics, out)) {
     return *done;
   }
   return out_of_memory_is_an_error(

@@ -15,6 +15,9 @@
 
 namespace tessela {
 
+// What the program says of itself: its options, and its --help.
+ProgramTable annotate_table();
+
 // The whole program: parses args (those after the program name), prints
 // the usage for --help, refuses a bad command line (status 2, with the
 // synopsis), enters the working folder, imports and annotates. Exit

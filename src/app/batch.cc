@@ -32,11 +32,12 @@ namespace {
 
 std::vector<OptionDefinition> batch_definitions() {
   return range_definitions({
-      option("--operator", "NAME",
-             "apply the preference operator NAME of the operator file;\n"
-             "repeat for more, in order (default: none; \"Redundancy\"\n"
-             "always runs last)",
-             true),
+      completed(Completion::kOperators,
+                option("--operator", "NAME",
+                       "apply the preference operator NAME of the operator file;\n"
+                       "repeat for more, in order (default: none; \"Redundancy\"\n"
+                       "always runs last)",
+                       true)),
       option("--operator-file", "FILE",
              "read the operators from FILE (a path from the working\n"
              "folder) instead of operatorsv.xml: a draft tried\n"
@@ -175,46 +176,43 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
   return Status();
 }
 
-std::string batch_synopsis() {
-  return "usage: tessela-batch [-C DIR] (--first N [--last M] | --all) [--operator NAME]... "
-         "[--operator-file FILE] [--rate TC] [--rerank] [--slots N] [--output DIR [--label NAME]] "
-         "[--fill-budget] [--explain] [--graph] [--jobs N] [--max-input SIZE] [--canonical-types] "
-         "[--encoding ENCODING] [--output-encoding ENCODING] [--sync] "
-         "[--quiet]";
-}
-
-std::string batch_usage() {
-  return batch_synopsis() +
-         "\n"
-         "       tessela-batch [-C DIR] --demo DIR\n"
-         "       tessela-batch [-C DIR] --experiment FILE [OPTION]...\n"
-         "\n"
-         "Summarizes the clusters N to M of the corpus named by\n"
-         "Corpus_root_folder.txt, as the console program does for one cluster,\n"
-         "and writes the relation counts of the range to xrel.txt.\n"
-         "\n" +
-         CommandLine(batch_definitions()).options_text() +
-         "\n"
-         "Examples:\n"
-         "  tessela-batch --demo demo\n"
-         "      copies the demo working folder to demo/, where the other examples\n"
-         "      (and those of tessela-eval, tessela-report and tessela-check) work\n"
-         "  tessela-batch -C demo --first 1 --last 4\n"
-         "      the general summary of the four demo clusters, in the corpus\n"
-         "  tessela-batch -C demo --all --explain --graph --output runs/general\n"
-         "      every cluster of the corpus, each file under demo/runs/general, with\n"
-         "      Explicacao.txt and Grafo.dot beside each summary\n"
-         "  tessela-batch -C demo --all --operator Contexto --explain --graph --output "
-         "runs/contexto\n"
-         "      the same with the context preference, under demo/runs/contexto\n"
-         "  tessela-batch -C demo --first 1 --rerank\n"
-         "      re-ranks Pelorama's ranking demo/Debug1.txt with the CST scores of\n"
-         "      cluster 1, into demo/resPeloramaCST#1.txt\n"
-         "\n"
-         "Exit status: 0 when every cluster was processed and every file\n"
-         "written, 1 otherwise, 2 for a bad command line or folder, an operator\n"
-         "file that cannot be read whole, or a chosen operator none of whose\n"
-         "rules can run (nothing is written then).\n";
+ProgramTable batch_table() {
+  ProgramTable t;
+  t.name = "tessela-batch";
+  t.forms = {
+      "[{-C}] ({--first} [{--last}] | {--all}) [{--operator}]... [{--operator-file}] [{--rate}] "
+      "[{--rerank}] [{--slots}] [{--output} [{--label}]] [{--fill-budget}] [{--explain}] "
+      "[{--graph}] [{--jobs}] [{--max-input}] [{--canonical-types}] [{--encoding}] "
+      "[{--output-encoding}] [{--sync}] [{--quiet}]",
+      "[{-C}] {--demo}",
+      "[{-C}] {--experiment} [OPTION]...",
+  };
+  t.description = {
+      "Summarizes the clusters N to M of the corpus named by\n"
+      "Corpus_root_folder.txt, as the console program does for one cluster,\n"
+      "and writes the relation counts of the range to xrel.txt."};
+  t.options = batch_definitions();
+  t.examples = {
+      {"tessela-batch --demo demo",
+       "copies the demo working folder to demo/, where the other examples\n"
+       "(and those of tessela-eval, tessela-report and tessela-check) work"},
+      {"tessela-batch -C demo --first 1 --last 4",
+       "the general summary of the four demo clusters, in the corpus"},
+      {"tessela-batch -C demo --all --explain --graph --output runs/general",
+       "every cluster of the corpus, each file under demo/runs/general, with\n"
+       "Explicacao.txt and Grafo.dot beside each summary"},
+      {"tessela-batch -C demo --all --operator Contexto --explain --graph --output runs/contexto",
+       "the same with the context preference, under demo/runs/contexto"},
+      {"tessela-batch -C demo --first 1 --rerank",
+       "re-ranks Pelorama's ranking demo/Debug1.txt with the CST scores of\n"
+       "cluster 1, into demo/resPeloramaCST#1.txt"},
+  };
+  t.exit_status =
+      "0 when every cluster was processed and every file\n"
+      "written, 1 otherwise, 2 for a bad command line or folder, an operator\n"
+      "file that cannot be read whole, or a chosen operator none of whose\n"
+      "rules can run (nothing is written then).";
+  return t;
 }
 
 namespace {
@@ -388,9 +386,8 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
   Diagnostics diagnostics("tessela-batch", err);
   BatchOptions options;
   const Status parsed = parse_batch_options(args, options);
-  const ProgramTexts texts{"tessela-batch", batch_synopsis(), batch_usage()};
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
-                                              texts, diagnostics, out)) {
+                                              batch_table(), diagnostics, out)) {
     return *done;
   }
   if (!options.demo.empty()) {

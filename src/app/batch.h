@@ -59,9 +59,8 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 Status check_operators(const std::string& path, const std::vector<std::string>& names,
                        std::string_view option, bool& unknown_name, OperatorFileSnapshot& snapshot);
 
-// The one-line synopsis, and the full text --help prints.
-std::string batch_synopsis();
-std::string batch_usage();
+// What the program says of itself: its options, and its --help.
+ProgramTable batch_table();
 
 // The whole program: parses args (those after the program name), prints
 // the usage for --help, refuses a bad command line (status 2, with the

@@ -42,6 +42,7 @@ std::vector<OptionDefinition> check_definitions() {
 Status parse_check_command(const std::vector<std::string>& args, CheckCommand& command) {
   command = CheckCommand();
   // The command line's parser takes options only: FILE is set aside first.
+  const std::vector<OptionDefinition> definitions = check_definitions();
   std::vector<std::string> options;
   std::vector<std::string> files;
   bool only_files = false;
@@ -51,7 +52,8 @@ Status parse_check_command(const std::vector<std::string>& args, CheckCommand& c
       files.push_back(arg);
     } else if (arg == "--") {
       only_files = true;
-    } else if (arg == "-C" || arg == "--operator-file") {
+    } else if (const OptionDefinition* o = find_option(definitions, arg);
+               o != nullptr && !o->value_name.empty()) {
       options.push_back(arg);
       if (i + 1 < args.size()) options.push_back(args[++i]);
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -60,7 +62,7 @@ Status parse_check_command(const std::vector<std::string>& args, CheckCommand& c
       files.push_back(arg);
     }
   }
-  CommandLine cli(check_definitions());
+  CommandLine cli(definitions);
   if (Status s = cli.parse(options); !s.ok()) return s;
   command.help = cli.help();
   command.version = cli.version();
@@ -87,61 +89,57 @@ Status parse_check_command(const std::vector<std::string>& args, CheckCommand& c
   return Status();
 }
 
-std::string check_synopsis() {
-  return "usage: tessela-check [-C DIR] [--corpus | --menu-names] [--operator-file FILE | FILE]";
-}
-
-std::string check_usage() {
-  return check_synopsis() +
-         "\n"
-         "\n"
-         "Checks the operator file FILE (default: operatorsv.xml) of the working\n"
-         "folder before a run uses it, and prints every problem as\n"
-         "FILE:LINE: error|warning: what, in line order, with the fix. Errors:\n"
-         "XML that is not well formed; every place where the file's words would\n"
-         "go to another rule or to none (a condition, comparison or action outside\n"
-         "a rule, a rule outside an operator, an attribute other than OID, RUID,\n"
-         "CID, RID and AID, a word or an element in no group, a second relation in\n"
-         "one condition, a word that is none of its group's, with the word meant\n"
-         "or the valid ones); rules refused because their lists do not pair up;\n"
-         "rules left with no condition (they act on every pair) or no action; an\n"
-         "action that, after a SOBE, SOME or TROCA of its rule, acts on another\n"
-         "sentence than its words name, with the order meant; SOME None; Esq or\n"
-         "Dir on an undirected relation; an operator or a rule written <.../>;\n"
-         "an operator named nearly \"Redundancy\". Warnings: operators without\n"
-         "rules or of the same name, two rules of one RUID, tags never closed, a\n"
-         "missing \"Redundancy\", a \"General\" with rules. Notes: prose in a rule\n"
-         "(a <Description>). Then one line per operator: its name, its rules,\n"
-         "and whether the menu shows it; with --corpus, under each, how many\n"
-         "related pairs of the corpus each rule holds for. See docs/operators.md\n"
-         "for the language and every message, docs/operators.rng for its schema.\n"
-         "The examples work where tessela-batch --demo demo made the demo folder.\n"
-         "\n" +
-         CommandLine(check_definitions()).options_text() +
-         "\n"
-         "Examples:\n"
-         "  tessela-check -C demo\n"
-         "      checks demo/operatorsv.xml\n"
-         "  tessela-check -C demo --corpus\n"
-         "      the same, each relation name against the demo corpus, and each\n"
-         "      rule counted over its related pairs\n"
-         "  tessela-check demo/operatorsv.xml\n"
-         "      checks the file demo/operatorsv.xml of the current folder\n"
-         "  tessela-check -C demo --menu-names | xargs -0 -n 1 echo\n"
-         "      the operators the console's menu offers, a line each\n"
-         "\n"
-         "Exit status: 0 when there is no error (warnings allowed), 1 when there\n"
-         "is one, 2 for a bad command line or folder, or a corpus that --corpus\n"
-         "cannot read.\n";
+ProgramTable check_table() {
+  ProgramTable t;
+  t.name = "tessela-check";
+  t.forms = {"[{-C}] [{--corpus} | {--menu-names}] [{--operator-file} | FILE]"};
+  t.operand = "FILE";
+  t.description = {
+      "Checks the operator file FILE (default: operatorsv.xml) of the working\n"
+      "folder before a run uses it, and prints every problem as\n"
+      "FILE:LINE: error|warning: what, in line order, with the fix. Errors:\n"
+      "XML that is not well formed; every place where the file's words would\n"
+      "go to another rule or to none (a condition, comparison or action outside\n"
+      "a rule, a rule outside an operator, an attribute other than OID, RUID,\n"
+      "CID, RID and AID, a word or an element in no group, a second relation in\n"
+      "one condition, a word that is none of its group's, with the word meant\n"
+      "or the valid ones); rules refused because their lists do not pair up;\n"
+      "rules left with no condition (they act on every pair) or no action; an\n"
+      "action that, after a SOBE, SOME or TROCA of its rule, acts on another\n"
+      "sentence than its words name, with the order meant; SOME None; Esq or\n"
+      "Dir on an undirected relation; an operator or a rule written <.../>;\n"
+      "an operator named nearly \"Redundancy\". Warnings: operators without\n"
+      "rules or of the same name, two rules of one RUID, tags never closed, a\n"
+      "missing \"Redundancy\", a \"General\" with rules. Notes: prose in a rule\n"
+      "(a <Description>). Then one line per operator: its name, its rules,\n"
+      "and whether the menu shows it; with --corpus, under each, how many\n"
+      "related pairs of the corpus each rule holds for. See docs/operators.md\n"
+      "for the language and every message, docs/operators.rng for its schema.\n"
+      "The examples work where tessela-batch --demo demo made the demo folder."};
+  t.options = check_definitions();
+  t.examples = {
+      {"tessela-check -C demo", "checks demo/operatorsv.xml"},
+      {"tessela-check -C demo --corpus",
+       "the same, each relation name against the demo corpus, and each\n"
+       "rule counted over its related pairs"},
+      {"tessela-check demo/operatorsv.xml",
+       "checks the file demo/operatorsv.xml of the current folder"},
+      {"tessela-check -C demo --menu-names | xargs -0 -n 1 echo",
+       "the operators the console's menu offers, a line each"},
+  };
+  t.exit_status =
+      "0 when there is no error (warnings allowed), 1 when there\n"
+      "is one, 2 for a bad command line or folder, or a corpus that --corpus\n"
+      "cannot read.";
+  return t;
 }
 
 int check_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Diagnostics diagnostics("tessela-check", err);
   CheckCommand command;
   const Status parsed = parse_check_command(args, command);
-  const ProgramTexts texts{"tessela-check", check_synopsis(), check_usage()};
   if (std::optional<int> done = start_program(parsed, command.help, command.version, command.folder,
-                                              texts, diagnostics, out)) {
+                                              check_table(), diagnostics, out)) {
     return *done;
   }
   return out_of_memory_is_an_error(diagnostics, [&] {

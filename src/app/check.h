@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program_table.h"
 #include "base/status.h"
 
 namespace tessela {
@@ -28,8 +29,8 @@ struct CheckCommand {
 // empty name.
 Status parse_check_command(const std::vector<std::string>& args, CheckCommand& command);
 
-std::string check_synopsis();
-std::string check_usage();
+// What the program says of itself: its options, and its --help.
+ProgramTable check_table();
 
 // The whole program: parses args, prints the usage for --help, refuses a
 // bad command line (status 2, with the synopsis), enters the working

@@ -24,13 +24,6 @@ namespace tessela {
 CommandLine::CommandLine(std::vector<OptionDefinition> definitions)
     : definitions_(std::move(definitions)) {}
 
-const OptionDefinition* CommandLine::find(std::string_view name) const {
-  for (const OptionDefinition& s : definitions_) {
-    if (s.name == name || (!s.alias.empty() && s.alias == name)) return &s;
-  }
-  return nullptr;
-}
-
 Status CommandLine::parse(const std::vector<std::string>& args) {
   given_.clear();
   help_ = version_ = false;
@@ -53,7 +46,7 @@ Status CommandLine::parse(const std::vector<std::string>& args) {
       name = arg.substr(0, eq);
       inline_value = arg.substr(eq + 1);
     }
-    const OptionDefinition* known = find(name);
+    const OptionDefinition* known = find_option(definitions_, name);
     if (known == nullptr) {
       std::vector<std::string_view> names = {"--help", "--version"};
       for (const OptionDefinition& s : definitions_) names.push_back(s.name);
@@ -94,6 +87,11 @@ std::optional<std::string> CommandLine::value(std::string_view name) const {
   return it->second.back();
 }
 
+Status CommandLine::check_value(std::string_view name, const std::string& value) const {
+  const OptionDefinition* known = find_option(definitions_, name);
+  return known == nullptr ? Status() : tessela::check_value(*known, value);
+}
+
 std::vector<std::string> CommandLine::values(std::string_view name) const {
   auto it = given_.find(name);
   return it == given_.end() ? std::vector<std::string>() : it->second;
@@ -107,7 +105,7 @@ std::vector<std::string> CommandLine::arguments_without(
     std::string_view name = arg;
     const bool inline_value = arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos;
     if (inline_value) name = name.substr(0, arg.find('='));
-    const OptionDefinition* known = find(name);
+    const OptionDefinition* known = find_option(definitions_, name);
     // A value given apart is the next argument, as parse() reads it.
     const bool takes_next = known != nullptr && !known->value_name.empty() && !inline_value;
     const bool dropped =
@@ -119,33 +117,6 @@ std::vector<std::string> CommandLine::arguments_without(
     }
   }
   return kept;
-}
-
-std::string CommandLine::options_text() const {
-  std::vector<std::pair<std::string, std::string>> rows;
-  for (const OptionDefinition& s : definitions_) {
-    std::string left = s.name;
-    if (!s.alias.empty()) left = s.alias + ", " + s.name;
-    if (!s.value_name.empty()) left += " " + s.value_name;
-    rows.emplace_back(left, s.help);
-  }
-  rows.emplace_back("-h, --help", "print this text");
-  rows.emplace_back("--version", "print the version");
-  size_t width = 0;
-  for (const auto& r : rows) width = std::max(width, r.first.size());
-  std::string text;
-  for (const auto& [left, help] : rows) {
-    std::string pad(width + 2 - left.size(), ' ');
-    // Help texts may run over several lines: the later ones are indented
-    // under the first.
-    std::string indented;
-    for (char c : help) {
-      indented += c;
-      if (c == '\n') indented += std::string(width + 4, ' ');
-    }
-    text += "  " + left + pad + indented + "\n";
-  }
-  return text;
 }
 
 Status parse_int_option(std::string_view name, const std::string& value, int32_t& out) {
@@ -407,20 +378,20 @@ Status parse_size_option(std::string_view name, const std::string& value, uint64
 }
 
 std::optional<int> start_program(const Status& parse, bool help, bool version,
-                                 const std::string& folder, const ProgramTexts& texts,
+                                 const std::string& folder, const ProgramTable& table,
                                  Diagnostics& diagnostics, std::ostream& out) {
   if (!parse.ok()) {
     diagnostics.error(parse);
     // The synopsis is a message too, so every line on stderr has one form.
-    diagnostics.note(texts.synopsis);
+    diagnostics.note(synopsis(table));
     return kExitUsage;
   }
   if (help) {
-    out << texts.usage << std::flush;
+    out << help_text(table) << std::flush;
     return kExitOk;
   }
   if (version) {
-    out << version_text(texts.name) << std::flush;
+    out << version_text(table.name) << std::flush;
     return kExitOk;
   }
   if (!folder.empty() && ::chdir(folder.c_str()) != 0) {

@@ -1,7 +1,8 @@
 // The command-line conventions every program of the toolkit shares:
 // "--name value" and "--name=value", -h and --help, --version, an unknown
 // option refused with the nearest valid one, exit status 2 for a bad
-// command line.
+// command line. The options parsed are those of the program's table
+// (program_table.h).
 //
 // Threads: functions of their arguments and plain values; safe from any
 // thread.
@@ -17,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/program_table.h"
 #include "base/diagnostics.h"
 #include "base/progress.h"
 #include "base/status.h"
@@ -32,24 +34,6 @@ inline constexpr int kExitUsage = 2;
 // The most threads or processes --jobs may ask for.
 inline constexpr int32_t kMaxJobs = 1024;
 
-struct OptionDefinition {
-  std::string name;        // "--first", or a short one such as "-C"
-  std::string value_name;  // "N"; empty for an option without a value
-  std::string help;        // what --help says of it
-  bool repeatable = false;
-  std::string alias;  // another name for it ("-h" for "--help")
-};
-
-inline OptionDefinition option(std::string name, std::string value_name, std::string help,
-                               bool repeatable = false) {
-  OptionDefinition s;
-  s.name = std::move(name);
-  s.value_name = std::move(value_name);
-  s.help = std::move(help);
-  s.repeatable = repeatable;
-  return s;
-}
-
 class CommandLine {
  public:
   explicit CommandLine(std::vector<OptionDefinition> definitions);
@@ -63,22 +47,20 @@ class CommandLine {
   bool has(std::string_view name) const;
   // The value of an option with a value, or nullopt.
   std::optional<std::string> value(std::string_view name) const;
+  // Fails, when the option of that name takes fixed values and value is
+  // none of them, saying which they are (check_value).
+  Status check_value(std::string_view name, const std::string& value) const;
   // Every value of a repeatable option, in order.
   std::vector<std::string> values(std::string_view name) const;
 
   bool help() const { return help_; }
   bool version() const { return version_; }
 
-  // The options as --help lists them, aligned.
-  std::string options_text() const;
-
   // args (which parse() took) without the options named, nor their values.
   std::vector<std::string> arguments_without(const std::vector<std::string>& args,
                                              const std::vector<std::string_view>& names) const;
 
  private:
-  const OptionDefinition* find(std::string_view name) const;
-
   std::vector<OptionDefinition> definitions_;
   std::map<std::string, std::vector<std::string>, std::less<>> given_;
   bool help_ = false;
@@ -150,20 +132,13 @@ Status parse_int_option(std::string_view name, const std::string& value, int32_t
 // A size in bytes: digits, optionally followed by K, M or G (powers of 1024).
 Status parse_size_option(std::string_view name, const std::string& value, uint64_t& out);
 
-// What a program says of itself.
-struct ProgramTexts {
-  std::string name;      // "tessela-batch"
-  std::string synopsis;  // the usage line, shown under a refused command line
-  std::string usage;     // the whole --help text
-};
-
 // What every program does before its work, in this order: a command line
-// that parse refused is reported, then the synopsis as a note (kExitUsage);
-// --help and --version print on out (kExitOk); the folder of -C, when not
+// that parse refused is reported, then the table's synopsis as a note
+// (kExitUsage); --help (help_text) and --version print on out (kExitOk); the folder of -C, when not
 // empty, becomes the working folder (kExitUsage when it cannot). nullopt:
 // the program goes on.
 std::optional<int> start_program(const Status& parse, bool help, bool version,
-                                 const std::string& folder, const ProgramTexts& texts,
+                                 const std::string& folder, const ProgramTable& table,
                                  Diagnostics& diagnostics, std::ostream& out);
 
 // Which standard streams of the process are terminals.

@@ -198,32 +198,34 @@ std::vector<OptionDefinition> console_definitions() {
           output_encoding_definition()};
 }
 
-std::string console_synopsis() {
-  return "usage: tessela [--canonical-types] [--encoding ENCODING] [--output-encoding ENCODING]";
+}  // namespace
+
+ProgramTable console_table() {
+  ProgramTable t;
+  t.name = "tessela";
+  t.forms = {"[{--canonical-types}] [{--encoding}] [{--output-encoding}]"};
+  t.description = {
+      "The console summarizer: run it in a working folder (one that holds\n"
+      "operatorsv.xml and Corpus_root_folder.txt, such as the one tessela-batch\n"
+      "--demo demo makes), type a cluster number and a preference, and the\n"
+      "cluster's ranking and summary files are written into its folder of the\n"
+      "corpus. tessela-batch runs the same pipeline with options, over ranges\n"
+      "of clusters. The example works where tessela-batch --demo demo made the\n"
+      "demo folder."};
+  t.options = console_definitions();
+  t.examples = {
+      {"cd demo && printf '1 2\\n' | tessela",
+       "answers both questions from a pipe: cluster 1, preference 2\n"
+       "(Contradicao), and writes the summary of cluster 1"},
+  };
+  t.exit_status =
+      "0 when the summary was written, 1 otherwise, 2 for a bad\n"
+      "command line.";
+  return t;
 }
 
-std::string console_usage() {
-  return console_synopsis() +
-         "\n"
-         "\n"
-         "The console summarizer: run it in a working folder (one that holds\n"
-         "operatorsv.xml and Corpus_root_folder.txt, such as the one tessela-batch\n"
-         "--demo demo makes), type a cluster number and a preference, and the\n"
-         "cluster's ranking and summary files are written into its folder of the\n"
-         "corpus. tessela-batch runs the same pipeline with options, over ranges\n"
-         "of clusters. The example works where tessela-batch --demo demo made the\n"
-         "demo folder.\n"
-         "\n" +
-         CommandLine(console_definitions()).options_text() +
-         "\n"
-         "Examples:\n"
-         "  cd demo && printf '1 2\\n' | tessela\n"
-         "      answers both questions from a pipe: cluster 1, preference 2\n"
-         "      (Contradicao), and writes the summary of cluster 1\n"
-         "\n"
-         "Exit status: 0 when the summary was written, 1 otherwise, 2 for a bad\n"
-         "command line.\n";
-}
+namespace {
+
 struct ConsoleOptions {
   PipelineOptions pipeline;
   bool help = false;
@@ -253,9 +255,8 @@ int console_main(const std::vector<std::string>& args, std::istream& in, std::os
   Diagnostics diagnostics("tessela", err);
   ConsoleOptions options;
   const Status parsed = parse_console_options(args, options);
-  const ProgramTexts texts{"tessela", console_synopsis(), console_usage()};
-  if (std::optional<int> done =
-          start_program(parsed, options.help, options.version, "", texts, diagnostics, out)) {
+  if (std::optional<int> done = start_program(parsed, options.help, options.version, "",
+                                              console_table(), diagnostics, out)) {
     return *done;
   }
   return out_of_memory_is_an_error(diagnostics, [&] {

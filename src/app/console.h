@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "app/program_table.h"
 #include "base/diagnostics.h"
 #include "operators/operator.h"
 
 namespace tessela {
+
+// What the program says of itself: its options, and its --help.
+ProgramTable console_table();
 
 // Runs the pipeline for one cluster with one chosen operator; true on
 // success.

@@ -55,9 +55,9 @@ std::vector<OptionDefinition> eval_definitions() {
   };
   std::vector<OptionDefinition> scoring = scoring_definitions();
   // --format and --encoding among them, where --help has always listed them.
-  scoring.insert(
-      scoring.begin() + 2,
-      option("--format", "FORMAT", "table (default), csv, json or jsonl (a csv row a line)"));
+  scoring.insert(scoring.begin() + 2,
+                 choice("--format", "FORMAT", {"table", "csv", "json", "jsonl"},
+                        "table (default), csv, json or jsonl (a csv row a line)"));
   scoring.insert(scoring.begin() + 4, encoding_definition("summaries, references and stop words"));
   definitions.insert(definitions.end(), scoring.begin(), scoring.end());
   definitions.push_back(experiment_definition(""));
@@ -94,87 +94,81 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
     return s;
   }
   if (std::optional<std::string> v = cli.value("--format")) {
-    std::optional<Format> format = parse_format(*v);
-    if (!format) {
-      return Status::Error("--format: " + in_quotes(*v) + " is none of table, csv, json, jsonl");
-    }
-    options.format = *format;
+    if (Status s = cli.check_value("--format", *v); !s.ok()) return s;
+    options.format = *parse_format(*v);
   }
   return parse_scoring_options(cli, options.scoring);
 }
 
-std::string eval_synopsis() {
-  return "usage: tessela-eval [-C DIR] (--first N [--last M] | --all | --clusters LIST) "
-         "[--rate TC] [--run DIR]... [--references DIR] [--stem] [--stopwords FILE] "
-         "[--format table|csv|json|jsonl] [--bootstrap N] [--encoding ENCODING] [--quiet] [--seed "
-         "N] "
-         "[--measures LIST] "
-         "[--references-combine pooled|mean|max] [--max-words N | --equal-length] [--fill] "
-         "[--correction none|bonferroni|holm] [--baseline lead|random|oracle]... [--experiment "
-         "FILE]";
+}  // namespace
+
+ProgramTable eval_table() {
+  ProgramTable t;
+  t.name = "tessela-eval";
+  t.forms = {
+      "[{-C}] ({--first} [{--last}] | {--all} | {--clusters}) [{--rate}] [{--run}]... "
+      "[{--references}] [{--stem}] [{--stopwords}] [{--format}] [{--bootstrap}] [{--encoding}] "
+      "[{--quiet}] [{--seed}] [{--measures}] [{--references-combine}] "
+      "[{--max-words} | {--equal-length}] [{--fill}] [{--correction}] [{--baseline}]... "
+      "[{--experiment}]"};
+  t.description = {
+      "Scores the plain summaries resCluster<N>v1._TC<rate>.txt of clusters N to M\n"
+      "against the human summaries of each cluster (every visible file of its\n"
+      "Sumarios/ folder) with ROUGE-1, ROUGE-2 and ROUGE-Lsum (rouge-score's\n"
+      "rougeLsum: the LCS sentence by sentence), and prints recall, precision and\n"
+      "F per cluster, their means over the clusters with 95% bootstrap intervals,\n"
+      "and, for two runs or more, how the F of each later run differs from the\n"
+      "first's, cluster by cluster. Words are runs of\n"
+      "letters and digits, lower-cased; each line of a summary is a sentence.\n"
+      "The examples work where those of tessela-batch made demo/ and its runs."};
+  t.options = eval_definitions();
+  t.examples = {
+      {"tessela-eval -C demo --first 1 --last 4",
+       "the summaries in the demo corpus against its reference summaries"},
+      {"tessela-eval -C demo --all --run runs/general --run runs/contexto",
+       "two runs of tessela-batch --output, the second compared with the first"},
+      {"tessela-eval -C demo --all --run runs/contexto --stem --stopwords pt --format csv",
+       "ROUGE over word stems without the Portuguese function words, one csv\n"
+       "row per cluster and measure"},
+      {"tessela-eval -C demo --all --run runs/general --baseline lead --baseline oracle \\\n"
+       "      --max-words 60",
+       "the run beside lead and the extractive upper bound, all cut to 60 words"},
+  };
+  t.notes = {
+      "A run made by tessela-batch --output has its record DIR/run.json: the run\n"
+      "is named by its label there, and its summaries are those of its rate\n"
+      "(--rate must then agree). Runs made otherwise than the first in more than\n"
+      "their preferences are compared with a warning, and so is a run whose\n"
+      "input files no longer have the bytes its record lists.",
+      "Every output carries the words of each summary as scored (runs between\n"
+      "spaces, as the word budget counts them) and the signature of the scoring,\n"
+      "the one line to cite with a score, for instance\n"
+      "  Signature: measures:rouge1+rouge2+rougeLsum|tok:alnum-lc|stem:none|stop:none|\n"
+      "  refs:pooled|cut:none|corr:none|boot:1000|seed:20240917|version:" +
+          std::string(tessela_version()) +
+          "\n"
+          "(one line): the measures, the tokens (runs of letters and digits,\n"
+          "lower-cased), the stemmer, the stop words (the SHA-256 of their sorted\n"
+          "list), how references combine, the cut (fill: in its place with --fill),\n"
+          "the correction of the paired intervals, the resamples, the seed and the\n"
+          "version. Two scores compare only under one signature.",
+      "The csv columns, in order: system, cluster (a number, \"mean\" or\n"
+      "\"difference\"), measure, recall, precision, f, words, references,\n"
+      "recall_low, recall_high, precision_low, precision_high, f_low, f_high\n"
+      "(the 95% interval of a mean or a difference), compared_with (the first\n"
+      "system, in a difference row, whose f is the mean F difference),\n"
+      "share_above, share_equal, share_below (the shares of resamples of the\n"
+      "difference above, at and below 0) and signature; a row leaves empty what\n"
+      "is not its."};
+  t.exit_status =
+      "0 when every cluster was scored, 1 when a summary, the\n"
+      "references or the texts of a cluster could not be read or a reference\n"
+      "has no words (that cluster is left out), 2 for a bad command line or\n"
+      "folder, or a run record that cannot be read or marks its run unfinished.";
+  return t;
 }
 
-std::string eval_usage() {
-  return eval_synopsis() +
-         "\n"
-         "\n"
-         "Scores the plain summaries resCluster<N>v1._TC<rate>.txt of clusters N to M\n"
-         "against the human summaries of each cluster (every visible file of its\n"
-         "Sumarios/ folder) with ROUGE-1, ROUGE-2 and ROUGE-Lsum (rouge-score's\n"
-         "rougeLsum: the LCS sentence by sentence), and prints recall, precision and\n"
-         "F per cluster, their means over the clusters with 95% bootstrap intervals,\n"
-         "and, for two runs or more, how the F of each later run differs from the\n"
-         "first's, cluster by cluster. Words are runs of\n"
-         "letters and digits, lower-cased; each line of a summary is a sentence.\n"
-         "The examples work where those of tessela-batch made demo/ and its runs.\n"
-         "\n" +
-         CommandLine(eval_definitions()).options_text() +
-         "\n"
-         "Examples:\n"
-         "  tessela-eval -C demo --first 1 --last 4\n"
-         "      the summaries in the demo corpus against its reference summaries\n"
-         "  tessela-eval -C demo --all --run runs/general --run runs/contexto\n"
-         "      two runs of tessela-batch --output, the second compared with the first\n"
-         "  tessela-eval -C demo --all --run runs/contexto --stem --stopwords pt --format csv\n"
-         "      ROUGE over word stems without the Portuguese function words, one csv\n"
-         "      row per cluster and measure\n"
-         "  tessela-eval -C demo --all --run runs/general --baseline lead --baseline oracle \\\n"
-         "      --max-words 60\n"
-         "      the run beside lead and the extractive upper bound, all cut to 60 words\n"
-         "\n"
-         "A run made by tessela-batch --output has its record DIR/run.json: the run\n"
-         "is named by its label there, and its summaries are those of its rate\n"
-         "(--rate must then agree). Runs made otherwise than the first in more than\n"
-         "their preferences are compared with a warning, and so is a run whose\n"
-         "input files no longer have the bytes its record lists.\n"
-         "\n"
-         "Every output carries the words of each summary as scored (runs between\n"
-         "spaces, as the word budget counts them) and the signature of the scoring,\n"
-         "the one line to cite with a score, for instance\n"
-         "  Signature: measures:rouge1+rouge2+rougeLsum|tok:alnum-lc|stem:none|stop:none|\n"
-         "  refs:pooled|cut:none|corr:none|boot:1000|seed:20240917|version:" +
-         std::string(tessela_version()) +
-         "\n"
-         "(one line): the measures, the tokens (runs of letters and digits,\n"
-         "lower-cased), the stemmer, the stop words (the SHA-256 of their sorted\n"
-         "list), how references combine, the cut (fill: in its place with --fill),\n"
-         "the correction of the paired intervals, the resamples, the seed and the\n"
-         "version. Two scores compare only under one signature.\n"
-         "\n"
-         "The csv columns, in order: system, cluster (a number, \"mean\" or\n"
-         "\"difference\"), measure, recall, precision, f, words, references,\n"
-         "recall_low, recall_high, precision_low, precision_high, f_low, f_high\n"
-         "(the 95% interval of a mean or a difference), compared_with (the first\n"
-         "system, in a difference row, whose f is the mean F difference),\n"
-         "share_above, share_equal, share_below (the shares of resamples of the\n"
-         "difference above, at and below 0) and signature; a row leaves empty what\n"
-         "is not its.\n"
-         "\n"
-         "Exit status: 0 when every cluster was scored, 1 when a summary, the\n"
-         "references or the texts of a cluster could not be read or a reference\n"
-         "has no words (that cluster is left out), 2 for a bad command line or\n"
-         "folder, or a run record that cannot be read or marks its run unfinished.\n";
-}
+namespace {
 
 // The corpus root, when some path needs it: the corpus's summaries, its
 // references, or its texts for a baseline.
@@ -239,9 +233,9 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
   Diagnostics diagnostics("tessela-eval", err);
   EvalOptions options;
   const Status parsed = parse_eval_options(args, options);
-  const ProgramTexts texts{"tessela-eval", eval_synopsis(), eval_usage()};
+  const ProgramTable table = eval_table();
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
-                                              texts, diagnostics, out)) {
+                                              table, diagnostics, out)) {
     return *done;
   }
   if (!options.experiment.empty() && !parse_with_experiment(
@@ -250,7 +244,7 @@ int eval_main(const std::vector<std::string>& args, std::ostream& out, std::ostr
                                            options = EvalOptions();
                                            return parse_eval_options(merged, options);
                                          },
-                                         texts.synopsis, diagnostics)) {
+                                         synopsis(table), diagnostics)) {
     return kExitUsage;
   }
   return out_of_memory_is_an_error(diagnostics,

@@ -7,93 +7,50 @@ namespace tessela {
 
 namespace {
 
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> lines;
+std::string trimmed(std::string_view line) {
+  const size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(line.substr(first, line.find_last_not_of(' ') - first + 1));
+}
+
+// A paragraph's lines, each trimmed, joined by spaces.
+std::string joined_lines(std::string_view text) {
+  std::string out;
   size_t start = 0;
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    lines.emplace_back(text.substr(start, end - start));
+    if (!out.empty()) out += ' ';
+    out += trimmed(text.substr(start, end - start));
     start = end + 1;
   }
-  return lines;
+  return out;
 }
 
-size_t indent_of(const std::string& line) {
-  const size_t first = line.find_first_not_of(' ');
-  return first == std::string::npos ? line.size() : first;
-}
+// An option as the page and the completion name it: its alias first.
+struct Listed {
+  std::vector<std::string> names;  // {"-o", "--output"}
+  const OptionDefinition* option;
+};
 
-std::string trimmed(const std::string& line) {
-  const size_t first = line.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return line.substr(first, line.find_last_not_of(' ') - first + 1);
-}
-
-void join_to(std::string& text, const std::string& line) {
-  if (!text.empty()) text += ' ';
-  text += trimmed(line);
-}
-
-Status error_at(size_t index, const std::string& what) {
-  return Status::ErrorAt(StatusCode::kMalformed, static_cast<long>(index + 1), what);
-}
-
-// "  -o, --output FILE  what it does": the names, the value, the help.
-Status parse_option_line(const std::string& line, size_t index, HelpOption& option) {
-  const size_t gap = line.find("  ", 2);
-  const std::string left = line.substr(2, gap == std::string::npos ? std::string::npos : gap - 2);
-  option = HelpOption();
-  if (gap != std::string::npos) option.help = trimmed(line.substr(gap));
-  size_t at = 0;
-  while (at < left.size()) {
-    size_t end = left.find(' ', at);
-    if (end == std::string::npos) end = left.size();
-    std::string word = left.substr(at, end - at);
-    if (!word.empty() && word.back() == ',') word.pop_back();
-    if (!word.empty() && word[0] == '-') {
-      option.names.push_back(word);
-    } else if (!word.empty()) {
-      if (!option.value.empty()) return error_at(index, "an option with two values: " + left);
-      option.value = word;
-    }
-    at = end + 1;
-  }
-  if (option.names.empty()) return error_at(index, "no option named: " + line);
-  return Status();
-}
-
-Status parse_options(const std::vector<std::string>& lines, size_t& i, HelpText& help) {
-  for (; i < lines.size() && !trimmed(lines[i]).empty(); ++i) {
-    const std::string& line = lines[i];
-    if (line.rfind("  -", 0) == 0) {
-      HelpOption option;
-      if (Status s = parse_option_line(line, i, option); !s.ok()) return s;
-      help.options.push_back(std::move(option));
-    } else if (indent_of(line) > 2 && !help.options.empty()) {
-      join_to(help.options.back().help, line);
-    } else {
-      return error_at(i, "neither an option nor the rest of one: " + line);
+// The table's options, then the standard ones.
+std::vector<Listed> listed_options(const ProgramTable& table,
+                                   const std::vector<OptionDefinition>& standard) {
+  std::vector<Listed> listed;
+  for (const auto* options : {&table.options, &standard}) {
+    for (const OptionDefinition& o : *options) {
+      std::vector<std::string> names = {o.name};
+      if (!o.alias.empty()) names.insert(names.begin(), o.alias);
+      listed.push_back(Listed{names, &o});
     }
   }
-  return Status();
+  return listed;
 }
 
-void parse_examples(const std::vector<std::string>& lines, size_t& i, HelpText& help) {
-  bool command_goes_on = false;
-  for (; i < lines.size() && !trimmed(lines[i]).empty(); ++i) {
-    const std::string& line = lines[i];
-    if (command_goes_on) {
-      help.examples.back().command += "\n" + line;
-    } else if (indent_of(line) == 2) {
-      help.examples.push_back(HelpExample{line.substr(2), ""});
-    } else if (!help.examples.empty()) {
-      join_to(help.examples.back().what, line);
-    }
-    command_goes_on = !help.examples.empty() && line.size() >= 2 &&
-                      line.compare(line.size() - 2, 2, " \\") == 0 &&
-                      (command_goes_on || indent_of(line) == 2);
-  }
+std::string joined(const std::vector<std::string>& words, const std::string& between) {
+  std::string out;
+  for (const std::string& w : words) out += (out.empty() ? "" : between) + w;
+  return out;
 }
 
 // --- roff ---------------------------------------------------------------
@@ -151,65 +108,36 @@ std::string function_name(const std::string& program) {
   return name;
 }
 
-// The words the synopsis lists for option's value ("--format table|csv|json").
-std::vector<std::string> listed_values(const std::string& synopsis, const std::string& option) {
-  const std::regex listed(option + " ([A-Za-z0-9_-]+(\\|[A-Za-z0-9_-]+)+)");
-  std::smatch m;
-  std::vector<std::string> words;
-  if (!std::regex_search(synopsis, m, listed)) return words;
-  std::string all = m.str(1);
-  size_t at = 0;
-  while (at <= all.size()) {
-    size_t end = all.find('|', at);
-    if (end == std::string::npos) end = all.size();
-    words.push_back(all.substr(at, end - at));
-    at = end + 1;
+// How the value of option is completed.
+std::string value_action(const OptionDefinition& option) {
+  if (!option.values.empty()) {
+    return "COMPREPLY=($(IFS=' '; compgen -W '" + joined(option.values, " ") + "' -- \"$cur\"))";
   }
-  return words;
-}
-
-// Whether the program takes a FILE that is no option's value.
-bool takes_a_file(const std::string& synopsis) {
-  static const std::regex file("(^| )\\[?FILE\\]?\\.*( |$)");
-  return std::regex_search(synopsis, file);
-}
-
-std::string joined(const std::vector<std::string>& words, const std::string& between) {
-  std::string out;
-  for (const std::string& w : words) out += (out.empty() ? "" : between) + w;
-  return out;
-}
-
-// The bash case of an option with a value: how its value is completed.
-std::string value_case(const std::string& synopsis, const HelpOption& option) {
-  const std::string names = joined(option.names, "|");
-  std::string action;
-  const std::vector<std::string> words = listed_values(synopsis, option.names.back());
-  const bool named = [&] {
-    return std::find(option.names.begin(), option.names.end(), "--operator") != option.names.end();
-  }();
-  if (!words.empty()) {
-    action = "COMPREPLY=($(IFS=' '; compgen -W '" + joined(words, " ") + "' -- \"$cur\"))";
-  } else if (named && option.value == "NAME") {
-    action = "_tessela_operators \"$cur\"";
-  } else if (option.names.back() == "--stopwords") {
-    action =
-        "compopt -o filenames 2>/dev/null\n"
-        "      _tessela_stopword_lists \"$cur\"\n"
-        "      _tessela_paths -f \"$cur\"";
-  } else if (option.names.back() == "--model" && option.value == "MODEL") {
-    action =
-        "compopt -o filenames 2>/dev/null\n"
-        "      _tessela_models \"$cur\"\n"
-        "      _tessela_paths -f \"$cur\"";
-  } else if (option.value == "DIR" || option.value == "SRC") {
-    action = "compopt -o filenames 2>/dev/null\n      _tessela_paths -d \"$cur\"";
-  } else if (option.value == "FILE") {
-    action = "compopt -o filenames 2>/dev/null\n      _tessela_paths -f \"$cur\"";
-  } else {
-    action = "COMPREPLY=()";  // a number or a size: nothing to offer
+  switch (option.completion) {
+    case Completion::kOperators: return "_tessela_operators \"$cur\"";
+    case Completion::kStopwordLists:
+      return "compopt -o filenames 2>/dev/null\n"
+             "      _tessela_stopword_lists \"$cur\"\n"
+             "      _tessela_paths -f \"$cur\"";
+    case Completion::kModels:
+      return "compopt -o filenames 2>/dev/null\n"
+             "      _tessela_models \"$cur\"\n"
+             "      _tessela_paths -f \"$cur\"";
+    case Completion::kByValueName: break;
   }
-  return "    " + names + ")\n      " + action + "\n      return ;;\n";
+  if (option.value_name == "DIR" || option.value_name == "SRC") {
+    return "compopt -o filenames 2>/dev/null\n      _tessela_paths -d \"$cur\"";
+  }
+  if (option.value_name == "FILE") {
+    return "compopt -o filenames 2>/dev/null\n      _tessela_paths -f \"$cur\"";
+  }
+  return "COMPREPLY=()";  // a number or a size: nothing to offer
+}
+
+// The bash case of an option with a value.
+std::string value_case(const Listed& listed) {
+  return "    " + joined(listed.names, "|") + ")\n      " + value_action(*listed.option) +
+         "\n      return ;;\n";
 }
 
 const char kCompletionHelpers[] =
@@ -305,88 +233,60 @@ _tessela_models() {
 }
 )bash";
 
-}  // namespace
-
-Status parse_help(std::string_view text, HelpText& help) {
-  help = HelpText();
-  const std::vector<std::string> lines = lines_of(text);
-  if (lines.empty() || lines[0].rfind("usage: ", 0) != 0) {
-    return error_at(0, "no \"usage: \" line");
+// The paragraphs, .PP between them.
+std::string paragraphs(const std::vector<std::string>& texts) {
+  std::string out;
+  for (size_t k = 0; k < texts.size(); ++k) {
+    out += (k > 0 ? ".PP\n" : "") + roff(joined_lines(texts[k])) + "\n";
   }
-  const std::string usage = lines[0].substr(7);
-  const size_t space = usage.find(' ');
-  help.program = usage.substr(0, space);
-  help.synopses.push_back(space == std::string::npos ? "" : usage.substr(space + 1));
-  size_t i = 1;
-  for (; i < lines.size() && indent_of(lines[i]) == 7 &&
-         lines[i].compare(7, help.program.size() + 1, help.program + " ") == 0;
-       ++i) {
-    help.synopses.push_back(lines[i].substr(7 + help.program.size() + 1));
-  }
-  bool options_seen = false;
-  while (i < lines.size()) {
-    if (trimmed(lines[i]).empty()) {
-      ++i;
-    } else if (lines[i] == "Examples:") {
-      ++i;
-      parse_examples(lines, i, help);
-    } else if (lines[i].rfind("  -", 0) == 0) {
-      options_seen = true;
-      if (Status s = parse_options(lines, i, help); !s.ok()) return s;
-    } else {
-      std::string paragraph;
-      for (; i < lines.size() && !trimmed(lines[i]).empty(); ++i) join_to(paragraph, lines[i]);
-      if (paragraph.rfind("Exit status: ", 0) == 0) {
-        help.exit_status = paragraph.substr(13);
-      } else {
-        (options_seen ? help.notes : help.description).push_back(paragraph);
-      }
-    }
-  }
-  return Status();
+  return out;
 }
 
-std::string manual_page(const HelpText& help, const ManualDetails& details) {
-  std::string page = ".\\\" Made from \"" + help.program +
-                     " --help\" by tessela-manual when the program was built.\n";
-  page += ".TH " + roff(upper(help.program)) + " 1 \"\" \"" + roff(details.version) +
-          "\" \"Tessela\"\n";
+std::string page_heading(const ProgramTable& table, const ManualDetails& details) {
+  std::string page = ".\\\" Made from the table of " + table.name +
+                     "'s options by tessela-manual when the program was built.\n";
+  page +=
+      ".TH " + roff(upper(table.name)) + " 1 \"\" \"" + roff(details.version) + "\" \"Tessela\"\n";
   page += ".nh\n.ad l\n";  // no hyphens in names and paths, no stretched lines
-  page += ".SH NAME\n" + roff(help.program) + " \\- " + roff(details.summary) + "\n";
+  page += ".SH NAME\n" + roff(table.name) + " \\- " + roff(details.summary) + "\n";
   page += ".SH SYNOPSIS\n";
-  for (size_t k = 0; k < help.synopses.size(); ++k) {
-    page += (k > 0 ? ".br\n" : "") + (".B " + roff(help.program) + "\n");
-    if (!help.synopses[k].empty()) page += marked_up(help.synopses[k]) + "\n";
+  for (size_t k = 0; k < table.forms.size(); ++k) {
+    std::string form;
+    if (!expand_form(table.options, table.forms[k], form).ok()) form = table.forms[k];
+    page += (k > 0 ? ".br\n" : "") + (".B " + roff(table.name) + "\n");
+    if (!form.empty()) page += marked_up(form) + "\n";
   }
-  if (!help.description.empty()) {
-    page += ".SH DESCRIPTION\n";
-    for (size_t k = 0; k < help.description.size(); ++k) {
-      page += (k > 0 ? ".PP\n" : "") + roff(help.description[k]) + "\n";
-    }
-  }
-  page += ".SH OPTIONS\n";
-  for (const HelpOption& o : help.options) {
+  if (!table.description.empty()) page += ".SH DESCRIPTION\n" + paragraphs(table.description);
+  return page;
+}
+
+std::string options_section(const ProgramTable& table) {
+  std::string page = ".SH OPTIONS\n";
+  const std::vector<OptionDefinition> standard = standard_options();
+  for (const Listed& o : listed_options(table, standard)) {
     std::string heading;
     for (const std::string& name : o.names) {
       heading += (heading.empty() ? "" : ", ") + ("\\fB" + roff(name) + "\\fR");
     }
-    if (!o.value.empty()) heading += " \\fI" + roff(o.value) + "\\fR";
-    page += ".TP\n" + heading + "\n" + roff(o.help) + "\n";
+    if (!o.option->value_name.empty()) heading += " \\fI" + roff(o.option->value_name) + "\\fR";
+    page += ".TP\n" + heading + "\n" + roff(joined_lines(o.option->help)) + "\n";
   }
-  if (!help.examples.empty()) {
+  if (!table.examples.empty()) {
     page += ".SH EXAMPLES\n";
-    for (const HelpExample& e : help.examples) {
+    for (const ProgramExample& e : table.examples) {
       page += ".PP\n.nf\n\\fB" + roff(e.command) + "\\fR\n.fi\n";
-      if (!e.what.empty()) page += ".RS\n" + roff(e.what) + "\n.RE\n";
+      if (!e.what.empty()) page += ".RS\n" + roff(joined_lines(e.what)) + "\n.RE\n";
     }
   }
-  if (!help.exit_status.empty()) page += ".SH \"EXIT STATUS\"\n" + roff(help.exit_status) + "\n";
-  if (!help.notes.empty()) {
-    page += ".SH NOTES\n";
-    for (size_t k = 0; k < help.notes.size(); ++k) {
-      page += (k > 0 ? ".PP\n" : "") + roff(help.notes[k]) + "\n";
-    }
+  return page;
+}
+
+std::string page_ending(const ProgramTable& table, const ManualDetails& details) {
+  std::string page;
+  if (!table.exit_status.empty()) {
+    page += ".SH \"EXIT STATUS\"\n" + roff(joined_lines(table.exit_status)) + "\n";
   }
+  if (!table.notes.empty()) page += ".SH NOTES\n" + paragraphs(table.notes);
   page += ".SH \"SEE ALSO\"\n";
   std::string others;
   for (const std::string& p : details.see_also) {
@@ -403,16 +303,22 @@ std::string manual_page(const HelpText& help, const ManualDetails& details) {
   return page;
 }
 
-std::string bash_completion(const HelpText& help) {
-  const std::string function = function_name(help.program);
-  const std::string synopsis = joined(help.synopses, " ");
+}  // namespace
+
+std::string manual_page(const ProgramTable& table, const ManualDetails& details) {
+  return page_heading(table, details) + options_section(table) + page_ending(table, details);
+}
+
+std::string bash_completion(const ProgramTable& table) {
+  const std::string function = function_name(table.name);
+  const std::vector<OptionDefinition> standard = standard_options();
   std::string names, cases;
-  for (const HelpOption& o : help.options) {
+  for (const Listed& o : listed_options(table, standard)) {
     names += (names.empty() ? "" : " ") + joined(o.names, " ");
-    if (!o.value.empty()) cases += value_case(synopsis, o);
+    if (!o.option->value_name.empty()) cases += value_case(o);
   }
-  std::string script = "# bash completion of " + help.program +
-                       ", made from its --help text by tessela-manual\n"
+  std::string script = "# bash completion of " + table.name +
+                       ", made from the table of its options by tessela-manual\n"
                        "# when the program was built.\n\n";
   script += kCompletionHelpers;
   script += "\n" + function +
@@ -425,7 +331,7 @@ std::string bash_completion(const HelpText& help) {
   if (!cases.empty()) script += "  case $prev in\n" + cases + "  esac\n";
   const std::string offer_options =
       "COMPREPLY=($(IFS=' '; compgen -W '" + names + "' -- \"$cur\"))\n";
-  if (takes_a_file(synopsis)) {
+  if (!table.operand.empty()) {
     script += "  if [[ $cur == -* ]]; then\n    " + offer_options +
               "  else\n"
               "    compopt -o filenames 2>/dev/null\n"
@@ -434,7 +340,7 @@ std::string bash_completion(const HelpText& help) {
   } else {
     script += "  " + offer_options;
   }
-  script += "}\ncomplete -F " + function + " " + help.program + "\n";
+  script += "}\ncomplete -F " + function + " " + table.name + "\n";
   return script;
 }
 

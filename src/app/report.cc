@@ -74,7 +74,7 @@ std::vector<OptionDefinition> report_definitions() {
              "document slots of each cluster's graph, as the runs had\n"
              "them, 1 to " +
                  std::to_string(kMaxSlots) + " (default: 5)"),
-      option("--drawing", "HOW",
+      choice("--drawing", "HOW", {"arcs", "graphviz"},
              "arcs (default): each graph drawn by the report, the\n"
              "documents one below the other, the relations as arcs;\n"
              "graphviz: laid out by Graphviz, as Grafo.dot is"),
@@ -133,9 +133,7 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   if (Status s = parse_bounded_option(cli, "--jobs", 1, kMaxJobs, workers); !s.ok()) return s;
   options.workers = workers;
   if (std::optional<std::string> v = cli.value("--drawing")) {
-    if (*v != "arcs" && *v != "graphviz") {
-      return Status::Error("--drawing: " + in_quotes(*v) + " is none of arcs, graphviz");
-    }
+    if (Status s = cli.check_value("--drawing", *v); !s.ok()) return s;
     r.graphviz = *v == "graphviz";
   }
   if (Status s = parse_scoring_options(cli, options.scoring); !s.ok()) return s;
@@ -155,61 +153,61 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
   return Status();
 }
 
-std::string report_synopsis() {
-  return "usage: tessela-report [-C DIR] (--first N [--last M] | --all | --clusters LIST) "
-         "[--run DIR]... [--references DIR] [--rate TC] [--slots N] [--drawing arcs|graphviz] "
-         "[--jobs N] [--encoding ENCODING] [--max-sentences N] [--max-relations N] "
-         "[--layout-seconds N] [--stem] [--stopwords FILE] [--bootstrap N] [--seed N] "
-         "[--measures LIST] [--references-combine pooled|mean|max] "
-         "[--max-words N | --equal-length] [--fill] [--correction none|bonferroni|holm] "
-         "[--baseline lead|random|oracle]... [--experiment FILE] [--quiet] -o FILE";
+}  // namespace
+
+ProgramTable report_table() {
+  ProgramTable t;
+  t.name = kProgram;
+  t.forms = {
+      "[{-C}] ({--first} [{--last}] | {--all} | {--clusters}) [{--run}]... [{--references}] "
+      "[{--rate}] [{--slots}] [{--drawing}] [{--jobs}] [{--encoding}] [{--max-sentences}] "
+      "[{--max-relations}] [{--layout-seconds}] [{--stem}] [{--stopwords}] [{--bootstrap}] "
+      "[{--seed}] [{--measures}] [{--references-combine}] [{--max-words} | {--equal-length}] "
+      "[{--fill}] [{--correction}] [{--baseline}]... [{--experiment}] [{--quiet}] {-o}"};
+  t.description = {
+      "Writes one HTML page of an experiment over clusters N to M, which opens at\n"
+      "the result: the mean ROUGE F of every system with its 95% interval beside\n"
+      "the paired differences of each later system to the first, as charts and\n"
+      "tables; the signature of the scores; then each system (a run, the corpus\n"
+      "or a baseline) and how it was made, from the run's run.json, with its mean\n"
+      "words, and a table of every cluster's F for every system, the best of each\n"
+      "row marked (the upper bound apart, as the ceiling). Then each cluster,\n"
+      "closed until it is clicked: its ROUGE scores, the human summaries beside\n"
+      "each system's summary, its CST graph (the documents one below the other in\n"
+      "numeric order, the relations as arcs, a mark per system on the sentences\n"
+      "of its summary and those its preferences removed) and the sentences'\n"
+      "places in each run's rankings (from Explicacao.txt, when the run was made\n"
+      "with --explain). The scores are tessela-eval's for the same options, which\n"
+      "the report takes as tessela-eval does, or for the same --experiment FILE.\n"
+      "The page needs nothing else to be viewed, not even JavaScript; printed, it\n"
+      "shows every cluster and every graph whole. With --drawing graphviz, a\n"
+      "graph larger than the bounds below, or whose layout takes too long, is\n"
+      "named in place of its drawing. The examples work where\n"
+      "those of tessela-batch made demo/ and its runs."};
+  t.options = report_definitions();
+  t.examples = {
+      {"tessela-report -C demo --first 1 --last 4 -o report.html",
+       "the summaries in the demo corpus, written to demo/report.html"},
+      {"tessela-report -C demo --all --run runs/general --run runs/contexto \\\n"
+       "      -o runs/report.html",
+       "two runs of tessela-batch --explain --graph --output, the second compared\n"
+       "with the first"},
+      {"tessela-report -C demo --clusters 1,3-4 --run runs/general --stem \\\n"
+       "      --baseline lead -o runs/some.html",
+       "clusters 1, 3 and 4 scored over word stems, beside the lead baseline"},
+      {"tessela-report -C demo --first 3 --run runs/contexto --drawing graphviz \\\n"
+       "      --jobs 2 -o runs/c3.html",
+       "cluster 3 of the context run alone, its graph laid out by Graphviz"},
+  };
+  t.exit_status =
+      "0 when every file was read and the page written, 1 when a\n"
+      "file was missing (its cluster is reported with what there is, marked\n"
+      "incomplete) or the page could not be written, 2 for a bad command line or\n"
+      "folder, or a run record that cannot be read or marks its run unfinished.";
+  return t;
 }
 
-std::string report_usage() {
-  return report_synopsis() +
-         "\n"
-         "\n"
-         "Writes one HTML page of an experiment over clusters N to M, which opens at\n"
-         "the result: the mean ROUGE F of every system with its 95% interval beside\n"
-         "the paired differences of each later system to the first, as charts and\n"
-         "tables; the signature of the scores; then each system (a run, the corpus\n"
-         "or a baseline) and how it was made, from the run's run.json, with its mean\n"
-         "words, and a table of every cluster's F for every system, the best of each\n"
-         "row marked (the upper bound apart, as the ceiling). Then each cluster,\n"
-         "closed until it is clicked: its ROUGE scores, the human summaries beside\n"
-         "each system's summary, its CST graph (the documents one below the other in\n"
-         "numeric order, the relations as arcs, a mark per system on the sentences\n"
-         "of its summary and those its preferences removed) and the sentences'\n"
-         "places in each run's rankings (from Explicacao.txt, when the run was made\n"
-         "with --explain). The scores are tessela-eval's for the same options, which\n"
-         "the report takes as tessela-eval does, or for the same --experiment FILE.\n"
-         "The page needs nothing else to be viewed, not even JavaScript; printed, it\n"
-         "shows every cluster and every graph whole. With --drawing graphviz, a\n"
-         "graph larger than the bounds below, or whose layout takes too long, is\n"
-         "named in place of its drawing. The examples work where\n"
-         "those of tessela-batch made demo/ and its runs.\n"
-         "\n" +
-         CommandLine(report_definitions()).options_text() +
-         "\n"
-         "Examples:\n"
-         "  tessela-report -C demo --first 1 --last 4 -o report.html\n"
-         "      the summaries in the demo corpus, written to demo/report.html\n"
-         "  tessela-report -C demo --all --run runs/general --run runs/contexto \\\n"
-         "      -o runs/report.html\n"
-         "      two runs of tessela-batch --explain --graph --output, the second compared\n"
-         "      with the first\n"
-         "  tessela-report -C demo --clusters 1,3-4 --run runs/general --stem \\\n"
-         "      --baseline lead -o runs/some.html\n"
-         "      clusters 1, 3 and 4 scored over word stems, beside the lead baseline\n"
-         "  tessela-report -C demo --first 3 --run runs/contexto --drawing graphviz \\\n"
-         "      --jobs 2 -o runs/c3.html\n"
-         "      cluster 3 of the context run alone, its graph laid out by Graphviz\n"
-         "\n"
-         "Exit status: 0 when every file was read and the page written, 1 when a\n"
-         "file was missing (its cluster is reported with what there is, marked\n"
-         "incomplete) or the page could not be written, 2 for a bad command line or\n"
-         "folder, or a run record that cannot be read or marks its run unfinished.\n";
-}
+namespace {
 
 // The page's folder, open, and its temporary file made before any other
 // work, so that a page that cannot be written is known at once. The page
@@ -321,9 +319,9 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
   Diagnostics diagnostics(kProgram, err);
   ReportOptions options;
   const Status parsed = parse_report_options(args, options);
-  const ProgramTexts texts{kProgram, report_synopsis(), report_usage()};
+  const ProgramTable table = report_table();
   if (std::optional<int> done = start_program(parsed, options.help, options.version, options.folder,
-                                              texts, diagnostics, out)) {
+                                              table, diagnostics, out)) {
     return *done;
   }
   if (!options.experiment.empty() && !parse_with_experiment(
@@ -332,7 +330,7 @@ int report_main(const std::vector<std::string>& args, std::ostream& out, std::os
                                            options = ReportOptions();
                                            return parse_report_options(merged, options);
                                          },
-                                         texts.synopsis, diagnostics)) {
+                                         synopsis(table), diagnostics)) {
     return kExitUsage;
   }
   return out_of_memory_is_an_error(diagnostics,

@@ -89,12 +89,8 @@ Status parse_measures_option(const CommandLine& cli, std::vector<Measure>& measu
 // The length rule and the combination of references.
 Status parse_length_options(const CommandLine& cli, ScoringSettings& settings) {
   if (std::optional<std::string> v = cli.value("--references-combine")) {
-    std::optional<ReferencesCombine> combine = parse_combine(*v);
-    if (!combine) {
-      return Status::Error("--references-combine: " + in_quotes(*v) +
-                           " is none of pooled, mean, max");
-    }
-    settings.combine = *combine;
+    if (Status s = cli.check_value("--references-combine", *v); !s.ok()) return s;
+    settings.combine = *parse_combine(*v);
   }
   if (cli.has("--max-words") && cli.has("--equal-length")) {
     return Status::Error("--max-words and --equal-length are two length rules: give one");
@@ -108,11 +104,8 @@ Status parse_length_options(const CommandLine& cli, ScoringSettings& settings) {
   }
   if (cli.has("--equal-length")) settings.length = LengthRule::kEqualLength;
   if (std::optional<std::string> v = cli.value("--correction")) {
-    std::optional<Correction> correction = parse_correction(*v);
-    if (!correction) {
-      return Status::Error("--correction: " + in_quotes(*v) + " is none of none, bonferroni, holm");
-    }
-    settings.correction = *correction;
+    if (Status s = cli.check_value("--correction", *v); !s.ok()) return s;
+    settings.correction = *parse_correction(*v);
   }
   if (cli.has("--fill")) {
     if (settings.length == LengthRule::kNone) {
@@ -125,10 +118,8 @@ Status parse_length_options(const CommandLine& cli, ScoringSettings& settings) {
 
 Status parse_baseline_options(const CommandLine& cli, std::vector<Baseline>& baselines) {
   for (const std::string& v : cli.values("--baseline")) {
-    std::optional<Baseline> b = parse_baseline(v);
-    if (!b) {
-      return Status::Error("--baseline: " + in_quotes(v) + " is none of lead, random, oracle");
-    }
+    if (Status s = cli.check_value("--baseline", v); !s.ok()) return s;
+    const std::optional<Baseline> b = parse_baseline(v);
     if (std::find(baselines.begin(), baselines.end(), *b) != baselines.end()) {
       return Status::Error("--baseline " + v + " is given twice");
     }
@@ -142,11 +133,12 @@ Status parse_baseline_options(const CommandLine& cli, std::vector<Baseline>& bas
 std::vector<OptionDefinition> scoring_definitions() {
   return {
       option("--stem", "", "compare Snowball Portuguese stems instead of words"),
-      option("--stopwords", "FILE",
-             "leave out the words of FILE (one a line, written as\n"
-             "--encoding says),\n"
-             "or of a list installed with the programs: pt, the\n"
-             "Portuguese function words (./pt for a file named pt)"),
+      completed(Completion::kStopwordLists,
+                option("--stopwords", "FILE",
+                       "leave out the words of FILE (one a line, written as\n"
+                       "--encoding says),\n"
+                       "or of a list installed with the programs: pt, the\n"
+                       "Portuguese function words (./pt for a file named pt)")),
       option("--bootstrap", "N",
              "resamples of the clusters for the 95% intervals,\n1 to " +
                  std::to_string(kMaxResamples) + " (default: " + std::to_string(kDefaultResamples) +
@@ -160,7 +152,7 @@ std::vector<OptionDefinition> scoring_definitions() {
              "rougeL (LCS of the whole text), rougeLsum (LCS\n"
              "sentence by sentence) and rougeSU4, as rouge-score\n"
              "names them (default: rouge1,rouge2,rougeLsum)"),
-      option("--references-combine", "HOW",
+      choice("--references-combine", "HOW", {"pooled", "mean", "max"},
              "pooled (default): every reference's hits and sizes\n"
              "added up; mean: each reference scored alone, R, P\n"
              "and F averaged; max: the scores of the reference\n"
@@ -178,11 +170,11 @@ std::vector<OptionDefinition> scoring_definitions() {
              "summary with the next sentences of its run's final\n"
              "ranking (Ranque_Final.txt) before the cut, a baseline\n"
              "in its own order, so that every system has the length"),
-      option("--correction", "HOW",
+      choice("--correction", "HOW", {"none", "bonferroni", "holm"},
              "widen the intervals of the paired differences for\n"
              "their number (every later system on every measure):\n"
              "holm (Holm's step-down), bonferroni or none (default)"),
-      option("--baseline", "KIND",
+      choice("--baseline", "KIND", {"lead", "random", "oracle"},
              "score a baseline too, made from the cluster's texts at\n"
              "the length in force (--max-words, else the first\n"
              "run's words): lead, random (the mean of " +

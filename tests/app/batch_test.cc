@@ -184,34 +184,25 @@ TEST(ParseBatchOptions, BadCommandLines) {
   }
 }
 
-// Every option --help lists is one the parser takes.
+// Every option of the table is one the parser takes.
 TEST(BatchUsage, EveryOptionItListsIsAccepted) {
-  std::istringstream usage(batch_usage());
-  std::string line;
   int options = 0;
-  while (std::getline(usage, line)) {
-    if (line.rfind("  -", 0) != 0) continue;
-    std::istringstream words(line);
-    std::string name, value;
-    words >> name >> value;
-    if (name.back() == ',') {  // "-h, --help"
-      name = value;
-      value.clear();
-      words >> value;
-    }
+  for (const OptionDefinition& o : batch_table().options) {
+    const std::string& name = o.name;
+    const std::string& value = o.value_name;
     std::vector<std::string> args = {"--first", "1"};
     // --demo and --experiment are commands of their own.
     if (name == "--first" || name == "--demo" || name == "--experiment") args.clear();
     if (name == "--label") args.insert(args.end(), {"--output", "x"});
     args.push_back(name);
-    if (!value.empty() && std::isupper(static_cast<unsigned char>(value[0]))) {
+    if (!value.empty()) {
       args.push_back(value == "TC"                  ? "0.5"
                      : value == "SIZE"              ? "1M"
                      : value == "ENCODING"          ? "utf-8"
                      : value == "N" || value == "M" ? "2"
                                                     : "x");
     }
-    SCOPED_TRACE(line);
+    SCOPED_TRACE(name);
     BatchOptions got;
     EXPECT_TRUE(parse_batch_options(args, got).ok()) << parse_batch_options(args, got).message();
     ++options;
@@ -227,14 +218,15 @@ TEST(BatchMain, HelpBadCommandLineAndBadFolder) {
     std::string out;
     std::string err;
   };
-  const std::string synopsis = "tessela-batch: note: " + batch_synopsis() + "\n";
+  const std::string usage = help_text(batch_table());
+  const std::string synopsis = "tessela-batch: note: " + tessela::synopsis(batch_table()) + "\n";
   const Run runs[] = {
       {{"--help", "--bogus"},
        2,
        "",
        "tessela-batch: error: unknown option \"--bogus\"\n" + synopsis},
-      {{"--help"}, 0, batch_usage(), ""},
-      {{"-h", "--first", "1"}, 0, batch_usage(), ""},
+      {{"--help"}, 0, usage, ""},
+      {{"-h", "--first", "1"}, 0, usage, ""},
       {{"--version"}, 0, version_text("tessela-batch"), ""},
       {{"--first", "1", "--slots", "0"},
        2,
@@ -254,8 +246,8 @@ TEST(BatchMain, HelpBadCommandLineAndBadFolder) {
     EXPECT_EQ(out.str(), r.out);
     EXPECT_EQ(err.str(), r.err);
   }
-  EXPECT_EQ(batch_usage().rfind(batch_synopsis(), 0), 0u);
-  EXPECT_NE(batch_usage().find("Examples:"), std::string::npos);
+  EXPECT_EQ(usage.rfind(tessela::synopsis(batch_table()), 0), 0u);
+  EXPECT_NE(usage.find("Examples:"), std::string::npos);
 }
 
 }  // namespace

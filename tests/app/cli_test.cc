@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/cli.h"
+#include "app/program_table.h"
 #include "test_util.h"
 
 namespace {
@@ -36,31 +37,22 @@ class Demo : public testing::Test {
   test::TempDir dir_{false};
 };
 
-struct HelpOption {
-  std::string name;   // the long name, or the only one
-  std::string value;  // the value name ("N"), or "" for a flag
-};
+using tessela::OptionDefinition;
 
-// The options of a --help text: its lines "  -x, --name VALUE  what".
-std::vector<HelpOption> options_of(const std::string& help) {
-  std::vector<HelpOption> options;
-  std::istringstream lines(help);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind("  -", 0) != 0) continue;
-    std::istringstream words(line);
-    HelpOption o;
-    words >> o.name;
-    if (o.name.back() == ',') words >> o.name;  // "-o, --output": the long one
-    std::string next;
-    words >> next;
-    if (!next.empty() && std::isupper(static_cast<unsigned char>(next[0]))) o.value = next;
-    options.push_back(o);
-  }
+// The options of a program's table, the standard ones last, as --help
+// lists them.
+std::vector<OptionDefinition> options_of(const std::string& program) {
+  const std::vector<tessela::ProgramTable> tables = tessela::program_tables();
+  const tessela::ProgramTable* table = tessela::find_program(tables, program);
+  EXPECT_NE(table, nullptr) << program;
+  std::vector<OptionDefinition> options;
+  if (table != nullptr) options = table->options;
+  for (OptionDefinition& o : tessela::standard_options()) options.push_back(std::move(o));
   return options;
 }
 
 // A value each option takes in the demo folder.
-std::string sample_value(const std::string& program, const HelpOption& o) {
+std::string sample_value(const std::string& program, const OptionDefinition& o) {
   if (o.name == "-C") return ".";
   if (o.name == "--operator") return "Contexto";
   if (o.name == "--operator-file") return "operatorsv.xml";
@@ -77,9 +69,9 @@ std::string sample_value(const std::string& program, const HelpOption& o) {
   if (o.name == "--clusters") return "1,3-4";
   if (o.name == "--references") return "corpus/Lumenar 3.0";
   if (o.name == "--output") return program == "tessela-report" ? "page.html" : "runs/out";
-  if (o.value == "TC") return "0.3";
-  if (o.value == "SIZE") return "64M";
-  if (o.value == "ENCODING") return "utf-8";
+  if (o.value_name == "TC") return "0.3";
+  if (o.value_name == "SIZE") return "64M";
+  if (o.value_name == "ENCODING") return "utf-8";
   return "1";  // N and M
 }
 
@@ -102,16 +94,14 @@ Args required_of(const std::string& program, const std::string& option) {
 TEST_F(Demo, EveryOptionAProgramsHelpListsIsTakenInBothForms) {
   for (const std::string program :
        {"tessela-batch", "tessela-eval", "tessela-check", "tessela-report", "tessela"}) {
-    const test::RunResult help = run(program, {"--help"});
-    ASSERT_EQ(help.status, 0) << program;
-    const std::vector<HelpOption> options = options_of(help.out);
+    const std::vector<OptionDefinition> options = options_of(program);
     EXPECT_GE(options.size(), program == "tessela" ? 2u : 4u) << program;
-    for (const HelpOption& o : options) {
+    for (const OptionDefinition& o : options) {
       SCOPED_TRACE(program + " " + o.name);
       Args spaced = required_of(program, o.name);
       Args joined = spaced;
       spaced.push_back(o.name);
-      if (o.value.empty()) {
+      if (o.value_name.empty()) {
         joined.push_back(o.name);
       } else {
         const std::string value = sample_value(program, o);
@@ -127,6 +117,36 @@ TEST_F(Demo, EveryOptionAProgramsHelpListsIsTakenInBothForms) {
       EXPECT_EQ(b.status, a.status) << b.err;
     }
   }
+}
+
+// Each value an option lists as its only ones is taken, and a value it
+// does not list is refused, naming them.
+TEST_F(Demo, EveryListedValueIsTakenAndNoOther) {
+  int listed = 0;
+  for (const tessela::ProgramTable& table : tessela::program_tables()) {
+    for (const OptionDefinition& o : table.options) {
+      Args args = required_of(table.name, o.name);
+      args.push_back(o.name);
+      for (const std::string& value : o.values) {
+        SCOPED_TRACE(table.name + " " + o.name + " " + value);
+        args.push_back(value);
+        const test::RunResult r = run(table.name, args);
+        EXPECT_NE(r.status, tessela::kExitUsage) << r.err;
+        args.pop_back();
+        ++listed;
+      }
+      if (o.values.empty()) continue;
+      args.push_back("nope");
+      const test::RunResult r = run(table.name, args);
+      EXPECT_EQ(r.status, tessela::kExitUsage);
+      EXPECT_EQ(r.err.rfind(table.name + ": error: " + o.name + ": \"nope\" is none of " +
+                                o.values.front() + ", ",
+                            0),
+                0u)
+          << r.err;
+    }
+  }
+  EXPECT_GE(listed, 10);
 }
 
 // Every command line that goes wrong says so on stderr, in its first words,
@@ -254,7 +274,7 @@ TEST(Readme, AgreesWithEveryProgramsHelp) {
     SCOPED_TRACE(program);
     const std::string section = readme_sections_of(readme, program);
     ASSERT_FALSE(section.empty());
-    for (const HelpOption& o : options_of(test::run_program(program, {"--help"}, "", ".").out)) {
+    for (const OptionDefinition& o : options_of(program)) {
       all.insert(o.name);
       if (o.name == "--help" || o.name == "--version") continue;
       EXPECT_NE(section.find("`" + o.name), std::string::npos) << o.name;

@@ -1,15 +1,15 @@
 // Every example of every program's --help, run as written, one after the
 // other, in a folder of its own with the programs of this build on PATH:
 // tessela-batch's first example makes the demo working folder there, and
-// the later examples work in it. New examples are run as soon as a --help
-// shows them.
+// the later examples work in it. New examples are run as soon as a
+// program's table has them.
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/manual.h"
+#include "app/program_table.h"
 #include "test_util.h"
 
 namespace {
@@ -43,11 +43,11 @@ TEST(HelpExamples, EachRunsAsWrittenAndWritesWhatItNames) {
   int examples = 0;
   for (const std::string program : {"tessela-batch", "tessela-eval", "tessela-report",
                                     "tessela-check", "tessela", "tessela-annotate"}) {
-    const test::RunResult help_run = test::run_program(program, {"--help"}, "", ".");
-    HelpText help;
-    ASSERT_TRUE(parse_help(help_run.out, help).ok()) << program;
-    EXPECT_FALSE(help.examples.empty()) << program << " --help shows no example";
-    for (const HelpExample& example : help.examples) {
+    const std::vector<ProgramTable> tables = program_tables();
+    const ProgramTable* table = find_program(tables, program);
+    ASSERT_NE(table, nullptr) << program;
+    EXPECT_FALSE(table->examples.empty()) << program << " --help shows no example";
+    for (const ProgramExample& example : table->examples) {
       SCOPED_TRACE(example.command);
       ++examples;
       test::RunResult r = test::run_shell(example.command, folder.path());
