@@ -133,51 +133,51 @@ Status parse_annotate_options(const std::vector<std::string>& args, AnnotateOpti
 }  // namespace
 
 ProgramTable annotate_table() {
-  ProgramTable t;
-  t.name = kProgram;
-  t.forms = {
-      "[{-C}] [{--import}] [({--first} [{--last}] | {--all} | {--clusters}) [{--replace}] "
-      "[{--model}] [{--features}]] [{--quiet}]"};
-  t.description = {
-      "Makes a corpus that tessela and tessela-batch read out of news articles\n"
-      "nobody annotated. With --import SRC, each folder of SRC is a cluster and\n"
-      "each of its plain text files an article (UTF-8 or Windows-1252, which\n"
-      "is found and said; paragraphs as lines or separated by blank lines); a\n"
-      "subfolder Sumarios/ of a cluster's folder holds its human summaries, if\n"
-      "any. They are written under the corpus root of Corpus_root_folder.txt\n"
-      "(made, naming corpus/, when missing) as Lumenar 3.0/C<N>/Textos-fonte\n"
-      "segmentados/D<k>_C<N>_<name>.txt.seg, one sentence a line, Windows-1252,\n"
-      "and Sumarios/; a cluster that has segmented texts already is left alone.\n"
-      "operatorsv.xml is copied from the demo when the folder has none.",
-      "Given clusters, it judges every pair of sentences of two different\n"
-      "documents of each with a model of their words (stemmed cosine, word and\n"
-      "bigram overlap, containment, length, shared numbers and names, position,\n"
-      "temporal, reporting and negation words) and writes the relations found\n"
-      "to CST/Cluster<N>.xml in the form of the annotated corpora, each with\n"
-      "the JUDGE tessela-annotate-" +
-          std::string(tessela_version()) +
-          ". An existing annotation file, a person's\n"
-          "work, is never overwritten: the cluster is refused unless --replace.\n"
-          "--all takes every cluster that has segmented texts. From a folder of\n"
-          "articles to summaries: tessela-annotate -C work --import ../articles\n"
-          "--all, then tessela-batch -C work --all (SRC, as every path, is taken\n"
-          "from DIR). docs/annotate.md says what the\n"
-          "annotation finds and misses."};
-  t.options = annotate_definitions();
-  t.examples = {
-      {"tessela-annotate -C demo --first 1 --replace",
-       "annotates demo cluster 1 anew, its annotation kept as Cluster1.xml.old"},
-      {"tessela-batch -C demo --first 1 --output runs/automatic",
-       "then the general summary of cluster 1 from that annotation"},
-      {"tessela-annotate -C demo --clusters 2,3 --replace --quiet",
-       "clusters 2 and 3, without the progress line"},
+  return {
+      .name = kProgram,
+      .forms =
+          {"[{-C}] [{--import}] [({--first} [{--last}] | {--all} | {--clusters}) [{--replace}] "
+           "[{--model}] [{--features}]] [{--quiet}]"},
+      .description = {"Makes a corpus that tessela and tessela-batch read out of news articles\n"
+                      "nobody annotated. With --import SRC, each folder of SRC is a cluster and\n"
+                      "each of its plain text files an article (UTF-8 or Windows-1252, which\n"
+                      "is found and said; paragraphs as lines or separated by blank lines); a\n"
+                      "subfolder Sumarios/ of a cluster's folder holds its human summaries, if\n"
+                      "any. They are written under the corpus root of Corpus_root_folder.txt\n"
+                      "(made, naming corpus/, when missing) as Lumenar 3.0/C<N>/Textos-fonte\n"
+                      "segmentados/D<k>_C<N>_<name>.txt.seg, one sentence a line, Windows-1252,\n"
+                      "and Sumarios/; a cluster that has segmented texts already is left alone.\n"
+                      "operatorsv.xml is copied from the demo when the folder has none.",
+                      "Given clusters, it judges every pair of sentences of two different\n"
+                      "documents of each with a model of their words (stemmed cosine, word and\n"
+                      "bigram overlap, containment, length, shared numbers and names, position,\n"
+                      "temporal, reporting and negation words) and writes the relations found\n"
+                      "to CST/Cluster<N>.xml in the form of the annotated corpora, each with\n"
+                      "the JUDGE tessela-annotate-" +
+                          std::string(tessela_version()) +
+                          ". An existing annotation file, a person's\n"
+                          "work, is never overwritten: the cluster is refused unless --replace.\n"
+                          "--all takes every cluster that has segmented texts. From a folder of\n"
+                          "articles to summaries: tessela-annotate -C work --import ../articles\n"
+                          "--all, then tessela-batch -C work --all (SRC, as every path, is taken\n"
+                          "from DIR). docs/annotate.md says what the\n"
+                          "annotation finds and misses."},
+      .options = annotate_definitions(),
+      .examples =
+          {
+              {"tessela-annotate -C demo --first 1 --replace",
+               "annotates demo cluster 1 anew, its annotation kept as Cluster1.xml.old"},
+              {"tessela-batch -C demo --first 1 --output runs/automatic",
+               "then the general summary of cluster 1 from that annotation"},
+              {"tessela-annotate -C demo --clusters 2,3 --replace --quiet",
+               "clusters 2 and 3, without the progress line"},
+          },
+      .exit_status =
+          "0 when everything asked was done, 1 when a cluster could\n"
+          "not be imported or annotated (one with an annotation file is refused\n"
+          "without --replace), 2 for a bad command line or folder, or a model that\n"
+          "cannot be read.",
   };
-  t.exit_status =
-      "0 when everything asked was done, 1 when a cluster could\n"
-      "not be imported or annotated (one with an annotation file is refused\n"
-      "without --replace), 2 for a bad command line or folder, or a model that\n"
-      "cannot be read.";
-  return t;
 }
 
 namespace {

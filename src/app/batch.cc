@@ -177,42 +177,45 @@ Status parse_batch_options(const std::vector<std::string>& args, BatchOptions& o
 }
 
 ProgramTable batch_table() {
-  ProgramTable t;
-  t.name = "tessela-batch";
-  t.forms = {
-      "[{-C}] ({--first} [{--last}] | {--all}) [{--operator}]... [{--operator-file}] [{--rate}] "
-      "[{--rerank}] [{--slots}] [{--output} [{--label}]] [{--fill-budget}] [{--explain}] "
-      "[{--graph}] [{--jobs}] [{--max-input}] [{--canonical-types}] [{--encoding}] "
-      "[{--output-encoding}] [{--sync}] [{--quiet}]",
-      "[{-C}] {--demo}",
-      "[{-C}] {--experiment} [OPTION]...",
+  return {
+      .name = "tessela-batch",
+      .forms =
+          {
+              "[{-C}] ({--first} [{--last}] | {--all}) [{--operator}]... [{--operator-file}] "
+              "[{--rate}] "
+              "[{--rerank}] [{--slots}] [{--output} [{--label}]] [{--fill-budget}] [{--explain}] "
+              "[{--graph}] [{--jobs}] [{--max-input}] [{--canonical-types}] [{--encoding}] "
+              "[{--output-encoding}] [{--sync}] [{--quiet}]",
+              "[{-C}] {--demo}",
+              "[{-C}] {--experiment} [OPTION]...",
+          },
+      .description = {"Summarizes the clusters N to M of the corpus named by\n"
+                      "Corpus_root_folder.txt, as the console program does for one cluster,\n"
+                      "and writes the relation counts of the range to xrel.txt."},
+      .options = batch_definitions(),
+      .examples =
+          {
+              {"tessela-batch --demo demo",
+               "copies the demo working folder to demo/, where the other examples\n"
+               "(and those of tessela-eval, tessela-report and tessela-check) work"},
+              {"tessela-batch -C demo --first 1 --last 4",
+               "the general summary of the four demo clusters, in the corpus"},
+              {"tessela-batch -C demo --all --explain --graph --output runs/general",
+               "every cluster of the corpus, each file under demo/runs/general, with\n"
+               "Explicacao.txt and Grafo.dot beside each summary"},
+              {"tessela-batch -C demo --all --operator Contexto --explain --graph --output "
+               "runs/contexto",
+               "the same with the context preference, under demo/runs/contexto"},
+              {"tessela-batch -C demo --first 1 --rerank",
+               "re-ranks Pelorama's ranking demo/Debug1.txt with the CST scores of\n"
+               "cluster 1, into demo/resPeloramaCST#1.txt"},
+          },
+      .exit_status =
+          "0 when every cluster was processed and every file\n"
+          "written, 1 otherwise, 2 for a bad command line or folder, an operator\n"
+          "file that cannot be read whole, or a chosen operator none of whose\n"
+          "rules can run (nothing is written then).",
   };
-  t.description = {
-      "Summarizes the clusters N to M of the corpus named by\n"
-      "Corpus_root_folder.txt, as the console program does for one cluster,\n"
-      "and writes the relation counts of the range to xrel.txt."};
-  t.options = batch_definitions();
-  t.examples = {
-      {"tessela-batch --demo demo",
-       "copies the demo working folder to demo/, where the other examples\n"
-       "(and those of tessela-eval, tessela-report and tessela-check) work"},
-      {"tessela-batch -C demo --first 1 --last 4",
-       "the general summary of the four demo clusters, in the corpus"},
-      {"tessela-batch -C demo --all --explain --graph --output runs/general",
-       "every cluster of the corpus, each file under demo/runs/general, with\n"
-       "Explicacao.txt and Grafo.dot beside each summary"},
-      {"tessela-batch -C demo --all --operator Contexto --explain --graph --output runs/contexto",
-       "the same with the context preference, under demo/runs/contexto"},
-      {"tessela-batch -C demo --first 1 --rerank",
-       "re-ranks Pelorama's ranking demo/Debug1.txt with the CST scores of\n"
-       "cluster 1, into demo/resPeloramaCST#1.txt"},
-  };
-  t.exit_status =
-      "0 when every cluster was processed and every file\n"
-      "written, 1 otherwise, 2 for a bad command line or folder, an operator\n"
-      "file that cannot be read whole, or a chosen operator none of whose\n"
-      "rules can run (nothing is written then).";
-  return t;
 }
 
 namespace {

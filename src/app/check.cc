@@ -90,48 +90,48 @@ Status parse_check_command(const std::vector<std::string>& args, CheckCommand& c
 }
 
 ProgramTable check_table() {
-  ProgramTable t;
-  t.name = "tessela-check";
-  t.forms = {"[{-C}] [{--corpus} | {--menu-names}] [{--operator-file} | FILE]"};
-  t.operand = "FILE";
-  t.description = {
-      "Checks the operator file FILE (default: operatorsv.xml) of the working\n"
-      "folder before a run uses it, and prints every problem as\n"
-      "FILE:LINE: error|warning: what, in line order, with the fix. Errors:\n"
-      "XML that is not well formed; every place where the file's words would\n"
-      "go to another rule or to none (a condition, comparison or action outside\n"
-      "a rule, a rule outside an operator, an attribute other than OID, RUID,\n"
-      "CID, RID and AID, a word or an element in no group, a second relation in\n"
-      "one condition, a word that is none of its group's, with the word meant\n"
-      "or the valid ones); rules refused because their lists do not pair up;\n"
-      "rules left with no condition (they act on every pair) or no action; an\n"
-      "action that, after a SOBE, SOME or TROCA of its rule, acts on another\n"
-      "sentence than its words name, with the order meant; SOME None; Esq or\n"
-      "Dir on an undirected relation; an operator or a rule written <.../>;\n"
-      "an operator named nearly \"Redundancy\". Warnings: operators without\n"
-      "rules or of the same name, two rules of one RUID, tags never closed, a\n"
-      "missing \"Redundancy\", a \"General\" with rules. Notes: prose in a rule\n"
-      "(a <Description>). Then one line per operator: its name, its rules,\n"
-      "and whether the menu shows it; with --corpus, under each, how many\n"
-      "related pairs of the corpus each rule holds for. See docs/operators.md\n"
-      "for the language and every message, docs/operators.rng for its schema.\n"
-      "The examples work where tessela-batch --demo demo made the demo folder."};
-  t.options = check_definitions();
-  t.examples = {
-      {"tessela-check -C demo", "checks demo/operatorsv.xml"},
-      {"tessela-check -C demo --corpus",
-       "the same, each relation name against the demo corpus, and each\n"
-       "rule counted over its related pairs"},
-      {"tessela-check demo/operatorsv.xml",
-       "checks the file demo/operatorsv.xml of the current folder"},
-      {"tessela-check -C demo --menu-names | xargs -0 -n 1 echo",
-       "the operators the console's menu offers, a line each"},
+  return {
+      .name = "tessela-check",
+      .forms = {"[{-C}] [{--corpus} | {--menu-names}] [{--operator-file} | FILE]"},
+      .operand = "FILE",
+      .description = {"Checks the operator file FILE (default: operatorsv.xml) of the working\n"
+                      "folder before a run uses it, and prints every problem as\n"
+                      "FILE:LINE: error|warning: what, in line order, with the fix. Errors:\n"
+                      "XML that is not well formed; every place where the file's words would\n"
+                      "go to another rule or to none (a condition, comparison or action outside\n"
+                      "a rule, a rule outside an operator, an attribute other than OID, RUID,\n"
+                      "CID, RID and AID, a word or an element in no group, a second relation in\n"
+                      "one condition, a word that is none of its group's, with the word meant\n"
+                      "or the valid ones); rules refused because their lists do not pair up;\n"
+                      "rules left with no condition (they act on every pair) or no action; an\n"
+                      "action that, after a SOBE, SOME or TROCA of its rule, acts on another\n"
+                      "sentence than its words name, with the order meant; SOME None; Esq or\n"
+                      "Dir on an undirected relation; an operator or a rule written <.../>;\n"
+                      "an operator named nearly \"Redundancy\". Warnings: operators without\n"
+                      "rules or of the same name, two rules of one RUID, tags never closed, a\n"
+                      "missing \"Redundancy\", a \"General\" with rules. Notes: prose in a rule\n"
+                      "(a <Description>). Then one line per operator: its name, its rules,\n"
+                      "and whether the menu shows it; with --corpus, under each, how many\n"
+                      "related pairs of the corpus each rule holds for. See docs/operators.md\n"
+                      "for the language and every message, docs/operators.rng for its schema.\n"
+                      "The examples work where tessela-batch --demo demo made the demo folder."},
+      .options = check_definitions(),
+      .examples =
+          {
+              {"tessela-check -C demo", "checks demo/operatorsv.xml"},
+              {"tessela-check -C demo --corpus",
+               "the same, each relation name against the demo corpus, and each\n"
+               "rule counted over its related pairs"},
+              {"tessela-check demo/operatorsv.xml",
+               "checks the file demo/operatorsv.xml of the current folder"},
+              {"tessela-check -C demo --menu-names | xargs -0 -n 1 echo",
+               "the operators the console's menu offers, a line each"},
+          },
+      .exit_status =
+          "0 when there is no error (warnings allowed), 1 when there\n"
+          "is one, 2 for a bad command line or folder, or a corpus that --corpus\n"
+          "cannot read.",
   };
-  t.exit_status =
-      "0 when there is no error (warnings allowed), 1 when there\n"
-      "is one, 2 for a bad command line or folder, or a corpus that --corpus\n"
-      "cannot read.";
-  return t;
 }
 
 int check_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -201,27 +201,27 @@ std::vector<OptionDefinition> console_definitions() {
 }  // namespace
 
 ProgramTable console_table() {
-  ProgramTable t;
-  t.name = "tessela";
-  t.forms = {"[{--canonical-types}] [{--encoding}] [{--output-encoding}]"};
-  t.description = {
-      "The console summarizer: run it in a working folder (one that holds\n"
-      "operatorsv.xml and Corpus_root_folder.txt, such as the one tessela-batch\n"
-      "--demo demo makes), type a cluster number and a preference, and the\n"
-      "cluster's ranking and summary files are written into its folder of the\n"
-      "corpus. tessela-batch runs the same pipeline with options, over ranges\n"
-      "of clusters. The example works where tessela-batch --demo demo made the\n"
-      "demo folder."};
-  t.options = console_definitions();
-  t.examples = {
-      {"cd demo && printf '1 2\\n' | tessela",
-       "answers both questions from a pipe: cluster 1, preference 2\n"
-       "(Contradicao), and writes the summary of cluster 1"},
+  return {
+      .name = "tessela",
+      .forms = {"[{--canonical-types}] [{--encoding}] [{--output-encoding}]"},
+      .description = {"The console summarizer: run it in a working folder (one that holds\n"
+                      "operatorsv.xml and Corpus_root_folder.txt, such as the one tessela-batch\n"
+                      "--demo demo makes), type a cluster number and a preference, and the\n"
+                      "cluster's ranking and summary files are written into its folder of the\n"
+                      "corpus. tessela-batch runs the same pipeline with options, over ranges\n"
+                      "of clusters. The example works where tessela-batch --demo demo made the\n"
+                      "demo folder."},
+      .options = console_definitions(),
+      .examples =
+          {
+              {"cd demo && printf '1 2\\n' | tessela",
+               "answers both questions from a pipe: cluster 1, preference 2\n"
+               "(Contradicao), and writes the summary of cluster 1"},
+          },
+      .exit_status =
+          "0 when the summary was written, 1 otherwise, 2 for a bad\n"
+          "command line.",
   };
-  t.exit_status =
-      "0 when the summary was written, 1 otherwise, 2 for a bad\n"
-      "command line.";
-  return t;
 }
 
 namespace {

@@ -103,69 +103,70 @@ Status parse_eval_options(const std::vector<std::string>& args, EvalOptions& opt
 }  // namespace
 
 ProgramTable eval_table() {
-  ProgramTable t;
-  t.name = "tessela-eval";
-  t.forms = {
-      "[{-C}] ({--first} [{--last}] | {--all} | {--clusters}) [{--rate}] [{--run}]... "
-      "[{--references}] [{--stem}] [{--stopwords}] [{--format}] [{--bootstrap}] [{--encoding}] "
-      "[{--quiet}] [{--seed}] [{--measures}] [{--references-combine}] "
-      "[{--max-words} | {--equal-length}] [{--fill}] [{--correction}] [{--baseline}]... "
-      "[{--experiment}]"};
-  t.description = {
-      "Scores the plain summaries resCluster<N>v1._TC<rate>.txt of clusters N to M\n"
-      "against the human summaries of each cluster (every visible file of its\n"
-      "Sumarios/ folder) with ROUGE-1, ROUGE-2 and ROUGE-Lsum (rouge-score's\n"
-      "rougeLsum: the LCS sentence by sentence), and prints recall, precision and\n"
-      "F per cluster, their means over the clusters with 95% bootstrap intervals,\n"
-      "and, for two runs or more, how the F of each later run differs from the\n"
-      "first's, cluster by cluster. Words are runs of\n"
-      "letters and digits, lower-cased; each line of a summary is a sentence.\n"
-      "The examples work where those of tessela-batch made demo/ and its runs."};
-  t.options = eval_definitions();
-  t.examples = {
-      {"tessela-eval -C demo --first 1 --last 4",
-       "the summaries in the demo corpus against its reference summaries"},
-      {"tessela-eval -C demo --all --run runs/general --run runs/contexto",
-       "two runs of tessela-batch --output, the second compared with the first"},
-      {"tessela-eval -C demo --all --run runs/contexto --stem --stopwords pt --format csv",
-       "ROUGE over word stems without the Portuguese function words, one csv\n"
-       "row per cluster and measure"},
-      {"tessela-eval -C demo --all --run runs/general --baseline lead --baseline oracle \\\n"
-       "      --max-words 60",
-       "the run beside lead and the extractive upper bound, all cut to 60 words"},
+  return {
+      .name = "tessela-eval",
+      .forms = {"[{-C}] ({--first} [{--last}] | {--all} | {--clusters}) [{--rate}] [{--run}]... "
+                "[{--references}] [{--stem}] [{--stopwords}] [{--format}] [{--bootstrap}] "
+                "[{--encoding}] "
+                "[{--quiet}] [{--seed}] [{--measures}] [{--references-combine}] "
+                "[{--max-words} | {--equal-length}] [{--fill}] [{--correction}] [{--baseline}]... "
+                "[{--experiment}]"},
+      .description =
+          {"Scores the plain summaries resCluster<N>v1._TC<rate>.txt of clusters N to M\n"
+           "against the human summaries of each cluster (every visible file of its\n"
+           "Sumarios/ folder) with ROUGE-1, ROUGE-2 and ROUGE-Lsum (rouge-score's\n"
+           "rougeLsum: the LCS sentence by sentence), and prints recall, precision and\n"
+           "F per cluster, their means over the clusters with 95% bootstrap intervals,\n"
+           "and, for two runs or more, how the F of each later run differs from the\n"
+           "first's, cluster by cluster. Words are runs of\n"
+           "letters and digits, lower-cased; each line of a summary is a sentence.\n"
+           "The examples work where those of tessela-batch made demo/ and its runs."},
+      .options = eval_definitions(),
+      .examples =
+          {
+              {"tessela-eval -C demo --first 1 --last 4",
+               "the summaries in the demo corpus against its reference summaries"},
+              {"tessela-eval -C demo --all --run runs/general --run runs/contexto",
+               "two runs of tessela-batch --output, the second compared with the first"},
+              {"tessela-eval -C demo --all --run runs/contexto --stem --stopwords pt --format csv",
+               "ROUGE over word stems without the Portuguese function words, one csv\n"
+               "row per cluster and measure"},
+              {"tessela-eval -C demo --all --run runs/general --baseline lead --baseline oracle "
+               "\\\n"
+               "      --max-words 60",
+               "the run beside lead and the extractive upper bound, all cut to 60 words"},
+          },
+      .notes = {"A run made by tessela-batch --output has its record DIR/run.json: the run\n"
+                "is named by its label there, and its summaries are those of its rate\n"
+                "(--rate must then agree). Runs made otherwise than the first in more than\n"
+                "their preferences are compared with a warning, and so is a run whose\n"
+                "input files no longer have the bytes its record lists.",
+                "Every output carries the words of each summary as scored (runs between\n"
+                "spaces, as the word budget counts them) and the signature of the scoring,\n"
+                "the one line to cite with a score, for instance\n"
+                "  Signature: measures:rouge1+rouge2+rougeLsum|tok:alnum-lc|stem:none|stop:none|\n"
+                "  refs:pooled|cut:none|corr:none|boot:1000|seed:20240917|version:" +
+                    std::string(tessela_version()) +
+                    "\n"
+                    "(one line): the measures, the tokens (runs of letters and digits,\n"
+                    "lower-cased), the stemmer, the stop words (the SHA-256 of their sorted\n"
+                    "list), how references combine, the cut (fill: in its place with --fill),\n"
+                    "the correction of the paired intervals, the resamples, the seed and the\n"
+                    "version. Two scores compare only under one signature.",
+                "The csv columns, in order: system, cluster (a number, \"mean\" or\n"
+                "\"difference\"), measure, recall, precision, f, words, references,\n"
+                "recall_low, recall_high, precision_low, precision_high, f_low, f_high\n"
+                "(the 95% interval of a mean or a difference), compared_with (the first\n"
+                "system, in a difference row, whose f is the mean F difference),\n"
+                "share_above, share_equal, share_below (the shares of resamples of the\n"
+                "difference above, at and below 0) and signature; a row leaves empty what\n"
+                "is not its."},
+      .exit_status =
+          "0 when every cluster was scored, 1 when a summary, the\n"
+          "references or the texts of a cluster could not be read or a reference\n"
+          "has no words (that cluster is left out), 2 for a bad command line or\n"
+          "folder, or a run record that cannot be read or marks its run unfinished.",
   };
-  t.notes = {
-      "A run made by tessela-batch --output has its record DIR/run.json: the run\n"
-      "is named by its label there, and its summaries are those of its rate\n"
-      "(--rate must then agree). Runs made otherwise than the first in more than\n"
-      "their preferences are compared with a warning, and so is a run whose\n"
-      "input files no longer have the bytes its record lists.",
-      "Every output carries the words of each summary as scored (runs between\n"
-      "spaces, as the word budget counts them) and the signature of the scoring,\n"
-      "the one line to cite with a score, for instance\n"
-      "  Signature: measures:rouge1+rouge2+rougeLsum|tok:alnum-lc|stem:none|stop:none|\n"
-      "  refs:pooled|cut:none|corr:none|boot:1000|seed:20240917|version:" +
-          std::string(tessela_version()) +
-          "\n"
-          "(one line): the measures, the tokens (runs of letters and digits,\n"
-          "lower-cased), the stemmer, the stop words (the SHA-256 of their sorted\n"
-          "list), how references combine, the cut (fill: in its place with --fill),\n"
-          "the correction of the paired intervals, the resamples, the seed and the\n"
-          "version. Two scores compare only under one signature.",
-      "The csv columns, in order: system, cluster (a number, \"mean\" or\n"
-      "\"difference\"), measure, recall, precision, f, words, references,\n"
-      "recall_low, recall_high, precision_low, precision_high, f_low, f_high\n"
-      "(the 95% interval of a mean or a difference), compared_with (the first\n"
-      "system, in a difference row, whose f is the mean F difference),\n"
-      "share_above, share_equal, share_below (the shares of resamples of the\n"
-      "difference above, at and below 0) and signature; a row leaves empty what\n"
-      "is not its."};
-  t.exit_status =
-      "0 when every cluster was scored, 1 when a summary, the\n"
-      "references or the texts of a cluster could not be read or a reference\n"
-      "has no words (that cluster is left out), 2 for a bad command line or\n"
-      "folder, or a run record that cannot be read or marks its run unfinished.";
-  return t;
 }
 
 namespace {

@@ -70,17 +70,19 @@ struct ProgramExample {
   std::string what;     // what it does
 };
 
+// Written with designated initializers; the members that have an
+// initializer here may be left out.
 struct ProgramTable {
   std::string name;  // "tessela-batch"
   // Each form of the command after the name; "{--first}" stands for the
   // option with its value ("--first N", "--format table|csv").
   std::vector<std::string> forms;
-  std::string operand;                   // "FILE": what an argument that is no option is
+  std::string operand = {};              // "FILE": what an argument that is no option is
   std::vector<std::string> description;  // paragraphs
   std::vector<OptionDefinition> options;
   std::vector<ProgramExample> examples;
-  std::vector<std::string> notes;  // paragraphs after the examples
-  std::string exit_status;         // what "Exit status: " is followed by
+  std::vector<std::string> notes = {};  // paragraphs after the examples
+  std::string exit_status;              // what "Exit status: " is followed by
 };
 
 // -h, --help and --version, which every program takes with no definition

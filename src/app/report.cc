@@ -156,55 +156,55 @@ Status parse_report_options(const std::vector<std::string>& args, ReportOptions&
 }  // namespace
 
 ProgramTable report_table() {
-  ProgramTable t;
-  t.name = kProgram;
-  t.forms = {
-      "[{-C}] ({--first} [{--last}] | {--all} | {--clusters}) [{--run}]... [{--references}] "
-      "[{--rate}] [{--slots}] [{--drawing}] [{--jobs}] [{--encoding}] [{--max-sentences}] "
-      "[{--max-relations}] [{--layout-seconds}] [{--stem}] [{--stopwords}] [{--bootstrap}] "
-      "[{--seed}] [{--measures}] [{--references-combine}] [{--max-words} | {--equal-length}] "
-      "[{--fill}] [{--correction}] [{--baseline}]... [{--experiment}] [{--quiet}] {-o}"};
-  t.description = {
-      "Writes one HTML page of an experiment over clusters N to M, which opens at\n"
-      "the result: the mean ROUGE F of every system with its 95% interval beside\n"
-      "the paired differences of each later system to the first, as charts and\n"
-      "tables; the signature of the scores; then each system (a run, the corpus\n"
-      "or a baseline) and how it was made, from the run's run.json, with its mean\n"
-      "words, and a table of every cluster's F for every system, the best of each\n"
-      "row marked (the upper bound apart, as the ceiling). Then each cluster,\n"
-      "closed until it is clicked: its ROUGE scores, the human summaries beside\n"
-      "each system's summary, its CST graph (the documents one below the other in\n"
-      "numeric order, the relations as arcs, a mark per system on the sentences\n"
-      "of its summary and those its preferences removed) and the sentences'\n"
-      "places in each run's rankings (from Explicacao.txt, when the run was made\n"
-      "with --explain). The scores are tessela-eval's for the same options, which\n"
-      "the report takes as tessela-eval does, or for the same --experiment FILE.\n"
-      "The page needs nothing else to be viewed, not even JavaScript; printed, it\n"
-      "shows every cluster and every graph whole. With --drawing graphviz, a\n"
-      "graph larger than the bounds below, or whose layout takes too long, is\n"
-      "named in place of its drawing. The examples work where\n"
-      "those of tessela-batch made demo/ and its runs."};
-  t.options = report_definitions();
-  t.examples = {
-      {"tessela-report -C demo --first 1 --last 4 -o report.html",
-       "the summaries in the demo corpus, written to demo/report.html"},
-      {"tessela-report -C demo --all --run runs/general --run runs/contexto \\\n"
-       "      -o runs/report.html",
-       "two runs of tessela-batch --explain --graph --output, the second compared\n"
-       "with the first"},
-      {"tessela-report -C demo --clusters 1,3-4 --run runs/general --stem \\\n"
-       "      --baseline lead -o runs/some.html",
-       "clusters 1, 3 and 4 scored over word stems, beside the lead baseline"},
-      {"tessela-report -C demo --first 3 --run runs/contexto --drawing graphviz \\\n"
-       "      --jobs 2 -o runs/c3.html",
-       "cluster 3 of the context run alone, its graph laid out by Graphviz"},
+  return {
+      .name = kProgram,
+      .forms =
+          {"[{-C}] ({--first} [{--last}] | {--all} | {--clusters}) [{--run}]... [{--references}] "
+           "[{--rate}] [{--slots}] [{--drawing}] [{--jobs}] [{--encoding}] [{--max-sentences}] "
+           "[{--max-relations}] [{--layout-seconds}] [{--stem}] [{--stopwords}] [{--bootstrap}] "
+           "[{--seed}] [{--measures}] [{--references-combine}] [{--max-words} | {--equal-length}] "
+           "[{--fill}] [{--correction}] [{--baseline}]... [{--experiment}] [{--quiet}] {-o}"},
+      .description = {"Writes one HTML page of an experiment over clusters N to M, which opens at\n"
+                      "the result: the mean ROUGE F of every system with its 95% interval beside\n"
+                      "the paired differences of each later system to the first, as charts and\n"
+                      "tables; the signature of the scores; then each system (a run, the corpus\n"
+                      "or a baseline) and how it was made, from the run's run.json, with its mean\n"
+                      "words, and a table of every cluster's F for every system, the best of each\n"
+                      "row marked (the upper bound apart, as the ceiling). Then each cluster,\n"
+                      "closed until it is clicked: its ROUGE scores, the human summaries beside\n"
+                      "each system's summary, its CST graph (the documents one below the other in\n"
+                      "numeric order, the relations as arcs, a mark per system on the sentences\n"
+                      "of its summary and those its preferences removed) and the sentences'\n"
+                      "places in each run's rankings (from Explicacao.txt, when the run was made\n"
+                      "with --explain). The scores are tessela-eval's for the same options, which\n"
+                      "the report takes as tessela-eval does, or for the same --experiment FILE.\n"
+                      "The page needs nothing else to be viewed, not even JavaScript; printed, it\n"
+                      "shows every cluster and every graph whole. With --drawing graphviz, a\n"
+                      "graph larger than the bounds below, or whose layout takes too long, is\n"
+                      "named in place of its drawing. The examples work where\n"
+                      "those of tessela-batch made demo/ and its runs."},
+      .options = report_definitions(),
+      .examples =
+          {
+              {"tessela-report -C demo --first 1 --last 4 -o report.html",
+               "the summaries in the demo corpus, written to demo/report.html"},
+              {"tessela-report -C demo --all --run runs/general --run runs/contexto \\\n"
+               "      -o runs/report.html",
+               "two runs of tessela-batch --explain --graph --output, the second compared\n"
+               "with the first"},
+              {"tessela-report -C demo --clusters 1,3-4 --run runs/general --stem \\\n"
+               "      --baseline lead -o runs/some.html",
+               "clusters 1, 3 and 4 scored over word stems, beside the lead baseline"},
+              {"tessela-report -C demo --first 3 --run runs/contexto --drawing graphviz \\\n"
+               "      --jobs 2 -o runs/c3.html",
+               "cluster 3 of the context run alone, its graph laid out by Graphviz"},
+          },
+      .exit_status =
+          "0 when every file was read and the page written, 1 when a\n"
+          "file was missing (its cluster is reported with what there is, marked\n"
+          "incomplete) or the page could not be written, 2 for a bad command line or\n"
+          "folder, or a run record that cannot be read or marks its run unfinished.",
   };
-  t.exit_status =
-      "0 when every file was read and the page written, 1 when a\n"
-      "file was missing (its cluster is reported with what there is, marked\n"
-      "incomplete) or the page could not be written, 2 for a bad command line or\n"
-      "folder, or a run record that cannot be read or marks its run unfinished.";
-  return t;
 }
 
 namespace {

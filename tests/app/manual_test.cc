@@ -9,32 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "sample_table.h"
 #include "test_util.h"
 
 namespace {
 
 using namespace tessela;
-
-ProgramTable sample_table() {
-  OptionDefinition output = option("--output", "FILE", "write FILE");
-  output.alias = "-o";
-  ProgramTable t;
-  t.name = "prog";
-  t.forms = {"[{-C}] {--first} [{--format}]", "{--demo}"};
-  t.description = {"Does one thing\nover two lines.", "Then another."};
-  t.options = {
-      option("-C", "DIR", "work in folder DIR; the\npaths are taken from there"),
-      option("--first", "N", "the first"),
-      choice("--format", "FORMAT", {"table", "csv"}, "how"),
-      option("--demo", "DIR", "copy the demo"),
-      output,
-  };
-  t.examples = {{"prog -C demo --first 1", "the first cluster,\nin the corpus"},
-                {"prog --first 2 \\\n      -o x.html", "a page"}};
-  t.notes = {"A note\n  over two lines."};
-  t.exit_status = "0 when it worked,\n1 otherwise.";
-  return t;
-}
 
 TEST(ManualPage, EscapesRoffAndMarksNamesUp) {
   const std::string page =
@@ -43,7 +23,8 @@ TEST(ManualPage, EscapesRoffAndMarksNamesUp) {
   EXPECT_NE(page.find(".SH NAME\nprog \\- a program\n"), std::string::npos);
   // The forms with each option written out, its fixed values listed.
   EXPECT_NE(page.find(".B prog\n[\\fB\\-C\\fR \\fIDIR\\fR] \\fB\\-\\-first\\fR \\fIN\\fR "
-                      "[\\fB\\-\\-format\\fR table|csv]\n.br\n.B prog\n"
+                      "[\\fB\\-\\-format\\fR table|csv]... \\fB\\-o\\fR \\fIFILE\\fR\n.br\n"
+                      ".B prog\n"
                       "\\fB\\-\\-demo\\fR \\fIDIR\\fR\n"),
             std::string::npos)
       << page;
@@ -61,7 +42,7 @@ TEST(ManualPage, EscapesRoffAndMarksNamesUp) {
   EXPECT_NE(page.find("\\fBprog \\-\\-first 2 \\e\n      \\-o x.html\\fR\n.fi\n.RS\na page\n"),
             std::string::npos);
   EXPECT_NE(page.find(".SH \"EXIT STATUS\"\n0 when it worked, 1 otherwise.\n"), std::string::npos);
-  EXPECT_NE(page.find(".SH NOTES\nA note over two lines.\n"), std::string::npos);
+  EXPECT_NE(page.find(".SH NOTES\nA note with a line indented.\n"), std::string::npos);
   EXPECT_NE(page.find("\\fBother\\fR(1)"), std::string::npos);
 }
 

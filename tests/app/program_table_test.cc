@@ -7,30 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "sample_table.h"
 namespace {
 
 using namespace tessela;
-
-ProgramTable sample_table() {
-  OptionDefinition output = option("--output", "FILE", "write FILE");
-  output.alias = "-o";
-  ProgramTable t;
-  t.name = "prog";
-  t.forms = {"[{-C}] {--first} [{--format}]... {-o}", "{--demo}"};
-  t.description = {"Does one thing\nover two lines.", "Then another."};
-  t.options = {
-      option("-C", "DIR", "work in folder DIR; the\npaths are taken from there"),
-      option("--first", "N", "the first"),
-      choice("--format", "FORMAT", {"table", "csv"}, "how", true),
-      option("--demo", "DIR", "copy the demo"),
-      output,
-  };
-  t.examples = {{"prog -C demo --first 1", "the first cluster,\nin the corpus"},
-                {"prog --first 2 \\\n      -o x.html", "a page"}};
-  t.notes = {"A note\n  with a line indented."};
-  t.exit_status = "0 when it worked,\n1 otherwise.";
-  return t;
-}
 
 TEST(HelpText, WritesEveryPartOfTheTable) {
   EXPECT_EQ(help_text(sample_table()),
