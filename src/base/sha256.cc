@@ -1,7 +1,9 @@
 #include "base/sha256.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tessela {
 
@@ -45,27 +47,50 @@ void compress(std::array<uint32_t, 8>& state, const unsigned char* block) {
 
 }  // namespace
 
-std::string sha256_hex(std::string_view bytes) {
-  std::array<uint32_t, 8> state = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                   0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+void Sha256::update(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t whole = bytes.size() - bytes.size() % 64;
-  for (size_t at = 0; at < whole; at += 64) compress(state, data + at);
-  // The tail, the bit 1, zeros, and the length in bits in the last 8 bytes.
+  size_t size = bytes.size();
+  length_ += size;
+  if (held_ > 0) {
+    const size_t take = std::min(size, sizeof block_ - held_);
+    std::memcpy(block_ + held_, data, take);
+    held_ += take;
+    data += take;
+    size -= take;
+    if (held_ < sizeof block_) return;
+    compress(state_, block_);
+    held_ = 0;
+  }
+  for (; size >= sizeof block_; data += sizeof block_, size -= sizeof block_) {
+    compress(state_, data);
+  }
+  std::memcpy(block_, data, size);
+  held_ = size;
+}
+
+std::string Sha256::final_hex() {
+  // The bit 1, zeros, and the length in bits in the last 8 bytes.
   unsigned char tail[128] = {};
-  size_t rest = bytes.size() - whole;
-  for (size_t k = 0; k < rest; ++k) tail[k] = data[whole + k];
-  tail[rest] = 0x80;
-  size_t tail_size = rest + 1 + 8 <= 64 ? 64 : 128;
-  uint64_t bits = static_cast<uint64_t>(bytes.size()) * 8;
+  std::memcpy(tail, block_, held_);
+  tail[held_] = 0x80;
+  const size_t tail_size = held_ + 1 + 8 <= 64 ? 64 : 128;
+  const uint64_t bits = length_ * 8;
   for (int k = 0; k < 8; ++k) tail[tail_size - 1 - k] = static_cast<unsigned char>(bits >> (8 * k));
-  for (size_t at = 0; at < tail_size; at += 64) compress(state, tail + at);
+  for (size_t at = 0; at < tail_size; at += 64) compress(state_, tail + at);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  for (uint32_t word : state) {
+  hex.reserve(64);
+  for (uint32_t word : state_) {
     for (int shift = 28; shift >= 0; shift -= 4) hex += kHex[(word >> shift) & 0xF];
   }
+  *this = Sha256();
   return hex;
+}
+
+std::string sha256_hex(std::string_view bytes) {
+  Sha256 digest;
+  digest.update(bytes);
+  return digest.final_hex();
 }
 
 }  // namespace tessela

@@ -44,4 +44,31 @@ TEST(Sha256, EveryLengthAroundABlockEdgeGivesItsOwnDigest) {
             "7ce100971f64e7001e8fe5a51973ecdfe1ced42befe7ee8d5fd6219506b5393c");
 }
 
+TEST(Sha256, PiecesDigestAsTheirConcatenation) {
+  // Pieces that end inside a block, on its edge and past several blocks,
+  // and empty ones, as a file's reads give them.
+  std::string text;
+  for (int k = 0; k < 300; ++k) text += static_cast<char>('a' + k % 26);
+  const std::string whole = sha256_hex(text);
+  for (size_t piece : {size_t{1}, size_t{7}, size_t{63}, size_t{64}, size_t{65}, size_t{130}}) {
+    SCOPED_TRACE(piece);
+    Sha256 digest;
+    for (size_t at = 0; at < text.size(); at += piece) {
+      digest.update(std::string_view(text).substr(at, piece));
+      digest.update("");
+    }
+    EXPECT_EQ(digest.final_hex(), whole);
+  }
+}
+
+TEST(Sha256, StartsAgainAfterItsDigest) {
+  Sha256 digest;
+  digest.update("abc");
+  EXPECT_EQ(digest.final_hex(), sha256_hex("abc"));
+  EXPECT_EQ(digest.final_hex(), sha256_hex(""));
+  digest.update("ab");
+  digest.update("c");
+  EXPECT_EQ(digest.final_hex(), sha256_hex("abc"));
+}
+
 }  // namespace
