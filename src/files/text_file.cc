@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
+#include "base/sha256.h"
 #include "base/words.h"
 
 namespace tessela {
@@ -24,11 +26,12 @@ Status errno_status(StatusCode code) {
                        std::strerror(error));
 }
 
-// Opens path for reading when it is a regular file; its size in size.
-Status open_regular(const std::string& path, const FileOps& files, Fd& fd, uint64_t& size) {
+// Opens name of the open folder (or path, with AT_FDCWD) for reading when
+// it is a regular file; its size in size.
+Status open_regular(int folder, const char* name, const FileOps& files, Fd& fd, uint64_t& size) {
   // O_NONBLOCK: opening a FIFO or a device must not hang the run; such a
   // file is refused below anyway.
-  fd = Fd(files.open(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+  fd = Fd(files.open(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
   if (!fd.valid()) return errno_status(StatusCode::kCannotOpen);
   struct stat info;
   if (::fstat(fd.get(), &info) != 0) return errno_status(StatusCode::kCannotOpen);
@@ -43,14 +46,9 @@ Status too_large(uint64_t size, uint64_t max_bytes) {
                                                     std::to_string(max_bytes));
 }
 
-}  // namespace
-
-Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes,
-                 const FileOps& files) {
-  bytes.clear();
-  Fd fd;
-  uint64_t size = 0;
-  if (Status s = open_regular(path, files, fd, size); !s.ok()) return s;
+// Reads the regular file open at fd, of the size measured, whole.
+Status read_opened(const Fd& fd, uint64_t size, uint64_t max_bytes, std::string& bytes,
+                   const FileOps& files) {
   if (size > max_bytes) return too_large(size, max_bytes);
   // One byte more than the file's size, so that the read that finds its end
   // needs no more room: the text is read once, into a buffer it fills.
@@ -77,6 +75,21 @@ Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes
     if (have >= size && static_cast<size_t>(n) < asked) break;
   }
   bytes.resize(have);
+  return Status();
+}
+
+}  // namespace
+
+Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes,
+                 const FileOps& files) {
+  bytes.clear();
+  Fd fd;
+  uint64_t size = 0;
+  if (Status s = open_regular(AT_FDCWD, path.c_str(), files, fd, size); !s.ok()) return s;
+  if (Status s = read_opened(fd, size, max_bytes, bytes, files); !s.ok()) {
+    bytes.clear();
+    return s;
+  }
   return Status();
 }
 
@@ -115,7 +128,9 @@ Status read_first_line(const std::string& path, uint64_t max_bytes, std::string&
   opened = false;
   Fd fd;
   uint64_t size = 0;
-  if (Status s = open_regular(path, system_files(), fd, size); !s.ok()) return s;
+  if (Status s = open_regular(AT_FDCWD, path.c_str(), system_files(), fd, size); !s.ok()) {
+    return s;
+  }
   opened = true;
   char buffer[4096];
   bool ended = false;
@@ -163,6 +178,64 @@ Status list_visible_files(const std::string& folder, std::vector<std::string>& p
   }
   ::closedir(dir);
   std::sort(paths.begin(), paths.end());
+  return Status();
+}
+
+namespace {
+
+// The visible names of the open folder fd that are regular files (a link
+// followed to what it names), in name order, from getdents64 itself:
+// opendir would measure the folder first, a call that tells nothing here.
+Status visible_regular_names(int fd, std::vector<std::string>& names) {
+  alignas(dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno_status(StatusCode::kCannotRead);
+    if (n == 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      if (entry->d_name[0] == '.') continue;
+      bool regular = entry->d_type == DT_REG;
+      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        struct stat info;
+        regular = ::fstatat(fd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+      }
+      if (regular) names.emplace_back(entry->d_name);
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return Status();
+}
+
+// Reads name of the open folder fd whole, as read_file reads a path.
+Status read_at(int fd, const std::string& name, uint64_t max_bytes, const FileOps& files,
+               std::string& bytes) {
+  Fd file;
+  uint64_t size = 0;
+  Status s = open_regular(fd, name.c_str(), files, file, size);
+  if (s.ok()) s = read_opened(file, size, max_bytes, bytes, files);
+  if (!s.ok()) bytes.clear();
+  return s;
+}
+
+}  // namespace
+
+Status read_visible_files(const std::string& folder, uint64_t max_bytes,
+                          std::vector<FolderFile>& files, const FileOps& ops) {
+  files.clear();
+  Fd fd(ops.open(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!fd.valid()) return errno_status(StatusCode::kCannotOpen);
+  std::vector<std::string> names;
+  if (Status s = visible_regular_names(fd.get(), names); !s.ok()) return s;
+  files.reserve(names.size());
+  for (const std::string& name : names) {
+    FolderFile& f = files.emplace_back();
+    f.path = folder + name;
+    f.status = read_at(fd.get(), name, max_bytes, ops, f.bytes);
+    if (f.status.ok()) f.sha256 = sha256_hex(f.bytes);
+  }
   return Status();
 }
 

@@ -76,6 +76,25 @@ Status read_first_line(const std::string& path, uint64_t max_bytes, std::string&
 // Fails with the reason alone when the folder cannot be read.
 Status list_visible_files(const std::string& folder, std::vector<std::string>& paths);
 
+// A file of a folder read whole, or why it could not be, with the digest
+// of what was read.
+struct FolderFile {
+  std::string path;    // the folder's path, then the name
+  Status status;       // as read_file would fail on the file
+  std::string bytes;   // the file's bytes, when status is ok
+  std::string sha256;  // their SHA-256, when status is ok
+};
+
+// The visible files of folder (those list_visible_files gives, in its
+// order), each read once as read_file would read it and hashed as it is
+// read, through files: for a run that both uses a folder's files and
+// records their digests, which then reads nothing twice. Each file is
+// opened from the folder's descriptor, which is also the one listed. Fails
+// with the reason alone when the folder cannot be listed (files then holds
+// none); a file that cannot be read has its reason in its status.
+Status read_visible_files(const std::string& folder, uint64_t max_bytes,
+                          std::vector<FolderFile>& files, const FileOps& ops = system_files());
+
 // Appends line and the CR LF line end that every output file uses.
 void append_line(std::string& content, std::string_view line);
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/sha256.h"
 #include "base/words.h"
+#include "files_util.h"
 #include "test_util.h"
 
 namespace {
@@ -83,6 +86,79 @@ TEST(ReadFile, RefusesWhatIsNotARegularFileOrIsTooLarge) {
     Status s = read_file(c.path, c.limit, bytes);
     EXPECT_EQ(s.message(), c.message);
     EXPECT_EQ(bytes.size(), c.message.empty() ? 100u : 0u);
+  }
+}
+
+// What read_visible_files gives: each file with its status, and its bytes
+// and digest when it was read.
+std::vector<std::string> shown(const std::vector<FolderFile>& files) {
+  std::vector<std::string> out;
+  for (const FolderFile& f : files) {
+    out.push_back(f.path + ": " +
+                  (f.status.ok() ? std::to_string(f.bytes.size()) + " bytes" : f.status.message()));
+    EXPECT_EQ(f.sha256, f.status.ok() ? sha256_hex(f.bytes) : "") << f.path;
+  }
+  return out;
+}
+
+TEST(ReadVisibleFiles, ReadsTheFilesListVisibleFilesListsAsReadFileReadsThem) {
+  test::TempDir dir;
+  test::write_file("t/b.txt", std::string(200000, 'b'));  // more than one read
+  test::write_file("t/a.txt", "a\r\n");
+  test::write_file("t/empty", "");
+  test::write_file("t/big", std::string(100, 'x'));
+  test::write_file("t/.hidden", "editor's");
+  std::filesystem::create_directory("t/folder");
+  std::filesystem::create_symlink("a.txt", "t/link");
+  std::filesystem::create_symlink("folder", "t/folder-link");
+  std::filesystem::create_symlink("nowhere", "t/dangling");
+  std::vector<FolderFile> files;
+  ASSERT_TRUE(read_visible_files("t/", 99, files).ok());
+  EXPECT_EQ(shown(files),
+            (std::vector<std::string>{"t/a.txt: 3 bytes",
+                                      "t/b.txt: it has 200000 bytes, more than the limit of 99",
+                                      "t/big: it has 100 bytes, more than the limit of 99",
+                                      "t/empty: 0 bytes", "t/link: 3 bytes"}));
+  std::vector<std::string> listed;
+  ASSERT_TRUE(list_visible_files("t/", listed).ok());
+  std::vector<std::string> read;
+  for (const FolderFile& f : files) read.push_back(f.path);
+  EXPECT_EQ(read, listed);
+  ASSERT_TRUE(read_visible_files("t/", 1 << 20, files).ok());
+  EXPECT_EQ(files[1].bytes, std::string(200000, 'b'));
+  EXPECT_EQ(files[0].bytes, "a\r\n");
+
+  EXPECT_EQ(read_visible_files("missing/", 99, files).message(), "No such file or directory");
+  EXPECT_TRUE(files.empty());
+}
+
+TEST(ReadVisibleFiles, AFileTheMachineFailsToReadIsThatFilesAlone) {
+  test::TempDir dir;
+  test::write_file("t/a.txt", "a\n");
+  test::write_file("t/b.txt", "b\n");
+  struct Case {
+    test::Fault fault;
+    std::vector<std::string> shown;
+    const char* folder_message;
+  };
+  const Case cases[] = {
+      {{test::Op::kRead, "t/a.txt", EIO}, {"t/a.txt: Input/output error", "t/b.txt: 2 bytes"}, ""},
+      {{test::Op::kOpen, "t/b.txt", EMFILE},
+       {"t/a.txt: 2 bytes", "t/b.txt: Too many open files"},
+       ""},
+      {{test::Op::kOpen, "/t", EMFILE}, {}, "Too many open files"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault.path_part);
+    std::vector<FolderFile> files;
+    const FileOps faulty = test::faulty_files({c.fault});
+    EXPECT_EQ(read_visible_files("t/", 99, files, faulty).message(), c.folder_message);
+    EXPECT_EQ(shown(files), c.shown);
+    for (const FolderFile& f : files) {
+      if (!f.status.ok()) {
+        EXPECT_EQ(f.status.code(), StatusCode::kMachine);
+      }
+    }
   }
 }
 
