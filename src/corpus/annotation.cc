@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/codepage.h"
+#include "base/sha256.h"
 #include "base/strings.h"
 #include "text/encoding.h"
 #include "xml/xml.h"
@@ -200,7 +201,7 @@ class Pass {
     return Status();
   }
 
-  AnnotationTally tally() const { return {relations_, taken_}; }
+  AnnotationTally tally() const { return {relations_, taken_, {}}; }
 
   void report_unreadable_texts() {
     std::vector<const std::pair<const std::string, SegmentedText>*> unreadable;
@@ -409,8 +410,7 @@ class Pass {
     if (added) {
       text.path = texts_folder_ + id;
       std::string bytes;
-      Status s = read_text(text.path, options_.max_text_bytes, options_.encoding,
-                           text.read_messages, bytes, *options_.files);
+      Status s = read_segmented_text(text.path, text.read_messages, bytes);
       if (s.ok()) {
         text.lines = &graph_.keep_text(std::make_unique<TextLines>(std::move(bytes)));
       } else {
@@ -423,6 +423,24 @@ class Pass {
       text.told = true;
     }
     return text;
+  }
+
+  // The text at path as read_text reads it, from the texts read already
+  // when it is one of them.
+  Status read_segmented_text(const std::string& path, Diagnostics& messages, std::string& text) {
+    if (const std::vector<FolderFile>* read = options_.texts_read) {
+      const auto found =
+          std::lower_bound(read->begin(), read->end(), path,
+                           [](const FolderFile& f, const std::string& p) { return f.path < p; });
+      if (found != read->end() && found->path == path) {
+        if (!found->status.ok()) return found->status;
+        text = found->bytes;
+        decode_text(text, options_.encoding, path, messages);
+        return Status();
+      }
+    }
+    return read_text(path, options_.max_text_bytes, options_.encoding, messages, text,
+                     *options_.files);
   }
 
   bool refuse(const std::string& why) {
@@ -464,11 +482,22 @@ Status run_pass(XmlParser parser, const std::string& path, const std::string& te
   XmlHandler handler = handler_for(pass);
   // The texts between the tags say nothing: the parser need not gather them.
   handler.text = nullptr;
-  Status s = read_xml(path, parser, handler, *options.files);
+  // The file is hashed as it is read, so that a run's record need not read
+  // it again; every read through these operations is of this file.
+  Sha256 digest;
+  FileOps hashing = *options.files;
+  hashing.read = [&digest, read = options.files->read](int fd, void* buffer, size_t size) {
+    const ssize_t n = read(fd, buffer, size);
+    if (n > 0) digest.update({static_cast<const char*>(buffer), static_cast<size_t>(n)});
+    return n;
+  };
+  Status s = read_xml(path, parser, handler, hashing);
+  const bool read_whole = s.ok() && parser != XmlParser::kReader;
   pass.report_unreadable_texts();
   pass.report_other_spellings();
   if (s.ok()) s = pass.outcome();
   tally = pass.tally();
+  if (read_whole) tally.sha256 = digest.final_hex();
   return s.in_file(path);
 }
 

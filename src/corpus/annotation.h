@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/diagnostics.h"
 #include "base/status.h"
@@ -43,6 +44,10 @@ std::optional<size_t> resembled_counted_type(std::string_view name);
 struct AnnotationTally {
   size_t relations = 0;
   size_t taken = 0;
+  // The SHA-256 of the annotation file's bytes, hashed as the reading that
+  // holds read them; empty when that reading failed or was libxml2's pull
+  // reader, which reads the file itself.
+  std::string sha256;
 };
 
 struct AnnotationOptions {
@@ -57,6 +62,11 @@ struct AnnotationOptions {
   // What the annotation file (but by libxml2's pull reader, which opens it
   // itself) and the segmented texts are read through.
   const FileOps* files = &system_files();
+  // The segmented texts already read (read_visible_files of the texts
+  // folder): a text found here by its path is taken from here, with the
+  // outcome of that reading, instead of being read again. Null: every text
+  // is read from its file.
+  const std::vector<FolderFile>* texts_read = nullptr;
 };
 
 // Reads the annotation file at path into graph, taking each relation's

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "base/codepage.h"
 #include "base/json.h"
@@ -240,26 +241,39 @@ std::string rate_decimal(float rate) {
   return text;
 }
 
-std::vector<InputDigest> run_input_digests(const std::string& root,
-                                           const std::vector<int32_t>& clusters,
-                                           const std::string& operator_file,
-                                           const std::string& operator_file_sha256, bool rerank,
-                                           uint64_t max_bytes) {
+std::vector<InputDigest> cluster_input_digests(const std::string& root, int32_t N,
+                                               const std::string& annotation_sha256,
+                                               const std::vector<FolderFile>* texts, bool rerank,
+                                               uint64_t max_bytes) {
   std::vector<InputDigest> inputs;
-  auto add = [&](int32_t cluster, const std::string& path) {
-    inputs.push_back({cluster, path, file_sha256(path, max_bytes)});
-  };
-  add(0, kCorpusRootFile);
-  inputs.push_back({0, operator_file, operator_file_sha256});
-  for (int32_t n : clusters) {
-    add(n, annotation_path(root, n));
-    std::vector<std::string> texts;
-    if (list_visible_files(segmented_texts_folder(root, n), texts).ok()) {
-      for (const std::string& t : texts) add(n, t);
-    }
-    // The external ranking is read from the working folder, by this name.
-    if (rerank) add(n, "Debug" + std::to_string(n) + ".txt");
+  const std::string annotation = annotation_path(root, N);
+  inputs.push_back(
+      {N, annotation,
+       annotation_sha256.empty() ? file_sha256(annotation, max_bytes) : annotation_sha256});
+  std::vector<FolderFile> read_now;
+  if (texts == nullptr &&
+      read_visible_files(segmented_texts_folder(root, N), max_bytes, read_now).ok()) {
+    texts = &read_now;
   }
+  if (texts != nullptr) {
+    for (const FolderFile& t : *texts) inputs.push_back({N, t.path, t.sha256});
+  }
+  // The external ranking is read from the working folder, by this name.
+  if (rerank) {
+    const std::string ranking = "Debug" + std::to_string(N) + ".txt";
+    inputs.push_back({N, ranking, file_sha256(ranking, max_bytes)});
+  }
+  return inputs;
+}
+
+std::vector<InputDigest> run_input_list(const std::string& operator_file,
+                                        const std::string& operator_file_sha256,
+                                        std::vector<InputDigest> clusters, uint64_t max_bytes) {
+  std::vector<InputDigest> inputs;
+  inputs.reserve(clusters.size() + 2);
+  inputs.push_back({0, kCorpusRootFile, file_sha256(kCorpusRootFile, max_bytes)});
+  inputs.push_back({0, operator_file, operator_file_sha256});
+  std::move(clusters.begin(), clusters.end(), std::back_inserter(inputs));
   return inputs;
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "files/text_file.h"
 
 namespace tessela {
 
@@ -64,7 +65,7 @@ struct RunRecord {
   std::string corpus_root;           // as the run read it
   std::string operator_file;         // the path read, from the working folder
   std::string operator_file_sha256;  // empty when the file could not be read
-  // Every input of the run (run_input_digests); a record made before
+  // Every input of the run (run_input_list); a record made before
   // versions wrote them has none.
   std::vector<InputDigest> inputs;
   // False while the run goes on, and after it when it stopped or failed
@@ -73,18 +74,30 @@ struct RunRecord {
   bool finished = true;
 };
 
-// The files a run over clusters reads, in this order, each with its
-// SHA-256: the corpus root file, the operator file, then per cluster in
-// run order its annotation file, every visible file of its segmented
-// texts' folder in name order and, with rerank, Debug<N>.txt. The operator
-// file is listed with operator_file_sha256, the digest of the text the run
-// read before it began, and is not read again. A file that cannot be read
-// is listed without digest; a folder that cannot be listed adds nothing.
-std::vector<InputDigest> run_input_digests(const std::string& root,
-                                           const std::vector<int32_t>& clusters,
-                                           const std::string& operator_file,
-                                           const std::string& operator_file_sha256, bool rerank,
-                                           uint64_t max_bytes);
+// The files a run over clusters reads, in the order of its record, each
+// with its SHA-256: the corpus root file, the operator file, then per
+// cluster in run order its annotation file, every visible file of its
+// segmented texts' folder in name order and, with rerank, Debug<N>.txt. A
+// file that cannot be read is listed without digest; a folder that cannot
+// be listed adds nothing. The run hashes what it reads as it reads it and
+// gives the digests here, so that nothing is read twice.
+//
+// Cluster N's part of the list: annotation_sha256 is its annotation file's
+// digest as the cluster read it (empty: the file is read now, for it), and
+// texts its texts' folder as read_visible_files read it (null: read now).
+// Debug<N>.txt, with rerank, is read now.
+std::vector<InputDigest> cluster_input_digests(const std::string& root, int32_t N,
+                                               const std::string& annotation_sha256,
+                                               const std::vector<FolderFile>* texts, bool rerank,
+                                               uint64_t max_bytes);
+
+// The whole list: the corpus root file (read now), the operator file with
+// operator_file_sha256 (the digest of the text the run read before it
+// began; the file is not read again), then clusters, the parts of the
+// run's clusters in run order.
+std::vector<InputDigest> run_input_list(const std::string& operator_file,
+                                        const std::string& operator_file_sha256,
+                                        std::vector<InputDigest> clusters, uint64_t max_bytes);
 
 // The inputs of record, of the whole run and of the clusters given, that
 // no longer have the bytes it read (or that cannot be read now), in the

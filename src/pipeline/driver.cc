@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <new>
@@ -65,6 +66,9 @@ struct Setup {
   // cluster folders the run would make there.
   InputFolders inputs;
   std::map<std::string, std::string> dangling;
+  // The run records its inputs: each cluster reads every file of its texts'
+  // folder, hashing each as it reads it.
+  bool record_inputs = false;
 };
 
 // Everything one cluster prints and counts, kept until its turn comes so
@@ -78,6 +82,8 @@ struct ClusterResult {
   // Memory ran out in the cluster: its message is made when it is emitted,
   // where there may be memory for it again.
   bool out_of_memory = false;
+  // The cluster's part of the run's inputs, with record_inputs.
+  std::vector<InputDigest> inputs;
 };
 
 std::string reranked_file(const std::vector<RerankedSentence>& sentences) {
@@ -185,8 +191,22 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   r.out = path + "\n";
   GrafoCST grafo(N, setup.nmaxdocs);
   AnnotationTally tally;
-  Status loaded = load_annotations(path, segmented_texts_folder(setup.root, N), grafo, r.counts,
-                                   r.diagnostics, annotation_options(*setup.options), &tally);
+  AnnotationOptions reading = annotation_options(*setup.options);
+  const std::string texts_folder = segmented_texts_folder(setup.root, N);
+  // The record lists every file of the texts' folder: read once, for the
+  // load and the record both.
+  std::vector<FolderFile> texts;
+  const bool texts_listed =
+      setup.record_inputs &&
+      read_visible_files(texts_folder, setup.options->max_input_bytes, texts, *reading.files).ok();
+  if (texts_listed) reading.texts_read = &texts;
+  Status loaded =
+      load_annotations(path, texts_folder, grafo, r.counts, r.diagnostics, reading, &tally);
+  if (loaded.ok() && setup.record_inputs) {
+    r.inputs = cluster_input_digests(setup.root, N, tally.sha256, texts_listed ? &texts : nullptr,
+                                     setup.flag == 1, setup.options->max_input_bytes);
+  }
+  texts = {};
   if (!loaded.ok()) {
     if (!setup.root_note.empty() && loaded.code() == StatusCode::kCannotOpen) {
       r.diagnostics.error(loaded.message() + setup.root_note);
@@ -566,9 +586,8 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     diagnostics.error(s);
     return false;
   }
-  Setup setup{root.root, TC,      std::move(OPUSL), flag, nmaxdocs, &run.options,
-              "",        nullptr, nullptr,          {},   nullptr,  false,
-              {},        {}};
+  Setup setup{root.root, TC, std::move(OPUSL), flag,  nmaxdocs, &run.options, "",   nullptr,
+              nullptr,   {}, nullptr,          false, {},       {},           false};
   setup.root_note = root_hint(root);
   OutputFolder top, clusters;
   if (Status s = open_folders(setup, diagnostics, top, clusters); !s.ok()) {
@@ -587,6 +606,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
     }
   }
   const bool recorded = output_run && run.options.record;
+  setup.record_inputs = recorded;
   if (recorded && !mark_unfinished(run, setup, top)) {
     diagnostics.error("no cluster is processed");
     return false;
@@ -606,6 +626,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
 
   bool ok = true;
   RelationCounts totals{};
+  std::vector<InputDigest> cluster_inputs;
   ProgressLine* progress = run.options.progress;
   if (progress != nullptr) {
     progress->start(run_cluster_count(NC1, NC2, run.options.clusters), "clusters");
@@ -620,6 +641,7 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
           for (size_t i = 0; i < totals.size(); ++i) totals[i] += r.counts[i];
         }
         ok = r.ok && ok;
+        std::move(r.inputs.begin(), r.inputs.end(), std::back_inserter(cluster_inputs));
         if (progress != nullptr) progress->advance();
       });
   if (progress != nullptr) progress->finish();
@@ -642,15 +664,10 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   if (recorded && finished && ok) {
     RunRecord record = *run.options.record;
     record.corpus_root = root.root;
-    std::vector<int32_t> ran;
-    for (int64_t i = 0; i < run_cluster_count(NC1, NC2, run.options.clusters); ++i) {
-      ran.push_back(run_cluster_at(NC1, run.options.clusters, i));
-    }
-    // The operator file is the text the run read before it began, however
-    // the file has changed since.
-    record.inputs =
-        run_input_digests(root.root, ran, operator_file, sha256_hex(setup.operators->bytes()),
-                          flag == 1, run.options.max_input_bytes);
+    // Every file as the run read it, the operator file as the text the run
+    // read before it began, however the files have changed since.
+    record.inputs = run_input_list(operator_file, sha256_hex(setup.operators->bytes()),
+                                   std::move(cluster_inputs), run.options.max_input_bytes);
     OutputSet whole;
     whole.add(top.prefix() + kRunRecordFile, run_record_json(record));
     ok = whole.commit(diagnostics, top, setup.commit);

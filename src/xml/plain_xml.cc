@@ -222,8 +222,8 @@ struct Cursor {
 
 class PlainReader {
  public:
-  PlainReader(int fd, const XmlHandler& handler, const FileOps& files)
-      : fd_(fd), handler_(handler), files_(files) {}
+  PlainReader(int fd, const XmlHandler& handler, const FileOps& files, uint64_t measured)
+      : fd_(fd), handler_(handler), files_(files), measured_(measured) {}
 
   Status run() {
     if (handler_.text != nullptr) return outside();
@@ -269,14 +269,16 @@ class PlainReader {
       bytes_.resize(bytes_.size() * 2);
     }
     for (;;) {
-      const ssize_t n = files_.read(fd_, bytes_.data() + end_, bytes_.size() - end_);
+      const size_t asked = bytes_.size() - end_;
+      const ssize_t n = files_.read(fd_, bytes_.data() + end_, asked);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         return Status::Error(StatusCode::kCannotRead,
                              "cannot read: " + std::string(std::strerror(errno)));
       }
-      if (n == 0) eof_ = true;
       end_ += static_cast<size_t>(n);
+      given_ += static_cast<uint64_t>(n);
+      eof_ = n == 0 || (given_ >= measured_ && static_cast<size_t>(n) < asked);
       return Status();
     }
   }
@@ -768,6 +770,8 @@ class PlainReader {
   const int fd_;
   const XmlHandler& handler_;
   const FileOps& files_;
+  const uint64_t measured_;
+  uint64_t given_ = 0;  // bytes the reads have given
   std::vector<char> bytes_;
   size_t begin_ = 0, end_ = 0;
   bool eof_ = false;
@@ -787,8 +791,8 @@ class PlainReader {
 
 }  // namespace
 
-Status read_plain_xml(int fd, const XmlHandler& handler, const FileOps& files) {
-  return PlainReader(fd, handler, files).run();
+Status read_plain_xml(int fd, const XmlHandler& handler, const FileOps& files, uint64_t measured) {
+  return PlainReader(fd, handler, files, measured).run();
 }
 
 }  // namespace tessela

@@ -32,6 +32,8 @@
 #ifndef TESSELA_XML_PLAIN_XML_H_
 #define TESSELA_XML_PLAIN_XML_H_
 
+#include <cstdint>
+
 #include "base/status.h"
 #include "files/files.h"
 #include "xml/xml.h"
@@ -39,10 +41,15 @@
 namespace tessela {
 
 // Reads the open file fd from where it stands, through files.read (a read
-// may give fewer bytes than asked at any point); see above. Fails with
-// kCannotRead ("cannot read: reason") when reading fails, kUnsupported
-// when the file is not in the plain form.
-Status read_plain_xml(int fd, const XmlHandler& handler, const FileOps& files = system_files());
+// may give fewer bytes than asked at any point); see above. measured is
+// the size of the regular file when it was opened, if known: once the
+// reads have given that many bytes, one that gives fewer than asked is the
+// end (a regular file reads short only there), with no read to find it.
+// Fails with kCannotRead ("cannot read: reason") when reading fails,
+// kUnsupported when the file is not in the plain form.
+inline constexpr uint64_t kSizeUnknown = UINT64_MAX;
+Status read_plain_xml(int fd, const XmlHandler& handler, const FileOps& files = system_files(),
+                      uint64_t measured = kSizeUnknown);
 
 }  // namespace tessela
 

@@ -432,7 +432,7 @@ Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& han
   if (Status s = open_regular(path, files, fd, measured); !s.ok()) return s;
   Status result;
   if (parser == XmlParser::kPlain) {
-    result = read_plain_xml(fd, handler, files);
+    result = read_plain_xml(fd, handler, files, static_cast<uint64_t>(measured));
     ::close(fd);
   } else if (parser == XmlParser::kStreaming) {
     // A regular file reads short only at its end: once it has given the

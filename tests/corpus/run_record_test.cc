@@ -136,7 +136,13 @@ TEST(RunRecord, TellsTheInputsThatNoLongerHaveTheBytesTheRunRead) {
     test::write_file(c + "/Textos-fonte segmentados/.D1.txt.swp", "editor's");
   }
   RunRecord r;
-  r.inputs = run_input_digests("c/", {1, 2}, "ops.xml", sha256_hex("<Operators/>"), true, 1 << 20);
+  std::vector<InputDigest> parts;
+  for (int32_t n : {1, 2}) {
+    for (InputDigest& d : cluster_input_digests("c/", n, "", nullptr, true, 1 << 20)) {
+      parts.push_back(std::move(d));
+    }
+  }
+  r.inputs = run_input_list("ops.xml", sha256_hex("<Operators/>"), std::move(parts), 1 << 20);
   std::vector<std::string> paths;
   for (const InputDigest& d : r.inputs) paths.push_back(std::to_string(d.cluster) + " " + d.path);
   EXPECT_EQ(paths,

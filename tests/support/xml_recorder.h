@@ -60,8 +60,9 @@ inline Recorded record(const std::string& path, XmlParser parser, bool texts = t
 }
 
 // Reads the file at path with the plain reader, through reads that give at
-// most `most` bytes each.
-inline Recorded record_plain_in_reads_of(const std::string& path, size_t most) {
+// most `most` bytes each; measured as read_plain_xml takes it.
+inline Recorded record_plain_in_reads_of(const std::string& path, size_t most,
+                                         uint64_t measured = kSizeUnknown) {
   FileOps files = system_files();
   files.read = [most](int fd, void* buffer, size_t size) {
     return ::read(fd, buffer, std::min(size, most));
@@ -71,7 +72,7 @@ inline Recorded record_plain_in_reads_of(const std::string& path, size_t most) {
   handler.text = nullptr;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return {Status::Error("cannot open " + path), {}};
-  Status s = read_plain_xml(fd, handler, files);
+  Status s = read_plain_xml(fd, handler, files, measured);
   ::close(fd);
   return {s, std::move(r.events)};
 }

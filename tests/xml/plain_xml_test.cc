@@ -1,5 +1,7 @@
 #include "xml/plain_xml.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -178,7 +180,37 @@ TEST(PlainXml, ShortReadsGiveTheSameEvents) {
     const Read pieces = xml_events::record_plain_in_reads_of("f.xml", most);
     ASSERT_TRUE(pieces.status.ok()) << pieces.status.message();
     EXPECT_EQ(pieces.events, streaming.events);
+    // Knowing the size, a short read before it is not taken for the end.
+    const Read measured = xml_events::record_plain_in_reads_of("f.xml", most, xml.size());
+    ASSERT_TRUE(measured.status.ok()) << measured.status.message();
+    EXPECT_EQ(measured.events, streaming.events);
   }
+}
+
+// The file's size, measured as it is opened, spares the read that would
+// only find its end; a file that grew since is read on to its new end.
+TEST(PlainXml, ReadsAFileOfKnownSizeWithoutAReadToFindItsEnd) {
+  const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n") +
+                          kCorpusType + "<annotation>\r\n<R SDID=\"D1.txt\"/>\r\n</annotation>\r\n";
+  test::TempDir dir;
+  test::write_file("f.xml", xml);
+  int reads = 0;
+  FileOps files = system_files();
+  files.read = [&reads](int fd, void* buffer, size_t size) {
+    ++reads;
+    return ::read(fd, buffer, size);
+  };
+  Recorder r;
+  XmlHandler handler = handler_for(r);
+  handler.text = nullptr;
+  ASSERT_TRUE(read_xml("f.xml", XmlParser::kPlain, handler, files).ok());
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(r.events, read("f.xml", XmlParser::kStreaming).events);
+  // Measured before the last line was written: the end is found by reading.
+  const std::string head = xml.substr(0, xml.size() - 16);
+  const Read grown = xml_events::record_plain_in_reads_of("f.xml", SIZE_MAX, head.size());
+  ASSERT_TRUE(grown.status.ok()) << grown.status.message();
+  EXPECT_EQ(grown.events, r.events);
 }
 
 TEST(PlainXml, AHandlerThatWantsTextsIsLeftToLibxml2) {
