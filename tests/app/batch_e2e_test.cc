@@ -420,6 +420,48 @@ TEST(BatchProgram, OutputRecordsHowTheRunWasMade) {
   EXPECT_NE(w.read("runs/x/run.json").find("\"label\": \"Geral \xC3\xBA\",\n"), std::string::npos);
 }
 
+// The record lists every input with the SHA-256 of the bytes the run read,
+// as another reader of the files finds them: the texts the annotation
+// names and those it does not, hidden files and folders left out, a text
+// too large to read without digest, and an annotation file that the plain
+// reader leaves to libxml2 (an entity declared).
+TEST(BatchProgram, OutputRecordsEachInputWithTheDigestOfItsBytes) {
+  WorkFolder w;
+  const std::string texts = "corpus/Lumenar 3.0/C1/Textos-fonte segmentados/";
+  test::write_file(w.file(texts + "notes.txt"), "named by no relation\r\n");
+  test::write_file(w.file(texts + ".notes.txt.swp"), "an editor's");
+  test::write_file(w.file(texts + "big.txt"), std::string(5000, 'x'));
+  fs::create_directory(w.file(texts + "folder"));
+  std::string c2 = w.read_cluster(2, "CST/Cluster2.xml");
+  const std::string judge = "JUDGE=\"Jo\xC3\xA3o\"";
+  ASSERT_NE(c2.find(judge), std::string::npos);
+  c2.replace(c2.find(judge), judge.size(), "JUDGE=\"&j;\"");
+  c2.replace(c2.find("]>"), 2, "<!ENTITY j \"Jo&#227;o\">\n]>");
+  test::write_file(w.cluster_file(2, "CST/Cluster2.xml"), c2);
+  const test::RunResult r = test::run_program(
+      "tessela-batch", {"--first", "1", "--last", "2", "--max-input", "4000", "--output", "runs/a"},
+      "", w.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  test::write_file(w.file("check.py"),
+                   "import hashlib, json, os, sys\n"
+                   "def sha(path):\n"
+                   "    data = open(path, 'rb').read()\n"
+                   "    return hashlib.sha256(data).hexdigest() if len(data) <= 4000 else None\n"
+                   "want = [{'path': p, 'sha256': sha(p)}\n"
+                   "        for p in ('Corpus_root_folder.txt', 'operatorsv.xml')]\n"
+                   "for n in (1, 2):\n"
+                   "    c = 'corpus/Lumenar 3.0/C%d/' % n\n"
+                   "    paths = [c + 'CST/Cluster%d.xml' % n]\n"
+                   "    t = c + 'Textos-fonte segmentados/'\n"
+                   "    paths += [t + f for f in sorted(os.listdir(t))\n"
+                   "              if not f.startswith('.') and os.path.isfile(t + f)]\n"
+                   "    want += [{'cluster': n, 'path': p, 'sha256': sha(p)} for p in paths]\n"
+                   "got = json.load(open('runs/a/run.json', encoding='utf-8'))['inputs']\n"
+                   "sys.exit(0 if got == want else 'got %r\\nwant %r' % (got, want))\n");
+  EXPECT_EQ(std::system(("cd '" + w.path() + "' && python3 check.py").c_str()), 0);
+  EXPECT_NE(w.read("runs/a/run.json").find("big.txt\", \"sha256\": null}"), std::string::npos);
+}
+
 TEST(BatchProgram, NoRecordWithoutOutputAndNoLabelEither) {
   WorkFolder w;
   test::RunResult r = test::run_program("tessela-batch", {"--first", "1"}, "", w.path());
