@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "base/sha256.h"
@@ -46,20 +47,33 @@ Status too_large(uint64_t size, uint64_t max_bytes) {
                                                     std::to_string(max_bytes));
 }
 
-// Reads the regular file open at fd, of the size measured, whole.
-Status read_opened(const Fd& fd, uint64_t size, uint64_t max_bytes, std::string& bytes,
-                   const FileOps& files) {
-  if (size > max_bytes) return too_large(size, max_bytes);
+// Room for a file read unmeasured: a segmented text in one read.
+constexpr uint64_t kUnmeasuredRoom = uint64_t{1} << 16;
+
+// Reads the regular file open at fd whole, of the size measured when it
+// was opened, or unmeasured (nullopt): a regular file reads short only at
+// its end, so a short read ends it either way, once it has given all it
+// measured.
+Status read_opened(const Fd& fd, std::optional<uint64_t> measured, uint64_t max_bytes,
+                   std::string& bytes, const FileOps& files) {
+  if (measured && *measured > max_bytes) return too_large(*measured, max_bytes);
   // One byte more than the file's size, so that the read that finds its end
   // needs no more room: the text is read once, into a buffer it fills.
   const uint64_t cap = std::min<uint64_t>(max_bytes, SIZE_MAX - 2) + 1;
-  bytes.resize(static_cast<size_t>(size + 1));
+  bytes.resize(static_cast<size_t>(measured ? *measured + 1 : std::min(cap, kUnmeasuredRoom)));
   size_t have = 0;
   for (;;) {
     if (have == bytes.size()) {
-      // The file has grown since it was measured: it is read to one byte
-      // past the limit and no further.
-      if (have >= cap) return too_large(have, max_bytes);
+      // The file has grown since it was measured, or is larger than the
+      // room it was given: it is read to one byte past the limit and no
+      // further.
+      if (have >= cap) {
+        struct stat info;
+        // Measured now, so that the message gives its size.
+        const bool size_now =
+            !measured && ::fstat(fd.get(), &info) == 0 && uint64_t(info.st_size) > have;
+        return too_large(size_now ? uint64_t(info.st_size) : have, max_bytes);
+      }
       bytes.resize(static_cast<size_t>(std::min<uint64_t>(cap, uint64_t{bytes.size()} * 2)));
     }
     const size_t asked = bytes.size() - have;
@@ -70,9 +84,9 @@ Status read_opened(const Fd& fd, uint64_t size, uint64_t max_bytes, std::string&
     }
     if (n == 0) break;
     have += static_cast<size_t>(n);
-    // A regular file reads short only at its end: once it has given all it
-    // measured, a short read needs no second read to find the end.
-    if (have >= size && static_cast<size_t>(n) < asked) break;
+    // Once it has given all it measured, a short read needs no second read
+    // to find the end.
+    if (have >= measured.value_or(0) && static_cast<size_t>(n) < asked) break;
   }
   bytes.resize(have);
   return Status();
@@ -86,7 +100,7 @@ Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes
   Fd fd;
   uint64_t size = 0;
   if (Status s = open_regular(AT_FDCWD, path.c_str(), files, fd, size); !s.ok()) return s;
-  if (Status s = read_opened(fd, size, max_bytes, bytes, files); !s.ok()) {
+  if (Status s = read_opened(fd, std::optional<uint64_t>(size), max_bytes, bytes, files); !s.ok()) {
     bytes.clear();
     return s;
   }
@@ -184,9 +198,10 @@ Status list_visible_files(const std::string& folder, std::vector<std::string>& p
 namespace {
 
 // The visible names of the open folder fd that are regular files (a link
-// followed to what it names), in name order, from getdents64 itself:
-// opendir would measure the folder first, a call that tells nothing here.
-Status visible_regular_names(int fd, std::vector<std::string>& names) {
+// followed to what it names), in name order, each with whether the listing
+// itself said so; from getdents64 itself: opendir would measure the folder
+// first, a call that tells nothing here.
+Status visible_regular_names(int fd, std::vector<std::pair<std::string, bool>>& names) {
   alignas(dirent64) char buffer[32768];
   for (;;) {
     const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
@@ -197,24 +212,34 @@ Status visible_regular_names(int fd, std::vector<std::string>& names) {
       const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
       at += entry->d_reclen;
       if (entry->d_name[0] == '.') continue;
-      bool regular = entry->d_type == DT_REG;
+      const bool listed_regular = entry->d_type == DT_REG;
+      bool regular = listed_regular;
       if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
         struct stat info;
         regular = ::fstatat(fd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
       }
-      if (regular) names.emplace_back(entry->d_name);
+      if (regular) names.emplace_back(entry->d_name, listed_regular);
     }
   }
   std::sort(names.begin(), names.end());
   return Status();
 }
 
-// Reads name of the open folder fd whole, as read_file reads a path.
-Status read_at(int fd, const std::string& name, uint64_t max_bytes, const FileOps& files,
-               std::string& bytes) {
+// Reads name of the open folder fd whole, as read_file reads a path; a
+// file the listing found regular need not be measured first.
+Status read_at(int fd, const std::string& name, bool regular, uint64_t max_bytes,
+               const FileOps& files, std::string& bytes) {
   Fd file;
-  uint64_t size = 0;
-  Status s = open_regular(fd, name.c_str(), files, file, size);
+  Status s;
+  std::optional<uint64_t> size;
+  if (regular) {
+    file = Fd(files.open(fd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+    if (!file.valid()) s = errno_status(StatusCode::kCannotOpen);
+  } else {
+    uint64_t measured = 0;
+    s = open_regular(fd, name.c_str(), files, file, measured);
+    size = measured;
+  }
   if (s.ok()) s = read_opened(file, size, max_bytes, bytes, files);
   if (!s.ok()) bytes.clear();
   return s;
@@ -227,13 +252,13 @@ Status read_visible_files(const std::string& folder, uint64_t max_bytes,
   files.clear();
   Fd fd(ops.open(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!fd.valid()) return errno_status(StatusCode::kCannotOpen);
-  std::vector<std::string> names;
+  std::vector<std::pair<std::string, bool>> names;
   if (Status s = visible_regular_names(fd.get(), names); !s.ok()) return s;
   files.reserve(names.size());
-  for (const std::string& name : names) {
+  for (const auto& [name, listed_regular] : names) {
     FolderFile& f = files.emplace_back();
     f.path = folder + name;
-    f.status = read_at(fd.get(), name, max_bytes, ops, f.bytes);
+    f.status = read_at(fd.get(), name, listed_regular, max_bytes, ops, f.bytes);
     if (f.status.ok()) f.sha256 = sha256_hex(f.bytes);
   }
   return Status();

@@ -89,7 +89,10 @@ struct FolderFile {
 // order), each read once as read_file would read it and hashed as it is
 // read, through files: for a run that both uses a folder's files and
 // records their digests, which then reads nothing twice. Each file is
-// opened from the folder's descriptor, which is also the one listed. Fails
+// opened from the folder's descriptor, the one listed; one that the listing
+// says is a regular file is not measured first, as its read that gives
+// fewer bytes than asked is its end (a regular file reads short only
+// there; a limit passed is measured, for the message). Fails
 // with the reason alone when the folder cannot be listed (files then holds
 // none); a file that cannot be read has its reason in its status.
 Status read_visible_files(const std::string& folder, uint64_t max_bytes,
