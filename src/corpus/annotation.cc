@@ -292,12 +292,12 @@ class Pass {
     }
     End source, target;
     if (!resolve(kSdid, kSsent, 0, source) || !resolve(kTdid, kTsent, 1, target)) return;
-    NodeId a = graph_.add_node_with_kept_text(source.sentence, source.document, *source.text,
-                                              static_cast<size_t>(source.sentence) - 1);
-    NodeId b = graph_.add_node_with_kept_text(target.sentence, target.document, *target.text,
-                                              static_cast<size_t>(target.sentence) - 1);
+    NodeId a = graph_.adicionar_no(source.sentence, source.document, *source.text,
+                                   static_cast<size_t>(source.sentence) - 1);
+    NodeId b = graph_.adicionar_no(target.sentence, target.document, *target.text,
+                                   static_cast<size_t>(target.sentence) - 1);
     if (relation_.counted != kNotCounted) {
-      graph_.add_edge(a, b, counted_type(relation_.counted));
+      graph_.adicionar_aresta(a, b, counted_type(relation_.counted));
     } else {
       graph_.adicionar_aresta(a, b, relation_.values[kType]);
     }

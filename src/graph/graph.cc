@@ -36,8 +36,7 @@ NodeId GrafoCST::adicionar_no(int32_t NSEN, int32_t NDOC, std::string_view SEN) 
   return add_node(NSEN, NDOC, SEN, nullptr, 0);
 }
 
-NodeId GrafoCST::add_node_with_kept_text(int32_t NSEN, int32_t NDOC, const TextLines& text,
-                                         size_t line) {
+NodeId GrafoCST::adicionar_no(int32_t NSEN, int32_t NDOC, const TextLines& text, size_t line) {
   return add_node(NSEN, NDOC, {}, &text, line);
 }
 
@@ -109,10 +108,10 @@ std::optional<RelationType> GrafoCST::find_type(std::string_view name) const {
 
 void GrafoCST::adicionar_aresta(NodeId a, NodeId b, std::string_view REL) {
   if (a == kNoNode || b == kNoNode) return;
-  add_edge(a, b, intern_type(REL));
+  adicionar_aresta(a, b, intern_type(REL));
 }
 
-void GrafoCST::add_edge(NodeId a, NodeId b, RelationType type) {
+void GrafoCST::adicionar_aresta(NodeId a, NodeId b, RelationType type) {
   if (a == kNoNode || b == kNoNode) return;
   edges_.push_back({a, b, type});
   indexed_ = false;

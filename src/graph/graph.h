@@ -22,7 +22,7 @@
 //
 // For outside callers. Every member serves the programs except these,
 // which no program of this project calls and which stay as the library's
-// interface to the graph: adicionar_no (a node from a copied text),
+// interface to the graph: adicionar_no of a copied text,
 // link_of_type, nsencompressao, buscarNoGrafo, and NoSENCST's bre and
 // buscarrel (graph/node.h).
 #ifndef TESSELA_GRAPH_GRAPH_H_
@@ -85,7 +85,7 @@ class GrafoCST {
   NodeId adicionar_no(int32_t NSEN, int32_t NDOC, std::string_view SEN);
   // The same without a copy, the text being line `line` (from 0) of text,
   // which was given to keep_text(); the line is only read for a new node.
-  NodeId add_node_with_kept_text(int32_t NSEN, int32_t NDOC, const TextLines& text, size_t line);
+  NodeId adicionar_no(int32_t NSEN, int32_t NDOC, const TextLines& text, size_t line);
   // Keeps a text for as long as the graph lives; views into it stay valid.
   const TextLines& keep_text(std::unique_ptr<TextLines> text);
 
@@ -94,7 +94,7 @@ class GrafoCST {
   void adicionar_aresta(NodeId a, NodeId b, std::string_view REL);
   // The same with the type's number, from intern_type: for a reader that
   // meets the same few names over and over.
-  void add_edge(NodeId a, NodeId b, RelationType type);
+  void adicionar_aresta(NodeId a, NodeId b, RelationType type);
   // The number of relation type REL, made when the graph has not met it.
   RelationType intern_type(std::string_view REL);
 

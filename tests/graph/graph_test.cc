@@ -152,7 +152,7 @@ TEST(GrafoCST, TextsAreTheGraphsOwnCopiesOrKeptTexts) {
   text = "mudou";
   EXPECT_EQ(g.node(copied).sentenca, "frase curta");
   const TextLines& kept = g.keep_text(std::make_unique<TextLines>("um\r\ndois tres\r\n"));
-  NodeId borrowed = g.add_node_with_kept_text(2, 1, kept, 1);
+  NodeId borrowed = g.adicionar_no(2, 1, kept, 1);
   EXPECT_EQ(g.node(borrowed).sentenca, "dois tres");
   EXPECT_EQ(g.node(borrowed).sentenca.data(), kept.line(1).data());
   EXPECT_EQ(g.node(borrowed).words(), 2);
