@@ -215,17 +215,13 @@ int32_t GrafoCST::count(NodeId id, LinkList list) const {
   return list_counts_[id][list];
 }
 
-int32_t GrafoCST::link_of_type(NodeId a, NodeId b, RelationType type) const {
-  for (const Link& link : links_between(a, b)) {
-    if (link.type == type) return link.list;
-  }
-  return kNoLink;
-}
-
 int32_t NoSENCST::bre(const NoSENCST& A, std::string_view rel) const {
   std::optional<RelationType> type = graph_->find_type(rel);
   if (!type) return kNoLink;
-  return graph_->link_of_type(id_, A.id_, *type);
+  for (const Link& link : graph_->links_between(id_, A.id_)) {
+    if (link.type == *type) return link.list;
+  }
+  return kNoLink;
 }
 
 int32_t NoSENCST::buscarrel(const NoSENCST& A, std::string& rel) const {

@@ -15,16 +15,15 @@
 // were asked for re-indexes the links at the next question.
 //
 // The link index is a cache: the const members that read links (links(),
-// links_between(), count(), link_of_type(), and the nodes' bre() and
-// buscarrel()) build it, in mutable members, the first time they are asked
-// after a change. So a graph is used from one thread at a time, const calls
-// included; distinct graphs are independent.
+// links_between(), count(), and the nodes' bre() and buscarrel()) build
+// it, in mutable members, the first time they are asked after a change. So
+// a graph is used from one thread at a time, const calls included; distinct
+// graphs are independent.
 //
 // For outside callers. Every member serves the programs except these,
 // which no program of this project calls and which stay as the library's
-// interface to the graph: adicionar_no of a copied text,
-// link_of_type, nsencompressao, buscarNoGrafo, and NoSENCST's bre and
-// buscarrel (graph/node.h).
+// interface to the graph: adicionar_no of a copied text, nsencompressao,
+// buscarNoGrafo, and NoSENCST's bre and buscarrel (graph/node.h).
 #ifndef TESSELA_GRAPH_GRAPH_H_
 #define TESSELA_GRAPH_GRAPH_H_
 
@@ -121,10 +120,6 @@ class GrafoCST {
   int32_t count(NodeId id, LinkList list) const;
   // The relations in the order added.
   const std::vector<Edge>& edges() const { return edges_; }
-
-  // 1, 2 or 3 for the first link of a to b of the given type (incoming
-  // links first, then outgoing, then undirected); 0 when there is none.
-  int32_t link_of_type(NodeId a, NodeId b, RelationType type) const;
 
   // --- Relation types ----------------------------------------------------
 
