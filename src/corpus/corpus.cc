@@ -75,17 +75,17 @@ std::string root_hint(const CorpusRoot& root) {
          " does not end in \"/\": it is glued to \"" + kCorpusFolder + "\" as written)";
 }
 
-std::string cluster_folder(const std::string& root, int32_t N) {
-  return root + kCorpusFolder + "/C" + std::to_string(N);
+std::string cluster_folder(const std::string& root, int32_t cluster) {
+  return root + kCorpusFolder + "/C" + std::to_string(cluster);
 }
 
-std::string annotation_path(const std::string& root, int32_t N) {
-  return cluster_folder(root, N) + "/" + kAnnotationFolder + "/Cluster" + std::to_string(N) +
-         ".xml";
+std::string annotation_path(const std::string& root, int32_t cluster) {
+  return cluster_folder(root, cluster) + "/" + kAnnotationFolder + "/Cluster" +
+         std::to_string(cluster) + ".xml";
 }
 
-std::string segmented_texts_folder(const std::string& root, int32_t N) {
-  return cluster_folder(root, N) + "/" + kTextsFolder + "/";
+std::string segmented_texts_folder(const std::string& root, int32_t cluster) {
+  return cluster_folder(root, cluster) + "/" + kTextsFolder + "/";
 }
 
 namespace {

@@ -52,12 +52,12 @@ Status read_corpus_root(CorpusRoot& root, Diagnostics& diagnostics);
 // empty and does not end in '/'; empty otherwise.
 std::string root_hint(const CorpusRoot& root);
 
-// root + "Lumenar 3.0/C" + N
-std::string cluster_folder(const std::string& root, int32_t N);
-// cluster folder + "/CST/Cluster" + N + ".xml"
-std::string annotation_path(const std::string& root, int32_t N);
+// root + "Lumenar 3.0/C" + cluster
+std::string cluster_folder(const std::string& root, int32_t cluster);
+// cluster folder + "/CST/Cluster" + cluster + ".xml"
+std::string annotation_path(const std::string& root, int32_t cluster);
 // cluster folder + "/Textos-fonte segmentados/"
-std::string segmented_texts_folder(const std::string& root, int32_t N);
+std::string segmented_texts_folder(const std::string& root, int32_t cluster);
 
 // The numbers N of the folders C<N> under root + "Lumenar 3.0" that hold
 // their annotation file (annotation_path), from low to high, appended to

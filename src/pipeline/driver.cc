@@ -156,13 +156,13 @@ Status check_not_an_input(const InputFolders& inputs, const OutputFolder& output
                        "so write it elsewhere");
 }
 
-// The folder where cluster N's own files go, ready for this run's set: a
+// The folder where the cluster's own files go, ready for this run's set: a
 // folder of the corpus is never made, one of the output folder is.
-Status cluster_output_folder(const Setup& setup, int32_t N, Diagnostics& diagnostics,
+Status cluster_output_folder(const Setup& setup, int32_t cluster, Diagnostics& diagnostics,
                              OutputFolder& folder) {
-  const std::string name = "C" + std::to_string(N);
+  const std::string name = "C" + std::to_string(cluster);
   if (!setup.clusters->valid()) {
-    return Status::Error("cannot write into " + quoted_path(cluster_folder(setup.root, N)) +
+    return Status::Error("cannot write into " + quoted_path(cluster_folder(setup.root, cluster)) +
                          ": its folder cannot be opened");
   }
   const bool create = !setup.options->output.empty();
@@ -186,13 +186,13 @@ Status cluster_output_folder(const Setup& setup, int32_t N, Diagnostics& diagnos
   return folder.recover(diagnostics);
 }
 
-void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
-  const std::string path = annotation_path(setup.root, N);
+void process_cluster(const Setup& setup, int32_t cluster, ClusterResult& r) {
+  const std::string path = annotation_path(setup.root, cluster);
   r.out = path + "\n";
-  GrafoCST grafo(N, setup.nmaxdocs);
+  GrafoCST grafo(cluster, setup.nmaxdocs);
   AnnotationTally tally;
   AnnotationOptions reading = annotation_options(*setup.options);
-  const std::string texts_folder = segmented_texts_folder(setup.root, N);
+  const std::string texts_folder = segmented_texts_folder(setup.root, cluster);
   // The record lists every file of the texts' folder: read once, for the
   // load and the record both.
   std::vector<FolderFile> texts;
@@ -203,8 +203,9 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   Status loaded =
       load_annotations(path, texts_folder, grafo, r.counts, r.diagnostics, reading, &tally);
   if (loaded.ok() && setup.record_inputs) {
-    r.inputs = cluster_input_digests(setup.root, N, tally.sha256, texts_listed ? &texts : nullptr,
-                                     setup.flag == 1, setup.options->max_input_bytes);
+    r.inputs =
+        cluster_input_digests(setup.root, cluster, tally.sha256, texts_listed ? &texts : nullptr,
+                              setup.flag == 1, setup.options->max_input_bytes);
   }
   texts = {};
   if (!loaded.ok()) {
@@ -219,7 +220,7 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   if (tally.relations > 0 && tally.taken == 0) {
     // Its files would be empty, as if the cluster had no relation at all.
     r.diagnostics.error(
-        "cluster " + std::to_string(N) + ": " +
+        "cluster " + std::to_string(cluster) + ": " +
         (tally.relations == 1
              ? std::string("its one relation is refused")
              : "every one of its " + std::to_string(tally.relations) + " relations is refused") +
@@ -227,8 +228,9 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
     return;
   }
   OutputFolder output;
-  if (Status s = cluster_output_folder(setup, N, r.diagnostics, output); !s.ok()) {
-    r.diagnostics.error(s.message() + "; nothing is written for cluster " + std::to_string(N));
+  if (Status s = cluster_output_folder(setup, cluster, r.diagnostics, output); !s.ok()) {
+    r.diagnostics.error(s.message() + "; nothing is written for cluster " +
+                        std::to_string(cluster));
     return;
   }
   const std::string& folder = output.prefix();
@@ -243,21 +245,23 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   if (!applied.ok()) {
     // Files made without the chosen operators, or without Redundancy,
     // would look like any others.
-    r.diagnostics.error(applied.followed_by("nothing is written for cluster " + std::to_string(N)));
+    r.diagnostics.error(
+        applied.followed_by("nothing is written for cluster " + std::to_string(cluster)));
     return;
   }
   std::optional<Summary> summary;
   OutputSet top_files;
   if (setup.flag == 1) {
     std::vector<RerankedSentence> reranked;
-    Status s = reranquearPelorama(N, grafo, grafo.ranque, setup.options->max_input_bytes,
+    Status s = reranquearPelorama(cluster, grafo, grafo.ranque, setup.options->max_input_bytes,
                                   r.diagnostics, reranked, options.encoding);
     if (!s.ok()) {
       // Nothing of the cluster is written: its earlier output stays whole.
-      r.diagnostics.error(s.followed_by("nothing is written for cluster " + std::to_string(N)));
+      r.diagnostics.error(
+          s.followed_by("nothing is written for cluster " + std::to_string(cluster)));
       return;
     }
-    top_files.add(setup.top->prefix() + "resPeloramaCST#" + std::to_string(N) + ".txt",
+    top_files.add(setup.top->prefix() + "resPeloramaCST#" + std::to_string(cluster) + ".txt",
                   reranked_file(reranked));
   } else {
     summary = resumir(grafo, setup.TC, folder, files, SummaryOptions{options.fill_budget});
@@ -290,9 +294,9 @@ void process_cluster(const Setup& setup, int32_t N, ClusterResult& r) {
   r.ok = ok;
 }
 
-void process_cluster_safely(const Setup& setup, int32_t N, ClusterResult& r) {
+void process_cluster_safely(const Setup& setup, int32_t cluster, ClusterResult& r) {
   try {
-    process_cluster(setup, N, r);
+    process_cluster(setup, cluster, r);
   } catch (const std::bad_alloc&) {
     r.loaded = false;
     r.ok = false;
@@ -301,9 +305,9 @@ void process_cluster_safely(const Setup& setup, int32_t N, ClusterResult& r) {
 }
 
 // A cluster's result as the run tells it.
-void tell_out_of_memory(int32_t N, ClusterResult& r) {
+void tell_out_of_memory(int32_t cluster, ClusterResult& r) {
   if (!r.out_of_memory) return;
-  r.diagnostics.error("cluster " + std::to_string(N) +
+  r.diagnostics.error("cluster " + std::to_string(cluster) +
                       ": out of memory; the cluster is skipped and nothing is written for it");
 }
 
@@ -347,9 +351,9 @@ bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs, Diagno
     for (int64_t i = 0; i < count; ++i) {
       if (stop_requested(options)) return false;
       ClusterResult r;
-      const int32_t N = run_cluster_at(first, listed, i);
-      process_cluster_safely(setup, N, r);
-      tell_out_of_memory(N, r);
+      const int32_t cluster = run_cluster_at(first, listed, i);
+      process_cluster_safely(setup, cluster, r);
+      tell_out_of_memory(cluster, r);
       emit(r);
     }
     return true;
@@ -518,10 +522,10 @@ std::string unfinished_note(const OutputFolder& top) {
          "refuse it until the same command, run again, ends without an error";
 }
 
-bool in_run(const Setup& setup, int32_t first, int32_t last, int32_t N) {
+bool in_run(const Setup& setup, int32_t first, int32_t last, int32_t cluster) {
   const std::vector<int32_t>& listed = setup.options->clusters;
-  if (listed.empty()) return N >= first && N <= last;
-  return std::find(listed.begin(), listed.end(), N) != listed.end();
+  if (listed.empty()) return cluster >= first && cluster <= last;
+  return std::find(listed.begin(), listed.end(), cluster) != listed.end();
 }
 
 // Removes from the output folder what an earlier run left and this run
