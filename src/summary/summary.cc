@@ -22,17 +22,17 @@ std::pair<size_t, int64_t> window_of(const GrafoCST& G, const Ranking& ranking, 
   return {ranking.size(), total};
 }
 
-// Only a window entry among E's partners can give buscarrel a match, so E
-// is asked about those alone, in ranking order: the same notes as asking
-// about every window entry, without a cost that grows with the square of
-// the window. window_position maps a node to its window position + 1 (0:
-// not an unmarked window entry).
+// Only a window entry among the partners of entry e can give buscarrel a
+// match, so e is asked about those alone, in ranking order: the same notes
+// as asking about every window entry, without a cost that grows with the
+// square of the window. window_position maps a node to its window
+// position + 1 (0: not an unmarked window entry).
 std::vector<RelationNote> notes_of(const GrafoCST& G, const Ranking& ranking, size_t e,
                                    const std::vector<uint32_t>& window_position) {
-  const NodeId E = ranking[e];
+  const NodeId entry = ranking[e];
   std::vector<uint32_t> partners;
   NodeId last = kNoNode;
-  for (const Link& link : G.links(E)) {
+  for (const Link& link : G.links(entry)) {
     if (link.partner == last) continue;
     last = link.partner;
     const uint32_t p = window_position[link.partner];
@@ -41,9 +41,10 @@ std::vector<RelationNote> notes_of(const GrafoCST& G, const Ranking& ranking, si
   std::sort(partners.begin(), partners.end());
   std::vector<RelationNote> notes;
   for (uint32_t p : partners) {
-    const NoSENCST& P = G.node(ranking[p]);
-    std::span<const Link> between = G.links_between(E, ranking[p]);
-    notes.push_back({P.nro_sentenca, P.nro_documento, G.type_name(between.front().type)});
+    const NoSENCST& partner = G.node(ranking[p]);
+    std::span<const Link> between = G.links_between(entry, ranking[p]);
+    notes.push_back(
+        {partner.nro_sentenca, partner.nro_documento, G.type_name(between.front().type)});
   }
   return notes;
 }
