@@ -339,7 +339,7 @@ class LinkedOrder {
   // type; empty for every type. A pair linked by no type a rule names
   // cannot make a rule fire, and is not visited.
   LinkedOrder(const GrafoCST& G, Ranking& R, const std::vector<bool>& wanted = {})
-      : G_(G), order_(R, G.node_count()), wanted_(wanted.begin(), wanted.end()) {}
+      : graph_(G), order_(R, G.node_count()), wanted_(wanted.begin(), wanted.end()) {}
 
   int32_t size() const { return order_.size(); }
   NodeId at(int32_t pos) const { return order_.at(pos); }
@@ -379,7 +379,7 @@ class LinkedOrder {
     return wanted_.empty() || (type < wanted_.size() && wanted_[type]);
   }
 
-  const GrafoCST& G_;
+  const GrafoCST& graph_;
   ChunkedOrder order_;
   std::vector<uint8_t> wanted_;  // by type; bytes, which are read faster than bits
   NodeId anchor_ = kNoNode;
@@ -790,7 +790,7 @@ inline int32_t ChunkedOrder::next_flagged(int32_t from) const {
 // its first link of a wanted type.
 inline void LinkedOrder::flag_partners(NodeId node, bool value) {
   NodeId done = kNoNode;
-  for (const Link& link : G_.links(node)) {
+  for (const Link& link : graph_.links(node)) {
     if (link.partner == done || !wanted(link.type)) continue;
     done = link.partner;
     order_.set_flag(link.partner, value);

@@ -85,7 +85,7 @@ class RankingFileReader {
   RankingFileReader(const std::string& path, const GrafoCST& G, const Ranking& ranque,
                     std::string_view text, Diagnostics& diagnostics)
       : path_(path),
-        G_(G),
+        graph_(G),
         ranque_(ranque),
         index_(G, ranque),
         words_(text),
@@ -163,12 +163,12 @@ class RankingFileReader {
   void add(std::string text, int32_t score) {
     int32_t pos = index_.find(document_, text);
     if (pos >= 0)
-      score = saturated_sum(score, G_.node(ranque_[static_cast<size_t>(pos)]).pontuacao);
+      score = saturated_sum(score, graph_.node(ranque_[static_cast<size_t>(pos)]).pontuacao);
     result_.push_back({document_, std::move(text), score});
   }
 
   const std::string& path_;
-  const GrafoCST& G_;
+  const GrafoCST& graph_;
   const Ranking& ranque_;
   SentenceIndex index_;
   Words words_;
