@@ -115,17 +115,17 @@ std::string graph_dot(const GrafoCST& G, const Summary* summary) {
     std::sort(ordered.begin(), ordered.end(),
               [&G](NodeId a, NodeId b) { return G.node(a).nro_sentenca < G.node(b).nro_sentenca; });
     for (NodeId id : ordered) {
-      const NoSENCST& no = G.node(id);
+      const NoSENCST& node = G.node(id);
       const bool removed = G.ranque.node_marked(id);
-      std::string attributes = "label=" + dot_string(sentence_name(no)) +
-                               ", tooltip=" + dot_string(opening_words(no.sentenca)) +
-                               ", id=" + dot_string(sentence_name(no));
+      std::string attributes = "label=" + dot_string(sentence_name(node)) +
+                               ", tooltip=" + dot_string(opening_words(node.sentenca)) +
+                               ", id=" + dot_string(sentence_name(node));
       if (in_summary[id]) attributes += ", penwidth=3, fontname=\"Helvetica-Bold\"";
       if (removed) {
         attributes += std::string(", color=\"") + kRemovedColour + "\", fontcolor=\"" +
                       kRemovedColour + "\", style=\"rounded,dashed\"";
       }
-      out += "    " + dot_string(sentence_name(no)) + " [" + attributes + "];\n";
+      out += "    " + dot_string(sentence_name(node)) + " [" + attributes + "];\n";
     }
     for (size_t k = 1; k < ordered.size(); ++k) {
       out += "    " + dot_string(sentence_name(G.node(ordered[k - 1]))) + " -> " +

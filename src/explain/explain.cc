@@ -141,12 +141,12 @@ class Writer {
     line("  pos  sentence    score   in  out   un  relations by type  |  opening words");
     out_.reserve(out_.size() + r.size() * 120);
     for (size_t pos = 0; pos < r.size(); ++pos) {
-      const NoSENCST& no = g_.node(r[pos]);
+      const NoSENCST& node = g_.node(r[pos]);
       out_ += right(std::to_string(pos), 5);
       out_ += "  ";
       out_ += padded(name(r[pos]), 10);
       out_ += ' ';
-      out_ += right(std::to_string(no.pontuacao), 6);
+      out_ += right(std::to_string(node.pontuacao), 6);
       for (LinkList list : {kIncoming, kOutgoing, kUndirected}) {
         out_ += ' ';
         out_ += right(std::to_string(g_.count(r[pos], list)), 4);
@@ -154,7 +154,7 @@ class Writer {
       out_ += "  ";
       append_by_type(out_, g_, r[pos], ranks_);
       out_ += "  |  ";
-      out_ += opening(no.sentenca);
+      out_ += opening(node.sentenca);
       out_ += "\r\n";
     }
   }
@@ -345,13 +345,13 @@ class Writer {
     line("  pos  sentence    words   total  summary");
     int64_t total = 0;
     for (size_t pos = 0; pos < r.size(); ++pos) {
-      const NoSENCST& no = g_.node(r[pos]);
+      const NoSENCST& node = g_.node(r[pos]);
       const bool removed = r.marcada(pos);
-      std::string words = std::to_string(no.words());
+      std::string words = std::to_string(node.words());
       std::string running = "";
       std::string verdict;
       if (s && pos < s->window_end) {
-        if (!(in_.fill_budget && removed)) total += no.words();
+        if (!(in_.fill_budget && removed)) total += node.words();
         running = std::to_string(total);
         verdict = removed ? "removed" : "taken";
         if (pos + 1 == s->window_end && total > s->threshold) {

@@ -52,11 +52,11 @@ namespace {
 size_t decimal_digits(int32_t n) { return std::to_string(n).size(); }
 
 // "D<document>_S<sentence> "
-void append_entry_head(FileContent& content, const NoSENCST& no) {
+void append_entry_head(FileContent& content, const NoSENCST& node) {
   content.append("D");
-  content.append(std::to_string(no.nro_documento));
+  content.append(std::to_string(node.nro_documento));
   content.append("_S");
-  content.append(std::to_string(no.nro_sentenca));
+  content.append(std::to_string(node.nro_sentenca));
   content.append(" ");
 }
 
@@ -68,17 +68,17 @@ FileContent ranking_file(const GrafoCST& G, const Ranking& ranking) {
   size_t own = 0;
   for (size_t pos = 0; pos < ranking.size(); ++pos) {
     if (ranking.marcada(pos)) continue;
-    const NoSENCST& no = G.node(ranking[pos]);
-    own += 1 + decimal_digits(no.nro_documento) + 2 + decimal_digits(no.nro_sentenca) + 1 + 4;
-    if (no.sentenca.size() < FileContent::kViewBytes) own += no.sentenca.size();
+    const NoSENCST& node = G.node(ranking[pos]);
+    own += 1 + decimal_digits(node.nro_documento) + 2 + decimal_digits(node.nro_sentenca) + 1 + 4;
+    if (node.sentenca.size() < FileContent::kViewBytes) own += node.sentenca.size();
   }
   FileContent content;
   content.reserve(own);
   for (size_t pos = 0; pos < ranking.size(); ++pos) {
     if (ranking.marcada(pos)) continue;
-    const NoSENCST& no = G.node(ranking[pos]);
-    append_entry_head(content, no);
-    content.append_kept(no.sentenca);
+    const NoSENCST& node = G.node(ranking[pos]);
+    append_entry_head(content, node);
+    content.append_kept(node.sentenca);
     content.append("\r\n\r\n");
   }
   return content;

@@ -55,8 +55,8 @@ class SentenceIndex {
  public:
   SentenceIndex(const GrafoCST& G, const Ranking& ranque) {
     for (size_t i = 0; i < ranque.size(); ++i) {
-      const NoSENCST& no = G.node(ranque[i]);
-      index_.try_emplace(Key{no.nro_documento, no.sentenca}, static_cast<int32_t>(i));
+      const NoSENCST& node = G.node(ranque[i]);
+      index_.try_emplace(Key{node.nro_documento, node.sentenca}, static_cast<int32_t>(i));
     }
   }
 
@@ -202,8 +202,8 @@ Status reranquearPelorama(int32_t clust, const GrafoCST& G, const Ranking& ranqu
 
 int32_t buscarSenGrafo(const GrafoCST& G, const Ranking& r, std::string_view s, int32_t ndoc) {
   for (size_t i = 0; i < r.size(); ++i) {
-    const NoSENCST& no = G.node(r[i]);
-    if (no.nro_documento == ndoc && no.sentenca == s) return static_cast<int32_t>(i);
+    const NoSENCST& node = G.node(r[i]);
+    if (node.nro_documento == ndoc && node.sentenca == s) return static_cast<int32_t>(i);
   }
   return -1;
 }

@@ -79,9 +79,9 @@ Summary select_summary(const GrafoCST& G, const Ranking& ranking, const Budget& 
 }
 
 std::string tag_line(const GrafoCST& G, const SummarySentence& s) {
-  const NoSENCST& no = G.node(s.node);
+  const NoSENCST& node = G.node(s.node);
   std::string line =
-      "<S" + std::to_string(no.nro_sentenca) + "_D" + std::to_string(no.nro_documento);
+      "<S" + std::to_string(node.nro_sentenca) + "_D" + std::to_string(node.nro_documento);
   for (const RelationNote& note : s.notes) {
     line +=
         ":S" + std::to_string(note.nro_sentenca) + "_D" + std::to_string(note.nro_documento) + "(";
