@@ -189,7 +189,7 @@ Status cluster_output_folder(const Setup& setup, int32_t cluster, Diagnostics& d
 void process_cluster(const Setup& setup, int32_t cluster, ClusterResult& r) {
   const std::string path = annotation_path(setup.root, cluster);
   r.out = path + "\n";
-  GrafoCST grafo(cluster, setup.nmaxdocs);
+  GrafoCST graph(cluster, setup.nmaxdocs);
   AnnotationTally tally;
   AnnotationOptions reading = annotation_options(*setup.options);
   const std::string texts_folder = segmented_texts_folder(setup.root, cluster);
@@ -201,7 +201,7 @@ void process_cluster(const Setup& setup, int32_t cluster, ClusterResult& r) {
       read_visible_files(texts_folder, setup.options->max_input_bytes, texts, *reading.files).ok();
   if (texts_listed) reading.texts_read = &texts;
   Status loaded =
-      load_annotations(path, texts_folder, grafo, r.counts, r.diagnostics, reading, &tally);
+      load_annotations(path, texts_folder, graph, r.counts, r.diagnostics, reading, &tally);
   if (loaded.ok() && setup.record_inputs) {
     r.inputs =
         cluster_input_digests(setup.root, cluster, tally.sha256, texts_listed ? &texts : nullptr,
@@ -239,7 +239,7 @@ void process_cluster(const Setup& setup, int32_t cluster, ClusterResult& r) {
   const PipelineOptions& options = *setup.options;
   std::vector<OperatorRun> runs;
   Ranking initial;
-  Status applied = ApplyCSmethods(grafo, setup.OPUSL, folder, files, r.diagnostics,
+  Status applied = ApplyCSmethods(graph, setup.OPUSL, folder, files, r.diagnostics,
                                   options.explain ? &runs : nullptr,
                                   options.explain ? &initial : nullptr, setup.operators);
   if (!applied.ok()) {
@@ -253,7 +253,7 @@ void process_cluster(const Setup& setup, int32_t cluster, ClusterResult& r) {
   OutputSet top_files;
   if (setup.flag == 1) {
     std::vector<RerankedSentence> reranked;
-    Status s = reranquearPelorama(cluster, grafo, grafo.ranque, setup.options->max_input_bytes,
+    Status s = reranquearPelorama(cluster, graph, graph.ranque, setup.options->max_input_bytes,
                                   r.diagnostics, reranked, options.encoding);
     if (!s.ok()) {
       // Nothing of the cluster is written: its earlier output stays whole.
@@ -264,10 +264,10 @@ void process_cluster(const Setup& setup, int32_t cluster, ClusterResult& r) {
     top_files.add(setup.top->prefix() + "resPeloramaCST#" + std::to_string(cluster) + ".txt",
                   reranked_file(reranked));
   } else {
-    summary = resumir(grafo, setup.TC, folder, files, SummaryOptions{options.fill_budget});
+    summary = resumir(graph, setup.TC, folder, files, SummaryOptions{options.fill_budget});
   }
   if (options.explain) {
-    ExplanationInput in{&grafo,   &initial,           &runs, summary ? &*summary : nullptr,
+    ExplanationInput in{&graph,   &initial,           &runs, summary ? &*summary : nullptr,
                         setup.TC, options.fill_budget};
     files.add(folder + kExplanationFile, explanation(in));
   }
@@ -280,7 +280,7 @@ void process_cluster(const Setup& setup, int32_t cluster, ClusterResult& r) {
     top_files.convert_contents(encoded);
   }
   if (options.graph)
-    files.add(folder + kGraphFile, graph_dot(grafo, summary ? &*summary : nullptr));
+    files.add(folder + kGraphFile, graph_dot(graph, summary ? &*summary : nullptr));
   // The re-ranked file goes to another folder, in a set of its own: it is
   // written only once the cluster's own files are. A run folder keeps no
   // file of an earlier run beside them.
