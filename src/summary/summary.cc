@@ -83,9 +83,8 @@ std::string tag_line(const GrafoCST& G, const SummarySentence& s) {
   std::string line =
       "<S" + std::to_string(node.nro_sentenca) + "_D" + std::to_string(node.nro_documento);
   for (const RelationNote& note : s.notes) {
-    line +=
-        ":S" + std::to_string(note.nro_sentenca) + "_D" + std::to_string(note.nro_documento) + "(";
-    line += note.relacao;
+    line += ":S" + std::to_string(note.sentence) + "_D" + std::to_string(note.document) + "(";
+    line += note.type;
     line += ")";
   }
   line += ">";

@@ -19,9 +19,9 @@ namespace tessela {
 
 // A CST relation between a summary sentence and another summary sentence.
 struct RelationNote {
-  int32_t nro_sentenca;
-  int32_t nro_documento;
-  std::string_view relacao;  // the type name, held by the graph
+  int32_t sentence;       // the other sentence's number
+  int32_t document;       // and its document's
+  std::string_view type;  // the type name, held by the graph
 };
 
 // A selected sentence with its notes, in the ranking order of the partners.

@@ -23,8 +23,8 @@ std::vector<int32_t> sentences(const GrafoCST& g, const Summary& summary) {
 std::vector<std::string> notes(const SummarySentence& s) {
   std::vector<std::string> r;
   for (const RelationNote& n : s.notes) {
-    r.push_back("S" + std::to_string(n.nro_sentenca) + "_D" + std::to_string(n.nro_documento) +
-                "(" + std::string(n.relacao) + ")");
+    r.push_back("S" + std::to_string(n.sentence) + "_D" + std::to_string(n.document) + "(" +
+                std::string(n.type) + ")");
   }
   return r;
 }
