@@ -241,27 +241,27 @@ std::string rate_decimal(float rate) {
   return text;
 }
 
-std::vector<InputDigest> cluster_input_digests(const std::string& root, int32_t N,
+std::vector<InputDigest> cluster_input_digests(const std::string& root, int32_t cluster,
                                                const std::string& annotation_sha256,
                                                const std::vector<FolderFile>* texts, bool rerank,
                                                uint64_t max_bytes) {
   std::vector<InputDigest> inputs;
-  const std::string annotation = annotation_path(root, N);
+  const std::string annotation = annotation_path(root, cluster);
   inputs.push_back(
-      {N, annotation,
+      {cluster, annotation,
        annotation_sha256.empty() ? file_sha256(annotation, max_bytes) : annotation_sha256});
   std::vector<FolderFile> read_now;
   if (texts == nullptr &&
-      read_visible_files(segmented_texts_folder(root, N), max_bytes, read_now).ok()) {
+      read_visible_files(segmented_texts_folder(root, cluster), max_bytes, read_now).ok()) {
     texts = &read_now;
   }
   if (texts != nullptr) {
-    for (const FolderFile& t : *texts) inputs.push_back({N, t.path, t.sha256});
+    for (const FolderFile& t : *texts) inputs.push_back({cluster, t.path, t.sha256});
   }
   // The external ranking is read from the working folder, by this name.
   if (rerank) {
-    const std::string ranking = "Debug" + std::to_string(N) + ".txt";
-    inputs.push_back({N, ranking, file_sha256(ranking, max_bytes)});
+    const std::string ranking = "Debug" + std::to_string(cluster) + ".txt";
+    inputs.push_back({cluster, ranking, file_sha256(ranking, max_bytes)});
   }
   return inputs;
 }

@@ -82,11 +82,11 @@ struct RunRecord {
 // be listed adds nothing. The run hashes what it reads as it reads it and
 // gives the digests here, so that nothing is read twice.
 //
-// Cluster N's part of the list: annotation_sha256 is its annotation file's
+// The cluster's part of the list: annotation_sha256 is its annotation file's
 // digest as the cluster read it (empty: the file is read now, for it), and
 // texts its texts' folder as read_visible_files read it (null: read now).
 // Debug<N>.txt, with rerank, is read now.
-std::vector<InputDigest> cluster_input_digests(const std::string& root, int32_t N,
+std::vector<InputDigest> cluster_input_digests(const std::string& root, int32_t cluster,
                                                const std::string& annotation_sha256,
                                                const std::vector<FolderFile>* texts, bool rerank,
                                                uint64_t max_bytes);
