@@ -373,8 +373,8 @@ TEST_F(ReportDemo, APageOntoAnInputIsRefused) {
       {"runs/general/C1/resCluster1v1._TC0.30.txt",
        "-o: 'runs/general/C1/resCluster1v1._TC0.30.txt' is "
        "'runs/general/C1/resCluster1v1._TC0.30.txt', which the report reads"},
-      {"runs/../runs/contexto/C2/Explicacao.txt",
-       "-o: 'runs/../runs/contexto/C2/Explicacao.txt' is 'runs/contexto/C2/Explicacao.txt', "
+      {"runs/../runs/contexto/C2/Explicacao.json",
+       "-o: 'runs/../runs/contexto/C2/Explicacao.json' is 'runs/contexto/C2/Explicacao.json', "
        "which the report reads"},
       {"runs/general/run.json",
        "-o: 'runs/general/run.json' is 'runs/general/run.json', which the report reads"},
