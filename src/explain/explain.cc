@@ -116,10 +116,11 @@ class Writer {
 
   // "rule "identity" (line 130)": a rule by its RUID, or by its number
   // when the RUID is empty.
-  static std::string rule_name(const RecordFiring& f) {
+  static std::string rule_name(const OperatorStep& step, const RecordFiring& f) {
+    const RecordRule& rule = step.rules[static_cast<size_t>(f.rule - 1)];
     const std::string id =
-        f.rule_id.empty() ? "number " + std::to_string(f.rule) : in_quotes(printable(f.rule_id));
-    return "rule " + id + " (line " + std::to_string(f.rule_line) + ")";
+        rule.id.empty() ? "number " + std::to_string(f.rule) : in_quotes(printable(rule.id));
+    return "rule " + id + " (line " + std::to_string(rule.line) + ")";
   }
 
   void operator_runs() {
@@ -129,7 +130,7 @@ class Writer {
       line("Operator " + in_quotes(printable(step.name)) + " (line " + std::to_string(step.line) +
            " of the operator file): " + count_of(step.firings.size(), "firing"));
       if (k == 0) how_an_operator_runs();
-      for (const RecordFiring& f : step.firings) line("  " + firing_text(f));
+      for (const RecordFiring& f : step.firings) line("  " + firing_text(step, f));
       ranking_after(step, k + 1 == r_.operators.size());
       pairs_never_tried(step.pairs);
     }
@@ -148,8 +149,8 @@ class Writer {
     }
   }
 
-  static std::string firing_text(const RecordFiring& f) {
-    std::string text = rule_name(f) + ": anchor " + f.anchor + " at " +
+  static std::string firing_text(const OperatorStep& step, const RecordFiring& f) {
+    std::string text = rule_name(step, f) + ": anchor " + f.anchor + " at " +
                        std::to_string(f.anchor_at) + ", partner " + f.partner + " at " +
                        std::to_string(f.partner_at) + ": ";
     std::string done;
@@ -274,7 +275,8 @@ class Writer {
       for (const RecordFiring& f : step.firings) {
         for (const std::string& sentence : f.removed) {
           lines.push_back("  " + sentence + " by " + in_quotes(printable(step.name)) + " " +
-                          rule_name(f) + ", with anchor " + f.anchor + " and partner " + f.partner);
+                          rule_name(step, f) + ", with anchor " + f.anchor + " and partner " +
+                          f.partner);
         }
       }
     }

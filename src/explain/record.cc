@@ -123,12 +123,9 @@ class Builder {
                         d.kind == ActionKind::kExchange ? name(d.other) : std::string()};
   }
 
-  RecordFiring firing(const Operator_CST& op, const Firing& f) const {
+  RecordFiring firing(const Firing& f) const {
     RecordFiring r;
-    const OperatorRule& rule = *op.rules[f.rule];
     r.rule = static_cast<int64_t>(f.rule) + 1;
-    r.rule_id = rule.id;
-    r.rule_line = rule.line;
     r.anchor = name(f.anchor);
     r.partner = name(f.partner);
     r.anchor_at = f.s1_before;
@@ -156,7 +153,8 @@ class Builder {
     OperatorStep s;
     s.name = run.op->name;
     s.line = run.op->line;
-    for (const Firing& f : run.firings) s.firings.push_back(firing(*run.op, f));
+    for (const auto& rule : run.op->rules) s.rules.push_back({rule->id, rule->line});
+    for (const Firing& f : run.firings) s.firings.push_back(firing(f));
     s.ranking_after = ranked(run.after);
     s.pairs = pairs(run);
     return s;

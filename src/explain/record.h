@@ -60,7 +60,7 @@ struct InitialEntry {
   // Its relations by where the other sentence stands: the source, the
   // target, neither (undirected).
   int64_t incoming = 0, outgoing = 0, undirected = 0;
-  // The counted types in their order, then the others by name.
+  // The counted types in their order, then the others by name, each once.
   std::vector<RecordTypeCount> relations;
   std::string opening;  // the sentence's first eight words
   bool cut = false;     // the sentence goes on after them
@@ -87,10 +87,13 @@ struct RecordAction {
   std::string other;
 };
 
+struct RecordRule {
+  std::string id;  // its RUID; empty when it has none
+  int64_t line = 0;
+};
+
 struct RecordFiring {
-  int64_t rule = 0;     // its number among the operator's rules, from 1
-  std::string rule_id;  // its RUID; empty when it has none
-  int64_t rule_line = 0;
+  int64_t rule = 0;             // its number among the operator's rules, from 1
   std::string anchor, partner;  // and their places when it fired
   int64_t anchor_at = 0, partner_at = 0;
   std::vector<RecordAction> actions;
@@ -114,7 +117,8 @@ struct RecordPairs {
 
 struct OperatorStep {
   std::string name;
-  int64_t line = 0;  // of the operator file
+  int64_t line = 0;               // of the operator file
+  std::vector<RecordRule> rules;  // in file order
   std::vector<RecordFiring> firings;
   std::vector<RankedEntry> ranking_after;
   RecordPairs pairs;

@@ -1,6 +1,10 @@
 // Explicacao.json: the record as JSON, and back.
 #include <cerrno>
+#include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <type_traits>
 
 #include "base/codepage.h"
 #include "base/json.h"
@@ -40,133 +44,259 @@ const char* word_of(const std::pair<T, const char*> (&words)[N], T value) {
 
 // --- Writing -----------------------------------------------------------------
 
-// Text in the code page as a JSON string.
-std::string quoted(std::string_view cp1252) { return json_quoted(cp1252_to_utf8(cp1252)); }
+// Appends JSON to one string, with no string made for any value on the way:
+// a record of a large cluster is megabytes of small values.
+class JsonOut {
+ public:
+  explicit JsonOut(std::string& out) : out_(out) {}
 
-std::string boolean(bool value) { return value ? "true" : "false"; }
-
-// "{"a": 1, "b": 2}" from the members' names and values, in order.
-std::string object(std::initializer_list<std::pair<const char*, std::string>> members) {
-  std::string out = "{";
-  for (const auto& [name, value] : members) {
-    if (out.size() > 1) out += ", ";
-    out += '"';
-    out += name;
-    out += "\": ";
-    out += value;
+  // Opens an object or a list: "{" or "[", the items after it on one line.
+  void open(char bracket) {
+    out_ += bracket;
+    first_ = true;
   }
-  return out + "}";
-}
-
-// Items on one line: ["a", "b"].
-std::string inline_list(const std::vector<std::string>& items) {
-  std::string out = "[";
-  for (size_t k = 0; k < items.size(); ++k) out += (k == 0 ? "" : ", ") + items[k];
-  return out + "]";
-}
-
-// Items an entry a line, indented for the level of the list.
-template <class T, class Item>
-std::string list(const std::vector<T>& items, const std::string& indent, Item item) {
-  if (items.empty()) return "[]";
-  std::string out = "[";
-  for (size_t k = 0; k < items.size(); ++k) {
-    out += (k == 0 ? "\n" : ",\n") + indent + "  ";
-    out += item(items[k]);
+  void close(char bracket) {
+    out_ += bracket;
+    first_ = false;
   }
-  return out + "\n" + indent + "]";
-}
+  // The next item of a list, or member of an object: "name": before its
+  // value.
+  void item() {
+    if (!first_) out_ += ", ";
+    first_ = false;
+  }
+  void key(std::string_view name) {
+    item();
+    out_ += '"';
+    out_ += name;
+    out_ += "\": ";
+  }
+  // The items of a list of records, each on a line of its own at indent.
+  void line(std::string_view indent) {
+    out_ += first_ ? "\n" : ",\n";
+    out_ += indent;
+    first_ = true;
+  }
+  void end_lines(std::string_view indent, char bracket, bool empty) {
+    if (!empty) {
+      out_ += '\n';
+      out_.append(indent.substr(0, indent.size() - 2));
+    }
+    close(bracket);
+  }
 
-std::vector<std::string> quoted_all(const std::vector<std::string>& items) {
-  std::vector<std::string> out;
-  out.reserve(items.size());
-  for (const std::string& s : items) out.push_back(quoted(s));
-  return out;
-}
+  void number(int64_t value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out_.append(digits, end);
+    first_ = false;
+  }
+  // Text that is JSON already.
+  void raw(std::string_view json) {
+    out_ += json;
+    first_ = false;
+  }
+  void boolean(bool value) {
+    out_ += value ? "true" : "false";
+    first_ = false;
+  }
+  void null() {
+    out_ += "null";
+    first_ = false;
+  }
+  // Text in the code page, as a JSON string of its UTF-8.
+  void text(std::string_view cp1252) {
+    out_ += '"';
+    for (const char c : cp1252) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte == '"' || byte == '\\') {
+        out_ += '\\';
+        out_ += c;
+      } else if (byte < 0x20) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(byte));
+        out_ += escaped;
+      } else if (byte < 0x80) {
+        out_ += c;
+      } else {
+        append_utf8(out_, cp1252_to_unicode(byte));
+      }
+    }
+    out_ += '"';
+    first_ = false;
+  }
+  // A member whose name is text in the code page.
+  void text_key(std::string_view cp1252) {
+    item();
+    text(cp1252);
+    out_ += ": ";
+  }
+  void sentence_or_null(const std::string& name) {
+    if (name.empty()) {
+      null();
+    } else {
+      text(name);
+    }
+  }
 
-std::string sentence_or_null(const std::string& name) {
-  return name.empty() ? "null" : quoted(name);
-}
+  template <class T>
+  void member(std::string_view name, const T& value) {
+    key(name);
+    if constexpr (std::is_same_v<T, bool>) {
+      boolean(value);
+    } else if constexpr (std::is_integral_v<T>) {
+      number(value);
+    } else {
+      text(value);
+    }
+  }
 
-std::string initial_json(const InitialEntry& e) {
-  std::vector<std::string> types;
+  // A list of strings on one line.
+  void texts(std::string_view name, const std::vector<std::string>& items) {
+    key(name);
+    open('[');
+    for (const std::string& s : items) {
+      item();
+      text(s);
+    }
+    close(']');
+  }
+
+  // A list of records, one a line at indent, each written by write(out, item).
+  template <class T, class Write>
+  void lines(std::string_view name, const std::vector<T>& items, std::string_view indent,
+             Write write) {
+    key(name);
+    open('[');
+    for (const T& x : items) {
+      line(indent);
+      write(*this, x);
+    }
+    end_lines(indent, ']', items.empty());
+  }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+void write_initial(JsonOut& j, const InitialEntry& e) {
+  j.open('{');
+  j.member("sentence", e.sentence);
+  j.member("score", e.score);
+  j.member("incoming", e.incoming);
+  j.member("outgoing", e.outgoing);
+  j.member("undirected", e.undirected);
+  j.key("relations");
+  j.open('{');
   for (const RecordTypeCount& t : e.relations) {
-    types.push_back(object({{"type", quoted(t.type)}, {"count", std::to_string(t.count)}}));
+    j.text_key(t.type);
+    j.number(t.count);
   }
-  return object({{"sentence", quoted(e.sentence)},
-                 {"score", std::to_string(e.score)},
-                 {"incoming", std::to_string(e.incoming)},
-                 {"outgoing", std::to_string(e.outgoing)},
-                 {"undirected", std::to_string(e.undirected)},
-                 {"relations", inline_list(types)},
-                 {"opening", quoted(e.opening)},
-                 {"cut", boolean(e.cut)}});
+  j.close('}');
+  j.member("opening", e.opening);
+  j.member("cut", e.cut);
+  j.close('}');
 }
 
-std::string action_json(const RecordAction& a) {
-  return object({{"action", quoted(a.action)},
-                 {"kind", quoted(word_of(kKindWords, a.kind))},
-                 {"sentence", quoted(a.sentence)},
-                 {"from", std::to_string(a.from)},
-                 {"to", std::to_string(a.to)},
-                 {"other", sentence_or_null(a.other)}});
+void write_action(JsonOut& j, const RecordAction& a) {
+  j.item();
+  j.open('{');
+  j.member("action", std::string_view(a.action));
+  j.member("kind", std::string_view(word_of(kKindWords, a.kind)));
+  j.member("sentence", std::string_view(a.sentence));
+  j.member("from", a.from);
+  j.member("to", a.to);
+  j.key("other");
+  j.sentence_or_null(a.other);
+  j.close('}');
 }
 
-std::string firing_json(const RecordFiring& f) {
-  std::vector<std::string> actions;
-  for (const RecordAction& a : f.actions) actions.push_back(action_json(a));
-  return object({{"rule", std::to_string(f.rule)},
-                 {"rule_id", quoted(f.rule_id)},
-                 {"rule_line", std::to_string(f.rule_line)},
-                 {"anchor", quoted(f.anchor)},
-                 {"anchor_at", std::to_string(f.anchor_at)},
-                 {"partner", quoted(f.partner)},
-                 {"partner_at", std::to_string(f.partner_at)},
-                 {"actions", inline_list(actions)},
-                 {"anchor_after", sentence_or_null(f.anchor_after)},
-                 {"insertion_before", std::to_string(f.insertion_before)},
-                 {"insertion_after", std::to_string(f.insertion_after)},
-                 {"removed", inline_list(quoted_all(f.removed))}});
+void write_firing(JsonOut& j, const RecordFiring& f) {
+  j.open('{');
+  j.member("rule", f.rule);
+  j.member("anchor", f.anchor);
+  j.member("anchor_at", f.anchor_at);
+  j.member("partner", f.partner);
+  j.member("partner_at", f.partner_at);
+  j.key("actions");
+  j.open('[');
+  for (const RecordAction& a : f.actions) write_action(j, a);
+  j.close(']');
+  j.key("anchor_after");
+  j.sentence_or_null(f.anchor_after);
+  j.member("insertion_before", f.insertion_before);
+  j.member("insertion_after", f.insertion_after);
+  j.texts("removed", f.removed);
+  j.close('}');
 }
 
-std::string ranked_json(const RankedEntry& e) {
-  return object({{"sentence", quoted(e.sentence)}, {"removed", boolean(e.removed)}});
+void write_rule(JsonOut& j, const RecordRule& r) {
+  j.open('{');
+  j.member("id", r.id);
+  j.member("line", r.line);
+  j.close('}');
 }
 
-std::string pairs_json(const RecordPairs& p, const std::string& indent) {
-  return "{\"pairs\": " + std::to_string(p.pairs) + ", \"every_pair\": " + boolean(p.every_pair) +
-         ", \"relations\": " + inline_list(quoted_all(p.relations)) + ", \"untried\": " +
-         list(p.untried, indent,
-              [](const RecordUntried& u) {
-                return object({{"higher", quoted(u.higher)},
-                               {"lower", quoted(u.lower)},
-                               {"reason", quoted(word_of(kReasonWords, u.reason))}});
-              }) +
-         "}";
+void write_ranked(JsonOut& j, const RankedEntry& e) {
+  j.open('{');
+  j.member("sentence", e.sentence);
+  j.member("removed", e.removed);
+  j.close('}');
 }
 
-std::string step_json(const OperatorStep& s) {
-  const std::string in = "      ";
-  return "{\n" + in + "\"name\": " + quoted(s.name) + ",\n" + in +
-         "\"line\": " + std::to_string(s.line) + ",\n" + in +
-         "\"firings\": " + list(s.firings, in, firing_json) + ",\n" + in +
-         "\"ranking_after\": " + list(s.ranking_after, in, ranked_json) + ",\n" + in +
-         "\"pairs\": " + pairs_json(s.pairs, in) + "\n    }";
+void write_untried(JsonOut& j, const RecordUntried& u) {
+  j.open('{');
+  j.member("higher", u.higher);
+  j.member("lower", u.lower);
+  j.member("reason", std::string_view(word_of(kReasonWords, u.reason)));
+  j.close('}');
 }
 
-std::string window_json(const std::optional<RecordWindow>& w) {
-  if (!w) return "null";
-  return object({{"budget", std::to_string(w->budget)},
-                 {"longest_document", std::to_string(w->longest_document)},
-                 {"longest_document_words", std::to_string(w->longest_document_words)},
-                 {"threshold", std::to_string(w->threshold)},
-                 {"window_end", std::to_string(w->window_end)}});
+void write_step(JsonOut& j, const OperatorStep& s) {
+  constexpr std::string_view in = "      ";
+  j.open('{');
+  j.line(in);
+  j.member("name", s.name);
+  j.line(in);
+  j.member("line", s.line);
+  j.line(in);
+  j.lines("rules", s.rules, "        ", write_rule);
+  j.line(in);
+  j.lines("firings", s.firings, "        ", write_firing);
+  j.line(in);
+  j.lines("ranking_after", s.ranking_after, "        ", write_ranked);
+  j.line(in);
+  j.key("pairs");
+  j.open('{');
+  j.member("count", s.pairs.pairs);
+  j.member("every_pair", s.pairs.every_pair);
+  j.texts("relations", s.pairs.relations);
+  j.lines("untried", s.pairs.untried, "        ", write_untried);
+  j.close('}');
+  j.end_lines(in, '}', false);
 }
 
-std::string final_json(const FinalEntry& e) {
-  return object({{"sentence", quoted(e.sentence)},
-                 {"words", std::to_string(e.words)},
-                 {"removed", boolean(e.removed)}});
+void write_window(JsonOut& j, const std::optional<RecordWindow>& w) {
+  if (!w) {
+    j.null();
+    return;
+  }
+  j.open('{');
+  j.member("budget", w->budget);
+  j.member("longest_document", w->longest_document);
+  j.member("longest_document_words", w->longest_document_words);
+  j.member("threshold", w->threshold);
+  j.member("window_end", w->window_end);
+  j.close('}');
+}
+
+void write_final(JsonOut& j, const FinalEntry& e) {
+  j.open('{');
+  j.member("sentence", e.sentence);
+  j.member("words", e.words);
+  j.member("removed", e.removed);
+  j.close('}');
 }
 
 // --- Reading -----------------------------------------------------------------
@@ -224,18 +354,35 @@ class Fields {
   Fields(Status& status, const JsonValue& object, std::string where)
       : status_(status), object_(object), where_(std::move(where)) {}
 
+  bool ok() const { return status_.ok(); }
+
   int64_t whole(const char* name, int64_t low = 0, int64_t high = kMaxWhole) {
     const JsonValue* v = get(name, JsonValue::Type::kNumber, "a whole number");
-    if (v == nullptr) return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(v->text.c_str(), &end, 10);
-    if (errno != 0 || end != v->text.c_str() + v->text.size() || value < low || value > high) {
-      fail(*v, place(name) + " is not a whole number from " + std::to_string(low) + " to " +
-                   std::to_string(high) + ": " + v->text);
-      return 0;
+    return v == nullptr ? 0 : whole_in(*v, place(name), low, high);
+  }
+
+  // An object of whole numbers from 1, in its order: {"Overlap": 2}.
+  std::vector<RecordTypeCount> counts(const char* name) {
+    std::vector<RecordTypeCount> out;
+    const JsonValue* v = get(name, JsonValue::Type::kObject, "an object");
+    if (v == nullptr) return out;
+    for (const auto& [key, count] : v->members) {
+      const std::string at = place(name) + "." + key;
+      if (count.type != JsonValue::Type::kNumber) {
+        fail(count, at + " is not a whole number");
+        break;
+      }
+      out.push_back({cp1252_of(key), whole_in(count, at, 1, kMaxWhole)});
+      if (!status_.ok()) break;
     }
-    return value;
+    return out;
+  }
+
+  // Fails at the member name of item k of the list.
+  void fail_at(const char* list, size_t k, const char* name, const std::string& what) {
+    const JsonValue& item = object_.find(list)->items[k];
+    const JsonValue& v = *item.find(name);
+    fail(v, place(list) + "[" + std::to_string(k) + "]." + name + " " + what + ": " + v.text);
   }
 
   bool flag(const char* name) {
@@ -335,6 +482,18 @@ class Fields {
   }
 
  private:
+  int64_t whole_in(const JsonValue& v, const std::string& at, int64_t low, int64_t high) {
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(v.text.c_str(), &end, 10);
+    if (errno != 0 || end != v.text.c_str() + v.text.size() || value < low || value > high) {
+      fail(v, at + " is not a whole number from " + std::to_string(low) + " to " +
+                  std::to_string(high) + ": " + v.text);
+      return 0;
+    }
+    return value;
+  }
+
   std::string place(const char* name) const {
     return where_.empty() ? std::string(name) : where_ + "." + name;
   }
@@ -386,10 +545,7 @@ void read_initial(Fields& f, InitialEntry& e) {
   e.incoming = f.whole("incoming");
   e.outgoing = f.whole("outgoing");
   e.undirected = f.whole("undirected");
-  f.objects("relations", e.relations, [](Fields& t, RecordTypeCount& c) {
-    c.type = t.text("type");
-    c.count = t.whole("count", 1);
-  });
+  e.relations = f.counts("relations");
   e.opening = f.text("opening");
   e.cut = f.flag("cut");
 }
@@ -405,8 +561,6 @@ void read_action(Fields& f, RecordAction& a) {
 
 void read_firing(Fields& f, RecordFiring& r) {
   r.rule = f.whole("rule", 1);
-  r.rule_id = f.text("rule_id");
-  r.rule_line = f.whole("rule_line");
   r.anchor = f.sentence("anchor");
   r.anchor_at = f.whole("anchor_at");
   r.partner = f.sentence("partner");
@@ -421,7 +575,17 @@ void read_firing(Fields& f, RecordFiring& r) {
 void read_step(Fields& f, OperatorStep& s) {
   s.name = f.text("name");
   s.line = f.whole("line");
+  f.objects("rules", s.rules, [](Fields& rule, RecordRule& r) {
+    r.id = rule.text("id");
+    r.line = rule.whole("line");
+  });
   f.objects("firings", s.firings, read_firing);
+  for (size_t k = 0; k < s.firings.size() && f.ok(); ++k) {
+    if (s.firings[k].rule > static_cast<int64_t>(s.rules.size())) {
+      f.fail_at("firings", k, "rule",
+                "is not the number of one of the operator's " + count_of(s.rules.size(), "rule"));
+    }
+  }
   f.objects("ranking_after", s.ranking_after, [](Fields& e, RankedEntry& r) {
     r.sentence = e.sentence("sentence");
     r.removed = e.flag("removed");
@@ -429,7 +593,7 @@ void read_step(Fields& f, OperatorStep& s) {
   const JsonValue* pairs = f.object("pairs");
   if (pairs == nullptr) return;
   Fields p = f.fields(*pairs, "pairs");
-  s.pairs.pairs = p.whole("pairs");
+  s.pairs.pairs = p.whole("count");
   s.pairs.every_pair = p.flag("every_pair");
   s.pairs.relations = p.strings("relations", false);
   p.objects("untried", s.pairs.untried, [](Fields& u, RecordUntried& r) {
@@ -484,20 +648,35 @@ void read_members(Status& status, const JsonValue& top, ExplanationRecord& r) {
 }  // namespace
 
 std::string record_json(const ExplanationRecord& r) {
-  std::string out = "{\n";
-  auto member = [&out](const char* name, const std::string& value, bool last = false) {
-    out += "  \"" + std::string(name) + "\": " + value + (last ? "\n" : ",\n");
-  };
-  member("format", json_quoted(kRecordFormat));
-  member("version", std::to_string(kRecordVersion));
-  member("cluster", std::to_string(r.cluster));
-  member("rate", rate_decimal(r.rate));
-  member("fill_budget", boolean(r.fill_budget));
-  member("summary", window_json(r.summary));
-  member("initial_ranking", list(r.initial, "  ", initial_json));
-  member("operators", list(r.operators, "  ", step_json));
-  member("final_ranking", list(r.final_ranking, "  ", final_json), true);
-  return out + "}\n";
+  std::string out;
+  // About the size it will have: some 200 bytes a sentence of each ranking.
+  out.reserve(1024 + 200 * r.initial.size() * (2 + r.operators.size()));
+  JsonOut j(out);
+  constexpr std::string_view in = "  ";
+  j.open('{');
+  j.line(in);
+  j.member("format", std::string_view(kRecordFormat));
+  j.line(in);
+  j.member("version", kRecordVersion);
+  j.line(in);
+  j.member("cluster", r.cluster);
+  j.line(in);
+  j.key("rate");
+  j.raw(rate_decimal(r.rate));
+  j.line(in);
+  j.member("fill_budget", r.fill_budget);
+  j.line(in);
+  j.key("summary");
+  write_window(j, r.summary);
+  j.line(in);
+  j.lines("initial_ranking", r.initial, "    ", write_initial);
+  j.line(in);
+  j.lines("operators", r.operators, "    ", write_step);
+  j.line(in);
+  j.lines("final_ranking", r.final_ranking, "    ", write_final);
+  j.end_lines(in, '}', false);
+  out += '\n';
+  return out;
 }
 
 Status parse_record(std::string_view json, ExplanationRecord& record) {

@@ -74,8 +74,6 @@ ExplanationRecord odd_record() {
   r.initial = {{"D1_S1", 3, 1, 1, 1, {{odd, 2}, {"Overlap", 1}}, odd, true},
                {"D2_S1", 0, 0, 0, 0, {}, "", false}};
   RecordFiring f{2,
-                 odd,
-                 9,
                  "D1_S1",
                  "D2_S1",
                  0,
@@ -87,7 +85,7 @@ ExplanationRecord odd_record() {
                  2,
                  {"D1_S1"}};
   RecordPairs pairs{3, true, {odd, "Overlap"}, {{"D2_S1", "D1_S1", NotTried::kAnchorExchanged}}};
-  r.operators = {{odd, 3, {f}, {{"D2_S1", false}, {"D1_S1", true}}, pairs}};
+  r.operators = {{odd, 3, {{"", 4}, {odd, 9}}, {f}, {{"D2_S1", false}, {"D1_S1", true}}, pairs}};
   r.final_ranking = {{"D2_S1", 6, false}, {"D1_S1", 5, true}};
   return r;
 }
