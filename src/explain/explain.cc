@@ -156,7 +156,7 @@ class Writer {
     std::string done;
     for (const RecordAction& a : f.actions) {
       if (!done.empty()) done += "; ";
-      done += a.action + ": " + action_text(a);
+      done += printable(a.action) + ": " + action_text(a);
     }
     text += done.empty() ? std::string("no action") : done;
     if (!f.anchor_after.empty() && f.anchor_after != f.anchor) {

@@ -314,21 +314,19 @@ std::string cp1252_of(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     const size_t n = utf8_sequence(utf8, i);
     const auto lead = static_cast<unsigned char>(utf8[i]);
-    char32_t c = lead;
-    if (n == 2) c = (lead & 0x1F) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-    const bool unused =
-        c >= 0x80 && c < 0xA0 && cp1252_to_unicode(static_cast<unsigned char>(c)) == c;
     if (n == 0) {  // not UTF-8, which the JSON reader never gives
       out += '?';
       ++i;
       continue;
     }
-    if (n == 1 || unused) {
+    const char32_t c =
+        n == 2 ? (lead & 0x1Fu) << 6 | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu) : lead;
+    const bool unused_byte = c >= 0x80 && c < 0xA0 && cp1252_to_unicode(c & 0xFF) == c;
+    if (n == 1 || unused_byte) {
       out += static_cast<char>(c);
-      i += n;
-      continue;
+    } else {
+      out += utf8_to_cp1252(utf8.substr(i, n));
     }
-    out += utf8_to_cp1252(utf8.substr(i, n));
     i += n;
   }
   return out;

@@ -78,7 +78,7 @@ ExplanationRecord odd_record() {
                  "D2_S1",
                  0,
                  1,
-                 {{"TROCA", ActionKind::kExchange, "D2_S1", 1, 0, "D1_S1"},
+                 {{odd, ActionKind::kExchange, "D2_S1", 1, 0, "D1_S1"},
                   {"SOME 2", ActionKind::kRemove, "D1_S1", 1, 1, ""}},
                  "",
                  1,
@@ -100,8 +100,7 @@ TEST(Record, ReadsBackIntoTheSameBytesWhateverItsTextHolds) {
   EXPECT_EQ(explanation(read), explanation(made));
   EXPECT_EQ(read.initial[0].opening, made.initial[0].opening);
   EXPECT_EQ(read.operators[0].name, made.operators[0].name);
-  // The text for people shows no control character (the action words are
-  // the operator file's keywords).
+  // The text for people shows no control character.
   const std::string text = explanation(made);
   EXPECT_EQ(text.find('\x01'), std::string::npos);
   EXPECT_EQ(text.find(std::string(1, '\0')), std::string::npos);
