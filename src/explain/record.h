@@ -151,8 +151,9 @@ std::string record_json(const ExplanationRecord& record);
 
 // Reads a record from JSON text. Fails at the line of the value that is
 // not JSON, not of its format or version, missing, of the wrong kind or
-// out of its range; members it does not know are let be. record is
-// unchanged after a failure.
+// out of its range (a sentence that is not named D<d>_S<s>, a firing of a
+// rule its operator lacks, a window past the final ranking); members it
+// does not know are let be. record is unchanged after a failure.
 Status parse_record(std::string_view json, ExplanationRecord& record);
 
 // The record in the file at path; a failure names the file and the line.
