@@ -62,9 +62,10 @@ RunCluster read_run(const EvaluationRequest& scoring, TextEncoding encoding, siz
     if (s.ok()) run.ranking = explained_ranking(record);
     if (!s.ok()) diagnostics.error(s);
   } else if (exists(run.folder + "/" + kExplanationFile)) {
-    diagnostics.warn(quoted_path(run.record_path) + " is missing beside " + kExplanationFile +
-                     ", as in a run of an earlier version: its rankings are not shown; run it "
-                     "again to show them");
+    // Told once for the run, though each cluster keeps it among its problems.
+    diagnostics.warn_once(quoted_path(made.folder) + ": Explicacao.txt without " + kRecordFile +
+                          ", as a run of an earlier version writes it: its rankings are not "
+                          "shown; run it again with this version to show them");
   }
   return run;
 }

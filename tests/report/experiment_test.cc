@@ -272,9 +272,9 @@ TEST_F(SmallExperiment, MissingAndDamagedFiles) {
     EXPECT_EQ(view.runs.size(), 2u);
     if (c.path == kRunA + record) {
       EXPECT_EQ(diagnostics.text(),
-                "warning: 'runs/a/C1/Explicacao.json' is missing beside Explicacao.txt, as in a "
-                "run of an earlier version: its rankings are not shown; run it again to show "
-                "them\n");
+                "warning: 'runs/a': Explicacao.txt without Explicacao.json, as a run of an "
+                "earlier version writes it: its rankings are not shown; run it again with this "
+                "version to show them\n");
       EXPECT_FALSE(view.runs[0].explanation_read);
       EXPECT_TRUE(view.runs[1].explanation_read);
       EXPECT_TRUE(view.marks_summary);
