@@ -60,7 +60,8 @@ std::vector<OptionDefinition> batch_definitions() {
              "takes, so that removed ones leave room for others"),
       option("--explain", "",
              "write Explicacao.txt beside each summary: why each\n"
-             "sentence is where it is"),
+             "sentence is where it is; and Explicacao.json, the\n"
+             "same as data for programs"),
       option("--graph", "",
              "write Grafo.dot beside each summary: the cluster's CST\n"
              "graph for Graphviz"),
@@ -202,7 +203,7 @@ ProgramTable batch_table() {
                "the general summary of the four demo clusters, in the corpus"},
               {"tessela-batch -C demo --all --explain --graph --output runs/general",
                "every cluster of the corpus, each file under demo/runs/general, with\n"
-               "Explicacao.txt and Grafo.dot beside each summary"},
+               "Explicacao.txt, Explicacao.json and Grafo.dot beside each summary"},
               {"tessela-batch -C demo --all --operator Contexto --explain --graph --output "
                "runs/contexto",
                "the same with the context preference, under demo/runs/contexto"},

@@ -175,7 +175,7 @@ ProgramTable report_table() {
                       "each system's summary, its CST graph (the documents one below the other in\n"
                       "numeric order, the relations as arcs, a mark per system on the sentences\n"
                       "of its summary and those its preferences removed) and the sentences'\n"
-                      "places in each run's rankings (from Explicacao.txt, when the run was made\n"
+                      "places in each run's rankings (from Explicacao.json, when the run was made\n"
                       "with --explain). The scores are tessela-eval's for the same options, which\n"
                       "the report takes as tessela-eval does, or for the same --experiment FILE.\n"
                       "The page needs nothing else to be viewed, not even JavaScript; printed, it\n"

@@ -49,8 +49,12 @@ class Parser {
   bool done() const { return at_ >= text_.size(); }
   char peek() const { return text_[at_]; }
 
+  // Only white space holds line ends: a string holds no control character.
   void skip_space() {
-    while (!done() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) ++at_;
+    while (!done() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) {
+      if (peek() == '\n') ++line_;
+      ++at_;
+    }
   }
 
   bool take(std::string_view word) {
@@ -63,6 +67,7 @@ class Parser {
     if (done()) return error("a value is missing");
     if (depth >= kMaxDepth) return error("more than " + std::to_string(kMaxDepth) + " levels");
     out = JsonValue();
+    out.line = line_;
     switch (peek()) {
       case '{': return object(out, depth);
       case '[': return array(out, depth);
@@ -236,6 +241,7 @@ class Parser {
 
   std::string_view text_;
   size_t at_ = 0;
+  long line_ = 1;
 };
 
 }  // namespace

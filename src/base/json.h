@@ -33,6 +33,8 @@ struct JsonValue {
   std::string text;
   std::vector<JsonValue> items;                            // an array's
   std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in order
+  // The line the value starts on, from 1, for a reader's messages about it.
+  long line = 0;
 
   // Made where JsonValue is complete, as the members' pairs need it. The
   // copies (JsonValue(const JsonValue&), operator=) are for outside
@@ -48,8 +50,8 @@ struct JsonValue {
   const JsonValue* find(std::string_view key) const;
 };
 
-// Parses the whole of text into out. Fails with the place (line and
-// column) and what was wrong; out is then unspecified.
+// Parses the whole of text into out, each value with its line. Fails with
+// the place (line and column) and what was wrong; out is then unspecified.
 Status parse_json(std::string_view text, JsonValue& out);
 
 }  // namespace tessela

@@ -5,7 +5,7 @@
 
 #include "base/codepage.h"
 #include "corpus/annotation.h"
-#include "explain/explain.h"
+#include "explain/record.h"
 
 namespace tessela {
 

@@ -15,59 +15,23 @@
 // against the budget). Sentences are named D<d>_S<s>, as the ranking files
 // name them.
 //
-// The sections start with fixed words ("Initial ranking", "Final ranking",
-// "Operator", "Removed") and each ranking line with its position and its
-// sentence, so that a program can read the file back (read_explanation).
+// It is a rendering of the run's record (record.h), which programs read
+// in its place.
 //
-// Threads: functions of their arguments and the file system (reading the
-// graph may build its link index, graph.h); one graph from one thread at a
-// time.
+// Threads: a function of its argument; safe from any thread.
 #ifndef TESSELA_EXPLAIN_EXPLAIN_H_
 #define TESSELA_EXPLAIN_EXPLAIN_H_
 
 #include <string>
-#include <vector>
 
-#include "base/status.h"
-#include "graph/graph.h"
-#include "ranking/preferences.h"
-#include "summary/summary.h"
+#include "explain/record.h"
 
 namespace tessela {
 
 inline constexpr char kExplanationFile[] = "Explicacao.txt";
 
-struct ExplanationInput {
-  const GrafoCST* graph = nullptr;  // its ranque is the final ranking
-  const Ranking* initial = nullptr;
-  const std::vector<OperatorRun>* runs = nullptr;
-  const Summary* summary = nullptr;  // null in re-ranking mode (no summary)
-  float rate = 0.3f;
-  bool fill_budget = false;
-};
-
 // The file's content: Windows-1252 text with CR LF line ends.
-std::string explanation(const ExplanationInput& input);
-
-// What a program reading the file back needs: both rankings by sentence
-// name, the final one with its marks, and the window.
-struct ExplainedRanking {
-  struct Entry {
-    std::string sentence;  // "D1_S2"
-    bool removed = false;  // final ranking only
-    bool in_summary = false;
-  };
-  std::vector<Entry> initial;
-  std::vector<Entry> final_ranking;
-  size_t window_end = 0;  // one past the last window entry of the final ranking
-};
-
-// Reads the rankings of an explanation file. Fails, naming the file, when
-// it cannot be read or holds no ranking.
-Status read_explanation(const std::string& path, ExplainedRanking& out);
-
-// D<d>_S<s>
-std::string sentence_name(const NoSENCST& node);
+std::string explanation(const ExplanationRecord& record);
 
 }  // namespace tessela
 

@@ -125,17 +125,6 @@ std::string_view TextLines::line(size_t k) const {
   return std::string_view(bytes_).substr(lines_[k].start, lines_[k].length);
 }
 
-Status read_lines(const std::string& path, uint64_t max_bytes, TextLines& lines,
-                  const FileOps& files) {
-  std::string bytes;
-  if (Status s = read_file(path, max_bytes, bytes, files); !s.ok()) {
-    lines = TextLines();
-    return s;
-  }
-  lines = TextLines(std::move(bytes));
-  return Status();
-}
-
 Status read_first_line(const std::string& path, uint64_t max_bytes, std::string& line,
                        bool& opened) {
   line.clear();

@@ -61,10 +61,6 @@ class TextLines {
   std::vector<Line> lines_;
 };
 
-// Reads a file's lines (TextLines over read_file).
-Status read_lines(const std::string& path, uint64_t max_bytes, TextLines& lines,
-                  const FileOps& files = system_files());
-
 // The first line of a file, reading no further than its first LF and no
 // more than max_bytes: a file whose first line is longer is refused. opened
 // tells a file that could not be read at all from one that was refused.

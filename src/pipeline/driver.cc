@@ -113,7 +113,8 @@ AnnotationOptions annotation_options(const PipelineOptions& options) {
 // its options and rate: those an earlier run may have left there.
 bool cluster_file_of_ours(std::string_view name) {
   return name == "Ranque_Inicial.txt" || name == "Ranque_Final.txt" || name == kExplanationFile ||
-         name == kGraphFile || (name.starts_with("resCluster") && name.ends_with(".txt"));
+         name == kRecordFile || name == kGraphFile ||
+         (name.starts_with("resCluster") && name.ends_with(".txt"));
 }
 
 std::pair<uint64_t, uint64_t> key_of(const FileId& id) {
@@ -266,12 +267,15 @@ void process_cluster(const Setup& setup, int32_t cluster, ClusterResult& r) {
   } else {
     summary = resumir(graph, setup.TC, folder, files, SummaryOptions{options.fill_budget});
   }
+  std::string record;  // Explicacao.json
   if (options.explain) {
-    ExplanationInput in{&graph,   &initial,           &runs, summary ? &*summary : nullptr,
-                        setup.TC, options.fill_budget};
-    files.add(folder + kExplanationFile, explanation(in));
+    const ExplanationRecord made = explanation_record(
+        {&graph, &initial, &runs, summary ? &*summary : nullptr, setup.TC, options.fill_budget});
+    files.add(folder + kExplanationFile, explanation(made));
+    record = record_json(made);
   }
-  // Every file so far is text in the code page; the graph is UTF-8 already.
+  // Every file so far is text in the code page; the record and the graph
+  // are UTF-8 already.
   if (options.output_encoding != TextEncoding::kWindows1252) {
     auto encoded = [&options](std::string text) {
       return encoded_text(std::move(text), options.output_encoding);
@@ -279,6 +283,7 @@ void process_cluster(const Setup& setup, int32_t cluster, ClusterResult& r) {
     files.convert_contents(encoded);
     top_files.convert_contents(encoded);
   }
+  if (options.explain) files.add(folder + kRecordFile, std::move(record));
   if (options.graph)
     files.add(folder + kGraphFile, graph_dot(graph, summary ? &*summary : nullptr));
   // The re-ranked file goes to another folder, in a set of its own: it is

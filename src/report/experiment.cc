@@ -9,6 +9,7 @@
 #include "corpus/annotation.h"
 #include "corpus/corpus.h"
 #include "explain/dot.h"
+#include "explain/explain.h"
 #include "files/text_file.h"
 #include "graph/graph.h"
 #include "operators/loader.h"
@@ -47,16 +48,24 @@ RunCluster read_run(const EvaluationRequest& scoring, TextEncoding encoding, siz
   } else {
     diagnostics.error(s);
   }
-  run.explanation_path = run.folder + "/" + kExplanationFile;
-  // A run made without --explain has none, and says nothing of its
+  run.record_path = run.folder + "/" + kRecordFile;
+  // A run made without --explain has no record, and says nothing of its
   // rankings; one that is there must be readable. A run's record says
   // whether it was made with --explain, whatever files lie in its folder.
   const System& made = scoring.systems[system];
   const bool explained = !made.record || made.record->explain;
-  if (explained && exists(run.explanation_path)) {
-    Status s = read_explanation(run.explanation_path, run.ranking);
+  if (!explained) return run;
+  if (exists(run.record_path)) {
+    ExplanationRecord record;
+    Status s = read_record(run.record_path, record);
     run.explanation_read = s.ok();
+    if (s.ok()) run.ranking = explained_ranking(record);
     if (!s.ok()) diagnostics.error(s);
+  } else if (exists(run.folder + "/" + kExplanationFile)) {
+    // Told once for the run, though each cluster keeps it among its problems.
+    diagnostics.warn_once(quoted_path(made.folder) + ": Explicacao.txt without " + kRecordFile +
+                          ", as a run of an earlier version writes it: its rankings are not "
+                          "shown; run it again with this version to show them");
   }
   return run;
 }
@@ -72,6 +81,21 @@ std::vector<RelationTypeCount> type_counts(const GrafoCST& g) {
   for (const auto& [key, n] : counts) types.push_back({key.second, n});
   return types;
 }
+
+}  // namespace
+
+ExplainedRanking explained_ranking(const ExplanationRecord& record) {
+  ExplainedRanking out;
+  out.window_end = record.summary ? static_cast<size_t>(record.summary->window_end) : 0;
+  for (const InitialEntry& e : record.initial) out.initial.push_back({e.sentence, false, false});
+  for (size_t pos = 0; pos < record.final_ranking.size(); ++pos) {
+    const FinalEntry& e = record.final_ranking[pos];
+    out.final_ranking.push_back({e.sentence, e.removed, pos < out.window_end && !e.removed});
+  }
+  return out;
+}
+
+namespace {
 
 // The first system's summary, as a Summary of g that graph_dot can draw.
 Summary summary_in_graph(const GrafoCST& g, const RunCluster& run, Diagnostics& diagnostics) {
@@ -297,7 +321,7 @@ std::vector<std::string> experiment_inputs(const ExperimentRequest& request) {
       const std::string folder = system_folder(scoring, k, cluster);
       paths.push_back(folder + "/" + annotated_summary_name(cluster, request.systems[k].rate));
       paths.push_back(summary_path(scoring, k, cluster));
-      paths.push_back(folder + "/" + kExplanationFile);
+      paths.push_back(folder + "/" + kRecordFile);
     }
   }
   return paths;

@@ -11,7 +11,8 @@
 // file that cannot be read is an error on the run's Diagnostics, naming
 // the path, and among its cluster's problems; the cluster keeps what could
 // be read. Only a missing explanation is no error: a run made without
-// --explain has none.
+// --explain has none. A run's rankings are read from its record,
+// Explicacao.json (explain/record.h), never from Explicacao.txt.
 #ifndef TESSELA_REPORT_EXPERIMENT_H_
 #define TESSELA_REPORT_EXPERIMENT_H_
 
@@ -26,7 +27,7 @@
 #include "evaluation/evaluate.h"
 #include "evaluation/scoring.h"
 #include "evaluation/tokens.h"
-#include "explain/explain.h"
+#include "explain/record.h"
 #include "files/text_file.h"
 #include "report/arcs.h"
 #include "report/summary_file.h"
@@ -61,13 +62,28 @@ struct ReferenceText {
   std::vector<std::string> lines;  // Windows-1252, the empty ones left out
 };
 
+// What the report shows of a run's record: both rankings by sentence name,
+// the final one with its marks, and the window.
+struct ExplainedRanking {
+  struct Entry {
+    std::string sentence;  // "D1_S2"
+    bool removed = false;  // final ranking only
+    bool in_summary = false;
+  };
+  std::vector<Entry> initial;
+  std::vector<Entry> final_ranking;
+  size_t window_end = 0;  // one past the last window entry of the final ranking
+};
+
+ExplainedRanking explained_ranking(const ExplanationRecord& record);
+
 // One system's files for one cluster; a baseline has none.
 struct RunCluster {
   std::string folder;  // where they are, without the final '/'; empty for a baseline
   bool summary_read = false;
   std::vector<TaggedSentence> summary;
-  bool explanation_read = false;
-  std::string explanation_path;
+  bool explanation_read = false;  // its record
+  std::string record_path;
   ExplainedRanking ranking;  // when explanation_read
 };
 

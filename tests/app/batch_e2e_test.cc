@@ -91,7 +91,7 @@ TEST(BatchProgram, BothFormsOfTheAnnotationMakeTheSameFiles) {
     EXPECT_EQ(r.err, "");
     made[f] = made_files(work + "/out");
   }
-  EXPECT_EQ(made[0].size(), 4u * 6 + 1);  // six files a cluster, and xrel.txt
+  EXPECT_EQ(made[0].size(), 4u * 7 + 1);  // seven files a cluster, and xrel.txt
   EXPECT_EQ(made[0], made[1]);
 }
 

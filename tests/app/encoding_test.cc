@@ -188,7 +188,8 @@ TEST(Encodings, ReadAsUtf8AUtf8CorpusIsTheCorpusIconvConverts) {
 }
 
 // --output-encoding utf-8 writes what iconv makes of the default outputs;
-// the graph (UTF-8 already) and xrel.txt stay as they are.
+// the graph and the explanation's record (UTF-8 already) and xrel.txt stay
+// as they are.
 TEST(Encodings, OutputEncodingWritesTheDefaultOutputsConvertedByIconv) {
   Demo demo;
   const std::vector<std::string> common = {"--first",    "1",        "--last",    "4",
@@ -214,7 +215,7 @@ TEST(Encodings, OutputEncodingWritesTheDefaultOutputsConvertedByIconv) {
       SCOPED_TRACE(relative);
       const std::string written = demo.read(std::string(b) + "/" + relative);
       const std::string name = entry.path().filename().string();
-      if (name == "Grafo.dot" || name == "xrel.txt") {
+      if (name == "Grafo.dot" || name == "Explicacao.json" || name == "xrel.txt") {
         EXPECT_EQ(written, demo.read(std::string(a) + "/" + relative));
         continue;
       }

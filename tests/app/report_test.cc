@@ -271,6 +271,36 @@ TEST_F(ReportDemo, WritesThePageAndTheSameForAnyNumberOfWorkers) {
   EXPECT_TRUE(test::read_file(work() + "/c.html") == page);
 }
 
+// Each run's rankings come from its explanation's record: the places of
+// the sentences of cluster 3's windows before and after the preferences,
+// taken, removed or moved, as the page showed them when it read them out of
+// Explicacao.txt.
+TEST_F(ReportDemo, TheRankingsAreThoseOfEachRunsRecord) {
+  ASSERT_EQ(report(report_args("ranks.html")).status, 0);
+  const std::string page = test::read_file(work() + "/ranks.html");
+  const std::string arrow = "\xE2\x86\x92";
+  auto row = [](const std::string& sentence, const std::string& general,
+                const std::string& contexto) {
+    return "<tr><th scope=\"row\"><a href=\"#c3-g-" + sentence + "\">" + sentence + "</a></th>" +
+           general + contexto + "</tr>\n";
+  };
+  auto cell = [&arrow](const std::string& cls, int from, int to, bool removed = false) {
+    return "<td" + (cls.empty() ? std::string() : " class=\"" + cls + "\"") + ">" +
+           std::to_string(from) + " " + arrow + " " + std::to_string(to) +
+           (removed ? " removed" : "") + "</td>";
+  };
+  const std::string table = "<tbody>\n" + row("D1_S2", cell("taken", 0, 0), cell("taken", 0, 0)) +
+                            row("D1_S1", cell("taken", 1, 1), cell("taken down", 1, 2)) +
+                            row("D3_S3", cell("", 32, 32), cell("taken up", 32, 1)) +
+                            row("D3_S1", cell("removed", 2, 2, true), cell("removed", 2, 3, true)) +
+                            row("D4_S1", cell("taken", 3, 3), cell("down", 3, 4)) + "</tbody>";
+  const size_t cluster = page.find("<details class=\"cluster\" data-cluster=\"3\"");
+  ASSERT_NE(cluster, std::string::npos);
+  const size_t ranks = page.find("<table class=\"ranks\">", cluster);
+  ASSERT_NE(ranks, std::string::npos);
+  EXPECT_EQ(page.find(table, ranks), page.find("<tbody>", ranks)) << page.substr(ranks, 2000);
+}
+
 // The demo's experiment file (its runs are the suite's) gives the page the
 // options it stands for give, whatever the working folder's path.
 TEST_F(ReportDemo, TheExperimentFileIsThePageOfItsOptions) {
@@ -373,8 +403,8 @@ TEST_F(ReportDemo, APageOntoAnInputIsRefused) {
       {"runs/general/C1/resCluster1v1._TC0.30.txt",
        "-o: 'runs/general/C1/resCluster1v1._TC0.30.txt' is "
        "'runs/general/C1/resCluster1v1._TC0.30.txt', which the report reads"},
-      {"runs/../runs/contexto/C2/Explicacao.txt",
-       "-o: 'runs/../runs/contexto/C2/Explicacao.txt' is 'runs/contexto/C2/Explicacao.txt', "
+      {"runs/../runs/contexto/C2/Explicacao.json",
+       "-o: 'runs/../runs/contexto/C2/Explicacao.json' is 'runs/contexto/C2/Explicacao.json', "
        "which the report reads"},
       {"runs/general/run.json",
        "-o: 'runs/general/run.json' is 'runs/general/run.json', which the report reads"},

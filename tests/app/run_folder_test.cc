@@ -324,6 +324,7 @@ TEST_F(RunFolder, TheReportTakesWhatARunHoldsFromItsRecord) {
   };
   const std::string clean = page("clean.html");
   fs::copy_file("runs/e/C1/Explicacao.txt", "runs/g/C1/Explicacao.txt");
+  fs::copy_file("runs/e/C1/Explicacao.json", "runs/g/C1/Explicacao.json");
   EXPECT_EQ(page("stray.html"), clean);
 }
 
@@ -367,6 +368,7 @@ TEST_F(RunFolder, AFreshFolderIsWrittenWithoutTemporaryFilesOrJournal) {
   ASSERT_EQ(batch({"--all", "--output", "runs/g"}, files).status, 0);
   EXPECT_EQ(std::count(calls.renamed.begin(), calls.renamed.end(), ".tessela-commit"), 4);
   EXPECT_FALSE(test::exists("runs/g/C1/Explicacao.txt"));
+  EXPECT_FALSE(test::exists("runs/g/C1/Explicacao.json"));
 }
 
 // A power loss without --sync cut a file the journal lists: the next run

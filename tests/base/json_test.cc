@@ -30,6 +30,11 @@ TEST(Json, ReadsEveryKindOfValue) {
   EXPECT_EQ(v.find("s")->text, "\"\\/\b\f\n\r\t\xc3\xa3\xf0\x9f\x98\x80 S\xc3\xa3o");
   EXPECT_EQ(v.find("o")->type, JsonValue::Type::kObject);
   EXPECT_EQ(v.find("missing"), nullptr);
+  // Each value knows the line it starts on, for a reader's messages.
+  EXPECT_EQ(v.line, 1);
+  EXPECT_EQ(a->line, 1);
+  EXPECT_EQ(v.find("s")->line, 2);
+  EXPECT_EQ(v.find("o")->line, 3);
 }
 
 TEST(Json, RefusesWhatIsNotStrictJsonWithThePlace) {

@@ -125,7 +125,8 @@ TEST_F(SmallCluster, ALongSentenceIsCutWithinGraphvizsLimits) {
       << test::read_file(err);
 }
 
-// Asking for the explanation and the graph adds two files and changes no
+// Asking for the explanation and the graph adds three files (the
+// explanation's record too) and changes no
 // byte of the others, nor of what the program prints, but for the run's
 // record, which says that it was asked for.
 TEST_F(SmallCluster, TheOtherOutputsAreTheSameWithAndWithout) {
@@ -137,7 +138,7 @@ TEST_F(SmallCluster, TheOtherOutputsAreTheSameWithAndWithout) {
   EXPECT_EQ(plain.out, explained.out);
   EXPECT_EQ(plain.err, explained.err);
   EXPECT_EQ(plain.status, explained.status);
-  EXPECT_EQ(with.size(), without.size() + 2);
+  EXPECT_EQ(with.size(), without.size() + 3);
   for (const auto& [path, content] : without) {
     if (fs::path(path).filename() == "run.json") continue;
     EXPECT_EQ(with[path], content) << path;
@@ -146,20 +147,24 @@ TEST_F(SmallCluster, TheOtherOutputsAreTheSameWithAndWithout) {
   EXPECT_NE(record.find("\"explain\": true,\n  \"graph\": true,"), std::string::npos) << record;
 }
 
-TEST_F(SmallCluster, TheExplanationReadsBackIntoItsRankings) {
+TEST_F(SmallCluster, TheRecordReadsBackIntoTheRankingsAndTheExplanation) {
   ASSERT_EQ(batch({"--explain"}).status, 0);
-  ExplainedRanking r;
-  ASSERT_TRUE(read_explanation(dir_.path() + "/run/C1/" + kExplanationFile, r).ok());
+  ExplanationRecord record;
+  ASSERT_TRUE(read_record(dir_.path() + "/run/C1/" + kRecordFile, record).ok());
+  EXPECT_EQ(explanation(record), expected(kExplanationFile));
   std::vector<std::string> initial, final_ranking;
-  for (const auto& e : r.initial) initial.push_back(e.sentence);
-  for (const auto& e : r.final_ranking) {
-    final_ranking.push_back(e.sentence + (e.removed ? "x" : "") + (e.in_summary ? "+" : ""));
+  for (const auto& e : record.initial) initial.push_back(e.sentence);
+  for (const auto& e : record.final_ranking) {
+    final_ranking.push_back(e.sentence + (e.removed ? "x" : ""));
   }
   EXPECT_EQ(initial, (std::vector<std::string>{"D1_S1", "D1_S2", "D2_S1", "D2_S2", "D2_S3"}));
   EXPECT_EQ(final_ranking,
-            (std::vector<std::string>{"D1_S1+", "D1_S2+", "D2_S2+", "D2_S1x", "D2_S3"}));
-  EXPECT_EQ(r.window_end, 4u);
-  EXPECT_FALSE(read_explanation(dir_.path() + "/none.txt", r).ok());
+            (std::vector<std::string>{"D1_S1", "D1_S2", "D2_S2", "D2_S1x", "D2_S3"}));
+  ASSERT_TRUE(record.summary.has_value());
+  EXPECT_EQ(record.summary->window_end, 4);
+  const Status missing = read_record(dir_.path() + "/none.json", record);
+  EXPECT_EQ(missing.code(), StatusCode::kCannotOpen);
+  EXPECT_EQ(missing.file(), dir_.path() + "/none.json");
 }
 
 }  // namespace

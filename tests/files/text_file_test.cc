@@ -43,11 +43,7 @@ TEST(TextLines, SplitsAtLineFeedsAndDropsTheCarriageReturnBeforeThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    test::TempDir dir;
-    test::write_file("t.txt", c.bytes);
-    TextLines lines;
-    ASSERT_TRUE(read_lines("t.txt", kDefaultMaxInputBytes, lines).ok());
-    EXPECT_EQ(lines_of(lines), c.lines);
+    EXPECT_EQ(lines_of(TextLines(std::string(c.bytes))), c.lines);
   }
 }
 

@@ -232,7 +232,7 @@ TEST_F(SmallExperiment, WithoutRunsTheCorpusIsTheOneSystem) {
 TEST_F(SmallExperiment, MissingAndDamagedFiles) {
   const std::string annotated = std::string("/C1/") + annotated_summary_name(1, 0.3f);
   const std::string plain = std::string("/C1/") + plain_summary_name(1, 0.3f);
-  const std::string explanation = std::string("/C1/") + kExplanationFile;
+  const std::string record = std::string("/C1/") + kRecordFile;
   struct Case {
     std::string path;
     const char* content;  // nullptr: the file is removed
@@ -245,10 +245,11 @@ TEST_F(SmallExperiment, MissingAndDamagedFiles) {
       {kRunA + plain, nullptr, "'runs/a" + plain + "': cannot read the summary", false, true},
       {kRunA + annotated, "<S1_D1>\r\n", "runs/a" + annotated + ":1: error: the tag line has no",
        true, true},
-      {kRunB + explanation, "nothing to read\r\n", "'runs/b" + explanation + "': no ranking in it",
-       true, true},
-      // Made without --explain: nothing wrong, only no charts and no greys.
-      {kRunA + explanation, nullptr, "", true, true},
+      {kRunB + record, "nothing to read\r\n",
+       "runs/b" + record + ":1: error: not JSON: column 1: not a value", true, true},
+      // Made by an earlier version, with Explicacao.txt alone: nothing wrong,
+      // only no charts and no greys.
+      {kRunA + record, nullptr, "", true, true},
       {cluster("CST/Cluster1.xml"), nullptr, "Cluster1.xml", true, false},
   };
   for (const Case& c : cases) {
@@ -269,7 +270,11 @@ TEST_F(SmallExperiment, MissingAndDamagedFiles) {
     EXPECT_EQ(view.graph_loaded, c.graph);
     EXPECT_EQ(e.evaluation.left_out.size(), c.scored ? 0u : 1u);
     EXPECT_EQ(view.runs.size(), 2u);
-    if (c.path == kRunA + explanation) {
+    if (c.path == kRunA + record) {
+      EXPECT_EQ(diagnostics.text(),
+                "warning: 'runs/a': Explicacao.txt without Explicacao.json, as a run of an "
+                "earlier version writes it: its rankings are not shown; run it again with this "
+                "version to show them\n");
       EXPECT_FALSE(view.runs[0].explanation_read);
       EXPECT_TRUE(view.runs[1].explanation_read);
       EXPECT_TRUE(view.marks_summary);

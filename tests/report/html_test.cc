@@ -101,10 +101,10 @@ Experiment small_experiment() {
   r2.folder = "runs/a/C2";
   r2.summary_read = true;
   r2.summary = {sentence(1, 4, "Frase <4>.")};
-  r2.explanation_path = "runs/a/C2/Explicacao.txt";
+  r2.record_path = "runs/a/C2/Explicacao.json";
   RunCluster r3;
   r3.folder = "runs/b/C2";
-  r3.explanation_path = "runs/b/C2/Explicacao.txt";
+  r3.record_path = "runs/b/C2/Explicacao.json";
   c2.runs = {r2, r3, RunCluster()};
   c2.problems = {
       {Severity::kError, "", 0, "'runs/b/C2/resCluster2_TC 0.30.txt': cannot read <it>", false}};
