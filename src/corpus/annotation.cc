@@ -486,13 +486,15 @@ Status run_pass(XmlParser parser, const std::string& path, const std::string& te
   // it again; every read through these operations is of this file.
   Sha256 digest;
   FileOps hashing = *options.files;
-  hashing.read = [&digest, read = options.files->read](int fd, void* buffer, size_t size) {
-    const ssize_t n = read(fd, buffer, size);
-    if (n > 0) digest.update({static_cast<const char*>(buffer), static_cast<size_t>(n)});
-    return n;
-  };
+  if (options.hash_annotation) {
+    hashing.read = [&digest, read = options.files->read](int fd, void* buffer, size_t size) {
+      const ssize_t n = read(fd, buffer, size);
+      if (n > 0) digest.update({static_cast<const char*>(buffer), static_cast<size_t>(n)});
+      return n;
+    };
+  }
   Status s = read_xml(path, parser, handler, hashing);
-  const bool read_whole = s.ok() && parser != XmlParser::kReader;
+  const bool read_whole = options.hash_annotation && s.ok() && parser != XmlParser::kReader;
   pass.report_unreadable_texts();
   pass.report_other_spellings();
   if (s.ok()) s = pass.outcome();

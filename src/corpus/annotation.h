@@ -45,8 +45,9 @@ struct AnnotationTally {
   size_t relations = 0;
   size_t taken = 0;
   // The SHA-256 of the annotation file's bytes, hashed as the reading that
-  // holds read them; empty when that reading failed or was libxml2's pull
-  // reader, which reads the file itself.
+  // holds read them; empty without AnnotationOptions::hash_annotation, or
+  // when that reading failed or was libxml2's pull reader, which reads the
+  // file itself.
   std::string sha256;
 };
 
@@ -67,6 +68,10 @@ struct AnnotationOptions {
   // outcome of that reading, instead of being read again. Null: every text
   // is read from its file.
   const std::vector<FolderFile>* texts_read = nullptr;
+  // Hash the annotation file as it is read (AnnotationTally::sha256): what
+  // a run that records its inputs asks for, and only it, since hashing
+  // costs as much as the reading.
+  bool hash_annotation = false;
 };
 
 // Reads the annotation file at path into graph, taking each relation's

@@ -201,6 +201,7 @@ void process_cluster(const Setup& setup, int32_t cluster, ClusterResult& r) {
       setup.record_inputs &&
       read_visible_files(texts_folder, setup.options->max_input_bytes, texts, *reading.files).ok();
   if (texts_listed) reading.texts_read = &texts;
+  reading.hash_annotation = setup.record_inputs;
   Status loaded =
       load_annotations(path, texts_folder, graph, r.counts, r.diagnostics, reading, &tally);
   if (loaded.ok() && setup.record_inputs) {

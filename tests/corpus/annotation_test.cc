@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sha256.h"
 #include "corpus/corpus.h"
 #include "test_util.h"
 
@@ -472,6 +473,26 @@ TEST(LoadAnnotations, AFileInTheAnnotatorsFormIsOpenedOnce) {
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(d.text(), c.warnings);
     EXPECT_EQ(g.edges().size(), c.edges);
+  }
+}
+
+// The annotation file is hashed as it is read when the run records its
+// inputs, and only then: hashing costs as much as reading the file.
+TEST(LoadAnnotations, TheFileIsHashedAsReadOnlyWhenAsked) {
+  test::TempDir dir;
+  test::write_file("texts/D1_a.txt", "um\r\ndois\r\n");
+  const std::string file = "<CST>\n" + rel("D1_a.txt", "1", "D1_a.txt", "2") + "\n</CST>\n";
+  test::write_file("a.xml", file);
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    AnnotationOptions options;
+    options.hash_annotation = asked;
+    GrafoCST g(1, 3);
+    RelationCounts counts{};
+    Diagnostics d;
+    AnnotationTally tally;
+    EXPECT_TRUE(load_annotations("a.xml", "texts/", g, counts, d, options, &tally).ok());
+    EXPECT_EQ(tally.sha256, asked ? sha256_hex(file) : "");
   }
 }
 
