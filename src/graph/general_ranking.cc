@@ -1,6 +1,9 @@
 #include "graph/general_ranking.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tessela {
 
@@ -52,36 +55,64 @@ namespace {
 size_t decimal_digits(int32_t n) { return std::to_string(n).size(); }
 
 // "D<document>_S<sentence> "
-void append_entry_head(FileContent& content, const NoSENCST& no) {
-  content.append("D");
-  content.append(std::to_string(no.nro_documento));
-  content.append("_S");
-  content.append(std::to_string(no.nro_sentenca));
-  content.append(" ");
+void append_entry_head(std::string& bytes, const NoSENCST& no) {
+  bytes += 'D';
+  bytes += std::to_string(no.nro_documento);
+  bytes += "_S";
+  bytes += std::to_string(no.nro_sentenca);
+  bytes += ' ';
+}
+
+// The entries of a ranking file, written in pieces of about this size: a
+// buffer that stays in the cache, where the whole file of a large cluster
+// (tens of megabytes) would be new memory, filled once only to be copied
+// out.
+constexpr size_t kPieceBytes = size_t{1} << 16;
+
+Status write_entries(const GrafoCST& G, const std::vector<NodeId>& entries,
+                     const FileContent::Writer& write) {
+  std::string piece;
+  piece.reserve(kPieceBytes + 64);
+  for (NodeId id : entries) {
+    const NoSENCST& no = G.node(id);
+    append_entry_head(piece, no);
+    if (no.sentenca.size() >= kPieceBytes) {
+      // A long sentence goes out as it is, without a copy.
+      if (Status s = write(piece); !s.ok()) return s;
+      piece.clear();
+      if (Status s = write(no.sentenca); !s.ok()) return s;
+    } else {
+      piece += no.sentenca;
+    }
+    piece += "\r\n\r\n";
+    if (piece.size() >= kPieceBytes) {
+      if (Status s = write(piece); !s.ok()) return s;
+      piece.clear();
+    }
+  }
+  return piece.empty() ? Status() : write(piece);
 }
 
 }  // namespace
 
 FileContent ranking_file(const GrafoCST& G, const Ranking& ranking) {
-  // The bytes of its own, counted first: the file is held in one buffer of
-  // its size, beside the views.
-  size_t own = 0;
+  // The order as it stands now (the ranking goes on changing), and the
+  // size of the file, which the writer is told before it is made.
+  std::vector<NodeId> entries;
+  entries.reserve(ranking.size());
+  size_t bytes = 0;
   for (size_t pos = 0; pos < ranking.size(); ++pos) {
     if (ranking.marcada(pos)) continue;
     const NoSENCST& no = G.node(ranking[pos]);
-    own += 1 + decimal_digits(no.nro_documento) + 2 + decimal_digits(no.nro_sentenca) + 1 + 4;
-    if (no.sentenca.size() < FileContent::kViewBytes) own += no.sentenca.size();
+    entries.push_back(ranking[pos]);
+    bytes += 1 + decimal_digits(no.nro_documento) + 2 + decimal_digits(no.nro_sentenca) + 1 +
+             no.sentenca.size() + 4;
   }
-  FileContent content;
-  content.reserve(own);
-  for (size_t pos = 0; pos < ranking.size(); ++pos) {
-    if (ranking.marcada(pos)) continue;
-    const NoSENCST& no = G.node(ranking[pos]);
-    append_entry_head(content, no);
-    content.append_kept(no.sentenca);
-    content.append("\r\n\r\n");
-  }
-  return content;
+  if (entries.empty()) return FileContent();
+  return FileContent::made_when_written(
+      bytes, [&G, entries = std::move(entries)](const FileContent::Writer& write) {
+        return write_entries(G, entries, write);
+      });
 }
 
 void GrafoCST::imprimirRanke(const std::string& Nfile, const std::string& folder,
