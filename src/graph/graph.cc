@@ -79,6 +79,14 @@ NodeId GrafoCST::add_node(int32_t NSEN, int32_t NDOC, std::string_view copied,
   return id;
 }
 
+void GrafoCST::prefetch_node(int32_t NDOC, int32_t NSEN) const {
+  if (NDOC < 1 || static_cast<size_t>(NDOC) > dense_index_.size()) return;
+  const std::vector<NodeId>& dense = dense_index_[static_cast<size_t>(NDOC - 1)];
+  if (NSEN >= 0 && static_cast<size_t>(NSEN) < dense.size()) {
+    __builtin_prefetch(dense.data() + NSEN);
+  }
+}
+
 NodeId GrafoCST::find_node(int32_t d, int32_t s) const {
   if (d < 1 || static_cast<size_t>(d) > dense_index_.size()) return kNoNode;
   if (s >= 0 && s < kDenseSentences) {

@@ -86,6 +86,10 @@ class GrafoCST {
   // The same without a copy, the text being line `line` (from 0) of text,
   // which was given to keep_text(); the line is only read for a new node.
   NodeId add_node_with_kept_text(int32_t NSEN, int32_t NDOC, const TextLines& text, size_t line);
+  // A hint that the node of sentence NSEN of document NDOC is about to be
+  // added or asked for: where it would be found is fetched into the cache
+  // ahead. Changes nothing.
+  void prefetch_node(int32_t NDOC, int32_t NSEN) const;
   // Keeps a text for as long as the graph lives; views into it stay valid.
   const TextLines& keep_text(std::unique_ptr<TextLines> text);
 
