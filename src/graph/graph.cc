@@ -73,6 +73,7 @@ NodeId GrafoCST::add_node(int32_t NSEN, int32_t NDOC, std::string_view copied,
   node.graph_ = this;
   node.id_ = id;
   node.words_ = kept ? kept->words(line) : WordsinString(node.sentenca);
+  words_.push_back(node.words_);
   documentos[static_cast<size_t>(NDOC - 1)].push_back(id);
   ranque.resize_marks(nodes_.size());
   indexed_ = false;
@@ -217,6 +218,14 @@ std::span<const Link> GrafoCST::links_between(NodeId a, NodeId b) const {
   uint32_t end = first;
   while (end < stop && links_[end].partner == b) ++end;
   return std::span<const Link>(links_.data() + first, end - first);
+}
+
+void GrafoCST::prefetch_link_start(NodeId id) const {
+  if (indexed_ && id < nodes_.size()) __builtin_prefetch(link_start_.data() + id);
+}
+
+void GrafoCST::prefetch_links(NodeId id) const {
+  if (indexed_ && id < nodes_.size()) __builtin_prefetch(links_.data() + link_start_[id]);
 }
 
 int32_t GrafoCST::count(NodeId id, LinkList list) const {

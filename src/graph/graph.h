@@ -112,6 +112,10 @@ class GrafoCST {
   size_t slots() const { return documentos.size(); }
   // The node of sentence s of document d, or kNoNode.
   NodeId find_node(int32_t d, int32_t s) const;
+  // A node's word count (NoSENCST::words()) from a table of the counts
+  // alone: a scan over the pairs of a large cluster reads it without
+  // loading the rest of each node.
+  int32_t words_of(NodeId id) const { return words_[id]; }
 
   // --- Links (these index the links on first use) ---------------------
 
@@ -121,6 +125,12 @@ class GrafoCST {
   std::span<const Link> links(NodeId id) const;
   // The links of a to b, in the same order; empty when there are none.
   std::span<const Link> links_between(NodeId a, NodeId b) const;
+  // Hints for a scan that knows which nodes' links it reads next, the
+  // links indexed already: where the links of id begin, and then (once
+  // that is in the cache) the links themselves, are fetched ahead.
+  // Change nothing.
+  void prefetch_link_start(NodeId id) const;
+  void prefetch_links(NodeId id) const;
   // How many links of each list a node has (index by LinkList).
   int32_t count(NodeId id, LinkList list) const;
   // The relations in the order added.
@@ -161,6 +171,7 @@ class GrafoCST {
   void index_links() const;
 
   std::vector<NoSENCST> nodes_;
+  std::vector<int32_t> words_;  // by node
   // (document, sentence) -> node: an array per document for the sentence
   // numbers a text can have, a hash for the rest.
   std::vector<std::vector<NodeId>> dense_index_;

@@ -363,16 +363,26 @@ class LinkedOrder {
   int32_t next_partner(int32_t pos_s1, int32_t from) {
     const int32_t n = size();
     if (pos_s1 >= n) return n;  // the rules have removed every anchor left
-    follow_anchor(at(pos_s1));
+    if (follow_anchor(at(pos_s1))) fetch_ahead(pos_s1, n);
     return order_.next_flagged(std::max(from, 0));
   }
 
  private:
-  void follow_anchor(NodeId anchor) {
-    if (anchor == anchor_) return;
+  // True when the anchor is a new one.
+  bool follow_anchor(NodeId anchor) {
+    if (anchor == anchor_) return false;
     if (anchor_ != kNoNode) flag_partners(anchor_, false);
     anchor_ = anchor;
     flag_partners(anchor_, true);
+    return true;
+  }
+  // The anchors after the one at pos are likely the next two entries: on a
+  // large cluster their links lie anywhere in memory, so they are fetched
+  // while this anchor's partners are tried, in two steps (where the links
+  // begin, then the links).
+  void fetch_ahead(int32_t pos, int32_t n) {
+    if (pos + 1 < n) G_.prefetch_links(at(pos + 1));
+    if (pos + 2 < n) G_.prefetch_link_start(at(pos + 2));
   }
   void flag_partners(NodeId node, bool value);
   bool wanted(RelationType type) const {
