@@ -205,12 +205,15 @@ class Pass {
 
   // The relations taken and held are added to the graph.
   void add_held() {
-    for (const HeldRelation& r : held_) {
-      // The source's node is made first, as the file names it first.
-      const NodeId a = add_node(r.source);
-      const NodeId b = add_node(r.target);
-      graph_.add_edge(a, b, r.type);
+    // The nodes first, the source's before the target's, as the file names
+    // them; then the edges, whose ends' counts are fetched meanwhile.
+    for (HeldRelation& r : held_) {
+      r.a = add_node(r.source);
+      r.b = add_node(r.target);
+      graph_.prefetch_counts(r.a);
+      graph_.prefetch_counts(r.b);
     }
+    for (const HeldRelation& r : held_) graph_.add_edge(r.a, r.b, r.type);
     held_.clear();
   }
 
@@ -321,6 +324,7 @@ class Pass {
   struct HeldRelation {
     End source, target;
     RelationType type;
+    NodeId a = kNoNode, b = kNoNode;  // their nodes, once made
   };
   // On a large cluster the graph's table of sentences lies far from the
   // bytes being read, and each end's look-up there would wait for memory:

@@ -90,6 +90,9 @@ class GrafoCST {
   // added or asked for: where it would be found is fetched into the cache
   // ahead. Changes nothing.
   void prefetch_node(int32_t NDOC, int32_t NSEN) const;
+  // The same for the counts of node id's links, which adding an edge to
+  // it changes.
+  void prefetch_counts(NodeId id) const;
   // Keeps a text for as long as the graph lives; views into it stay valid.
   const TextLines& keep_text(std::unique_ptr<TextLines> text);
 
@@ -116,6 +119,8 @@ class GrafoCST {
   // alone: a scan over the pairs of a large cluster reads it without
   // loading the rest of each node.
   int32_t words_of(NodeId id) const { return words_[id]; }
+  // A hint that words_of(id) is asked soon. Changes nothing.
+  void prefetch_words(NodeId id) const { __builtin_prefetch(words_.data() + id); }
 
   // --- Links (these index the links on first use) ---------------------
 
@@ -172,6 +177,8 @@ class GrafoCST {
 
   std::vector<NoSENCST> nodes_;
   std::vector<int32_t> words_;  // by node
+  // How many links of each list each node has, counted as edges are added.
+  std::vector<std::array<int32_t, 4>> list_counts_;
   // (document, sentence) -> node: an array per document for the sentence
   // numbers a text can have, a hash for the rest.
   std::vector<std::vector<NodeId>> dense_index_;
@@ -195,8 +202,7 @@ class GrafoCST {
   mutable bool indexed_ = false;
   mutable std::vector<Link> links_;
   mutable std::vector<uint32_t> link_start_;  // node -> first link; one more at the end
-  mutable std::vector<std::array<int32_t, 4>> list_counts_;
-  mutable FlatMap pair_index_;  // (node, partner) -> first link of the pair
+  mutable FlatMap pair_index_;                // (node, partner) -> first link of the pair
 };
 
 // Looks for s (by its three numbers) in the document list vec of G, which
