@@ -747,6 +747,8 @@ inline void ChunkedOrder::set_flag(NodeId id, bool value) {
   Bits& b = bits_[chunk];
   const uint64_t bit = uint64_t{1} << (at & kOffsetMask);
   if (((b.flags & bit) != 0) == value || (value && (b.marks & bit) != 0)) return;
+  // A flagged entry is read when the scan reaches it.
+  if (value) __builtin_prefetch(chunks_[chunk].entries + (at & kOffsetMask));
   b.flags ^= bit;
   // Only a chunk that gains its first flag or loses its last changes the
   // group's bits.
@@ -804,6 +806,7 @@ inline void LinkedOrder::flag_partners(NodeId node, bool value) {
     if (link.partner == done || !wanted(link.type)) continue;
     done = link.partner;
     order_.set_flag(link.partner, value);
+    if (value) G_.prefetch_words(link.partner);
   }
 }
 
