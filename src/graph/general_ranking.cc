@@ -97,14 +97,22 @@ Status write_entries(const GrafoCST& G, const std::vector<NodeId>& entries,
 
 FileContent ranking_file(const GrafoCST& G, const Ranking& ranking) {
   // The order as it stands now (the ranking goes on changing), and the
-  // size of the file, which the writer is told before it is made.
+  // size of the file, which the writer is told before it is made. The size
+  // does not depend on the order: it is summed over the nodes in the order
+  // they lie in memory, where the ranking's order would visit them at
+  // random.
   std::vector<NodeId> entries;
   entries.reserve(ranking.size());
-  size_t bytes = 0;
+  std::vector<bool> listed(G.node_count());
   for (size_t pos = 0; pos < ranking.size(); ++pos) {
     if (ranking.marcada(pos)) continue;
-    const NoSENCST& no = G.node(ranking[pos]);
     entries.push_back(ranking[pos]);
+    listed[ranking[pos]] = true;
+  }
+  size_t bytes = 0;
+  for (NodeId id = 0; id < listed.size(); ++id) {
+    if (!listed[id]) continue;
+    const NoSENCST& no = G.node(id);
     bytes += 1 + decimal_digits(no.nro_documento) + 2 + decimal_digits(no.nro_sentenca) + 1 +
              no.sentenca.size() + 4;
   }
