@@ -234,7 +234,13 @@ void GrafoCST::prefetch_link_start(NodeId id) const {
 }
 
 void GrafoCST::prefetch_links(NodeId id) const {
-  if (indexed_ && id < nodes_.size()) __builtin_prefetch(links_.data() + link_start_[id]);
+  if (!indexed_ || id >= nodes_.size()) return;
+  // The first few cache lines: most nodes have no more links than they hold.
+  constexpr size_t kLine = 64, kLines = 4;
+  const char* begin = reinterpret_cast<const char*>(links_.data() + link_start_[id]);
+  const char* end = reinterpret_cast<const char*>(links_.data() + link_start_[id + 1]);
+  for (size_t k = 0; k < kLines && begin + k * kLine < end; ++k)
+    __builtin_prefetch(begin + k * kLine);
 }
 
 int32_t GrafoCST::count(NodeId id, LinkList list) const {
