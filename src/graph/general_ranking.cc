@@ -73,8 +73,18 @@ Status write_entries(const GrafoCST& G, const std::vector<NodeId>& entries,
                      const FileContent::Writer& write) {
   std::string piece;
   piece.reserve(kPieceBytes + 64);
-  for (NodeId id : entries) {
-    const NoSENCST& no = G.node(id);
+  // The ranking visits the nodes, and their texts, in no order memory
+  // knows: each is asked for some entries ahead, the node first, then its
+  // sentence's first lines.
+  constexpr size_t kNodeAhead = 16, kTextAhead = 8;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    if (k + kNodeAhead < entries.size()) __builtin_prefetch(&G.node(entries[k + kNodeAhead]));
+    if (k + kTextAhead < entries.size()) {
+      const std::string_view text = G.node(entries[k + kTextAhead]).sentenca;
+      __builtin_prefetch(text.data());
+      if (text.size() > 64) __builtin_prefetch(text.data() + 64);
+    }
+    const NoSENCST& no = G.node(entries[k]);
     append_entry_head(piece, no);
     if (no.sentenca.size() >= kPieceBytes) {
       // A long sentence goes out as it is, without a copy.
