@@ -203,6 +203,20 @@ class Pass {
 
   AnnotationTally tally() const { return {relations_, taken_, {}}; }
 
+  // The relations taken and held are added to the graph.
+  void add_held() {
+    // The nodes first, the source's before the target's, as the file names
+    // them; then the edges, whose ends' counts are fetched meanwhile.
+    for (HeldRelation& r : held_) {
+      r.a = add_node(r.source);
+      r.b = add_node(r.target);
+      graph_.prefetch_counts(r.a);
+      graph_.prefetch_counts(r.b);
+    }
+    for (const HeldRelation& r : held_) graph_.adicionar_aresta(r.a, r.b, r.type);
+    held_.clear();
+  }
+
   void report_unreadable_texts() {
     std::vector<const std::pair<const std::string, SegmentedText>*> unreadable;
     for (const auto& entry : texts_) {
@@ -292,16 +306,42 @@ class Pass {
     }
     End source, target;
     if (!resolve(kSdid, kSsent, 0, source) || !resolve(kTdid, kTsent, 1, target)) return;
-    NodeId a = graph_.adicionar_no(source.sentence, source.document, *source.text,
-                                   static_cast<size_t>(source.sentence) - 1);
-    NodeId b = graph_.adicionar_no(target.sentence, target.document, *target.text,
-                                   static_cast<size_t>(target.sentence) - 1);
-    if (relation_.counted != kNotCounted) {
-      graph_.adicionar_aresta(a, b, counted_type(relation_.counted));
-    } else {
-      graph_.adicionar_aresta(a, b, relation_.values[kType]);
-    }
     ++taken_;
+    if (relation_.counted != kNotCounted) {
+      hold({source, target, counted_type(relation_.counted)});
+      return;
+    }
+    // A type the graph names as it goes: the relations before it reach the
+    // graph first, so that every type keeps the number it had.
+    add_held();
+    const NodeId a = add_node(source);
+    const NodeId b = add_node(target);
+    graph_.adicionar_aresta(a, b, relation_.values[kType]);
+  }
+
+  // A relation checked, with its ends as numbers, waiting to reach the
+  // graph with those taken just before it.
+  struct HeldRelation {
+    End source, target;
+    RelationType type;
+    NodeId a = kNoNode, b = kNoNode;  // their nodes, once made
+  };
+  // On a large cluster the graph's table of sentences lies far from the
+  // bytes being read, and each end's look-up there would wait for memory:
+  // the relations are added some at a time, once the look-ups of all of
+  // them have been asked for ahead.
+  static constexpr size_t kHeld = 32;
+
+  void hold(const HeldRelation& r) {
+    graph_.prefetch_node(r.source.document, r.source.sentence);
+    graph_.prefetch_node(r.target.document, r.target.sentence);
+    held_.push_back(r);
+    if (held_.size() == kHeld) add_held();
+  }
+
+  NodeId add_node(const End& end) {
+    return graph_.adicionar_no(end.sentence, end.document, *end.text,
+                               static_cast<size_t>(end.sentence) - 1);
   }
 
   // "SDID "D1_a.txt"": an attribute and its value, for a message.
@@ -456,6 +496,7 @@ class Pass {
   Diagnostics& diagnostics_;
   const AnnotationOptions& options_;
   Relation relation_;
+  std::vector<HeldRelation> held_;
   std::vector<KnownDocument> known_;
   size_t last_known_[2] = {0, 0};  // where the source's, the target's was found last
   size_t replaced_next_ = 0;
@@ -495,6 +536,7 @@ Status run_pass(XmlParser parser, const std::string& path, const std::string& te
   }
   Status s = read_xml(path, parser, handler, hashing);
   const bool read_whole = options.hash_annotation && s.ok() && parser != XmlParser::kReader;
+  pass.add_held();
   pass.report_unreadable_texts();
   pass.report_other_spellings();
   if (s.ok()) s = pass.outcome();

@@ -603,7 +603,15 @@ std::string FileContent::str() const {
   return all;
 }
 
-Status FileContent::write_pieces(const std::function<Status(std::string_view)>& write) const {
+FileContent FileContent::made_when_written(size_t bytes, Maker make) {
+  FileContent content;
+  content.viewed_ = bytes;
+  content.make_ = std::move(make);
+  return content;
+}
+
+Status FileContent::write_pieces(const Writer& write) const {
+  if (make_) return make_(write);
   const std::string_view own = own_;
   size_t done = 0;
   for (const View& v : views_) {

@@ -156,12 +156,23 @@ class FileContent {
   // slack: what append() and the copies of append_kept() will add.
   void reserve(size_t bytes) { own_.reserve(own_.size() + bytes); }
 
+  // Gives the pieces of a file to write, in order, until one fails, and
+  // returns that failure.
+  using Writer = std::function<Status(std::string_view)>;
+  using Maker = std::function<Status(const Writer& write)>;
+  // A file of `bytes` bytes that are made only as it is written, by
+  // make(write): a large file that quotes many texts another keeps is then
+  // never held whole. make gives the same bytes each time it is called, and
+  // what it reads must stay valid as a view must. Such a content takes no
+  // append.
+  static FileContent made_when_written(size_t bytes, Maker make);
+
   size_t size() const { return own_.size() + viewed_; }
   // The bytes, in order, as one string.
   std::string str() const;
   // Calls write for each piece of the bytes, in order, until one fails;
   // returns that failure.
-  Status write_pieces(const std::function<Status(std::string_view)>& write) const;
+  Status write_pieces(const Writer& write) const;
 
  private:
   struct View {
@@ -171,6 +182,7 @@ class FileContent {
   std::string own_;
   std::vector<View> views_;
   size_t viewed_ = 0;  // the bytes of the views
+  Maker make_;         // set for a content made when written, of viewed_ bytes
 };
 
 // The files of one step, written together into one folder. Not safe to

@@ -108,7 +108,10 @@ Status read_file(const std::string& path, uint64_t max_bytes, std::string& bytes
 }
 
 TextLines::TextLines(std::string bytes) : bytes_(std::move(bytes)) {
-  lines_.reserve(static_cast<size_t>(std::count(bytes_.begin(), bytes_.end(), '\n')) + 1);
+  // Counted in a loop the compiler makes vector instructions of.
+  size_t line_ends = 0;
+  for (char c : bytes_) line_ends += c == '\n' ? 1 : 0;
+  lines_.reserve(line_ends + 1);
   size_t start = 0;
   while (start < bytes_.size()) {
     const void* lf = std::memchr(bytes_.data() + start, '\n', bytes_.size() - start);

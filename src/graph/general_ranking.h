@@ -22,7 +22,9 @@ bool maior(const NoSENCST& a, const NoSENCST& b);
 
 // The content of a ranking file: for each unmarked entry of ranking, in
 // order, "D<document>_S<sentence> <text>" and an empty line, CR LF ends.
-// Long sentences are views into G's texts (files/output.h).
+// The order is taken as it stands; the bytes are made from G's nodes as the
+// file is written (FileContent::made_when_written, files/output.h), so G must outlive the
+// set that holds the content.
 FileContent ranking_file(const GrafoCST& G, const Ranking& ranking);
 
 }  // namespace tessela

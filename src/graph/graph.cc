@@ -72,10 +72,20 @@ NodeId GrafoCST::add_node(int32_t NSEN, int32_t NDOC, std::string_view copied,
   node.graph_ = this;
   node.id_ = id;
   node.words_ = kept ? kept->words(line) : WordsinString(node.sentenca);
+  words_.push_back(node.words_);
+  list_counts_.push_back({0, 0, 0, 0});
   documentos[static_cast<size_t>(NDOC - 1)].push_back(id);
   ranque.resize_marks(nodes_.size());
   indexed_ = false;
   return id;
+}
+
+void GrafoCST::prefetch_node(int32_t NDOC, int32_t NSEN) const {
+  if (NDOC < 1 || static_cast<size_t>(NDOC) > dense_index_.size()) return;
+  const std::vector<NodeId>& dense = dense_index_[static_cast<size_t>(NDOC - 1)];
+  if (NSEN >= 0 && static_cast<size_t>(NSEN) < dense.size()) {
+    __builtin_prefetch(dense.data() + NSEN);
+  }
 }
 
 NodeId GrafoCST::find_node(int32_t d, int32_t s) const {
@@ -114,7 +124,14 @@ void GrafoCST::adicionar_aresta(NodeId a, NodeId b, std::string_view REL) {
 void GrafoCST::adicionar_aresta(NodeId a, NodeId b, RelationType type) {
   if (a == kNoNode || b == kNoNode) return;
   edges_.push_back({a, b, type});
+  const bool undirected = type_undirected_[type];
+  ++list_counts_[a][undirected ? kUndirected : kOutgoing];
+  ++list_counts_[b][undirected ? kUndirected : kIncoming];
   indexed_ = false;
+}
+
+void GrafoCST::prefetch_counts(NodeId id) const {
+  if (id < list_counts_.size()) __builtin_prefetch(list_counts_.data() + id, 1);
 }
 
 namespace {
@@ -143,29 +160,30 @@ void sort_links(Iterator begin, Iterator end) {
 }  // namespace
 
 // Builds, from the edges, each node's links grouped by partner and the
-// index of the pairs: a node's links are counted, placed in edge order, and
-// sorted by (partner, list) keeping edge order within a list, as the
-// relation look-ups need (sort_links).
+// index of the pairs: the links of a node were counted as its edges were
+// added, so one pass over the edges places them, in edge order, and each
+// node's are then sorted by (partner, list) keeping edge order within a
+// list, as the relation look-ups need (sort_links).
 void GrafoCST::index_links() const {
   const size_t n = nodes_.size();
-  link_start_.assign(n + 1, 0);
-  for (const Edge& e : edges_) {
-    ++link_start_[e.source + 1];
-    ++link_start_[e.target + 1];
+  // Each node's start, as the cursor where its next link goes; once every
+  // link is placed each cursor stands at the next node's start.
+  link_start_.resize(n + 1);
+  uint32_t start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    link_start_[i] = start;
+    const std::array<int32_t, 4>& c = list_counts_[i];
+    start += static_cast<uint32_t>(c[kIncoming] + c[kOutgoing] + c[kUndirected]);
   }
-  for (size_t i = 0; i < n; ++i) link_start_[i + 1] += link_start_[i];
-  links_.resize(link_start_[n]);
-  std::vector<uint32_t> fill(link_start_.begin(), link_start_.end() - 1);
-  list_counts_.assign(n, {0, 0, 0, 0});
+  link_start_[n] = start;
+  links_.resize(start);
   for (const Edge& e : edges_) {
     const bool undirected = type_undirected_[e.type];
-    const LinkList at_source = undirected ? kUndirected : kOutgoing;
-    const LinkList at_target = undirected ? kUndirected : kIncoming;
-    links_[fill[e.source]++] = {e.target, e.type, at_source};
-    ++list_counts_[e.source][at_source];
-    links_[fill[e.target]++] = {e.source, e.type, at_target};
-    ++list_counts_[e.target][at_target];
+    links_[link_start_[e.source]++] = {e.target, e.type, undirected ? kUndirected : kOutgoing};
+    links_[link_start_[e.target]++] = {e.source, e.type, undirected ? kUndirected : kIncoming};
   }
+  std::copy_backward(link_start_.begin(), link_start_.end() - 1, link_start_.end());
+  link_start_[0] = 0;
   pair_index_.clear();
   for (size_t i = 0; i < n; ++i) {
     auto begin = links_.begin() + link_start_[i];
@@ -208,6 +226,20 @@ std::span<const Link> GrafoCST::links_between(NodeId a, NodeId b) const {
   uint32_t end = first;
   while (end < stop && links_[end].partner == b) ++end;
   return std::span<const Link>(links_.data() + first, end - first);
+}
+
+void GrafoCST::prefetch_link_start(NodeId id) const {
+  if (indexed_ && id < nodes_.size()) __builtin_prefetch(link_start_.data() + id);
+}
+
+void GrafoCST::prefetch_links(NodeId id) const {
+  if (!indexed_ || id >= nodes_.size()) return;
+  // The first few cache lines: most nodes have no more links than they hold.
+  constexpr size_t kLine = 64, kLines = 4;
+  const char* begin = reinterpret_cast<const char*>(links_.data() + link_start_[id]);
+  const char* end = reinterpret_cast<const char*>(links_.data() + link_start_[id + 1]);
+  for (size_t k = 0; k < kLines && begin + k * kLine < end; ++k)
+    __builtin_prefetch(begin + k * kLine);
 }
 
 int32_t GrafoCST::count(NodeId id, LinkList list) const {

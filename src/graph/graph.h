@@ -85,6 +85,13 @@ class GrafoCST {
   // The same without a copy, the text being line `line` (from 0) of text,
   // which was given to keep_text(); the line is only read for a new node.
   NodeId adicionar_no(int32_t NSEN, int32_t NDOC, const TextLines& text, size_t line);
+  // A hint that the node of sentence NSEN of document NDOC is about to be
+  // added or asked for: where it would be found is fetched into the cache
+  // ahead. Changes nothing.
+  void prefetch_node(int32_t NDOC, int32_t NSEN) const;
+  // The same for the counts of node id's links, which adding an edge to
+  // it changes.
+  void prefetch_counts(NodeId id) const;
   // Keeps a text for as long as the graph lives; views into it stay valid.
   const TextLines& keep_text(std::unique_ptr<TextLines> text);
 
@@ -107,6 +114,12 @@ class GrafoCST {
   size_t slots() const { return documentos.size(); }
   // The node of sentence s of document d, or kNoNode.
   NodeId find_node(int32_t d, int32_t s) const;
+  // A node's word count (NoSENCST::words()) from a table of the counts
+  // alone: a scan over the pairs of a large cluster reads it without
+  // loading the rest of each node.
+  int32_t words_of(NodeId id) const { return words_[id]; }
+  // A hint that words_of(id) is asked soon. Changes nothing.
+  void prefetch_words(NodeId id) const { __builtin_prefetch(words_.data() + id); }
 
   // --- Links (these index the links on first use) ---------------------
 
@@ -116,6 +129,12 @@ class GrafoCST {
   std::span<const Link> links(NodeId id) const;
   // The links of a to b, in the same order; empty when there are none.
   std::span<const Link> links_between(NodeId a, NodeId b) const;
+  // Hints for a scan that knows which nodes' links it reads next, the
+  // links indexed already: where the links of id begin, and then (once
+  // that is in the cache) the links themselves, are fetched ahead.
+  // Change nothing.
+  void prefetch_link_start(NodeId id) const;
+  void prefetch_links(NodeId id) const;
   // How many links of each list a node has (index by LinkList).
   int32_t count(NodeId id, LinkList list) const;
   // The relations in the order added.
@@ -152,6 +171,9 @@ class GrafoCST {
   void index_links() const;
 
   std::vector<NoSENCST> nodes_;
+  std::vector<int32_t> words_;  // by node
+  // How many links of each list each node has, counted as edges are added.
+  std::vector<std::array<int32_t, 4>> list_counts_;
   // (document, sentence) -> node: an array per document for the sentence
   // numbers a text can have, a hash for the rest.
   std::vector<std::vector<NodeId>> dense_index_;
@@ -175,8 +197,7 @@ class GrafoCST {
   mutable bool indexed_ = false;
   mutable std::vector<Link> links_;
   mutable std::vector<uint32_t> link_start_;  // node -> first link; one more at the end
-  mutable std::vector<std::array<int32_t, 4>> list_counts_;
-  mutable FlatMap pair_index_;  // (node, partner) -> first link of the pair
+  mutable FlatMap pair_index_;                // (node, partner) -> first link of the pair
 };
 
 // Looks for s (by its three numbers) in the document list vec of G, which

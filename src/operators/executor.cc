@@ -33,8 +33,8 @@ size_t pairs_rule_holds_for(const OperatorRule& rule, const GrafoCST& G,
         !rule_scan::conditions_hold(compiled, G.links_between(s1, s2))) {
       continue;
     }
-    const int32_t w1 = G.node(s1).words();
-    const int32_t w2 = G.node(s2).words();
+    const int32_t w1 = G.words_of(s1);
+    const int32_t w2 = G.words_of(s2);
     const bool compared =
         std::all_of(compiled.comparisons.begin(), compiled.comparisons.end(),
                     [&](std::optional<Comparison> c) { return rule_scan::holds(c, w1, w2); });

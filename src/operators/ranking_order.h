@@ -363,16 +363,26 @@ class LinkedOrder {
   int32_t next_partner(int32_t pos_s1, int32_t from) {
     const int32_t n = size();
     if (pos_s1 >= n) return n;  // the rules have removed every anchor left
-    follow_anchor(at(pos_s1));
+    if (follow_anchor(at(pos_s1))) fetch_ahead(pos_s1, n);
     return order_.next_flagged(std::max(from, 0));
   }
 
  private:
-  void follow_anchor(NodeId anchor) {
-    if (anchor == anchor_) return;
+  // True when the anchor is a new one.
+  bool follow_anchor(NodeId anchor) {
+    if (anchor == anchor_) return false;
     if (anchor_ != kNoNode) flag_partners(anchor_, false);
     anchor_ = anchor;
     flag_partners(anchor_, true);
+    return true;
+  }
+  // The anchors after the one at pos are likely the next two entries: on a
+  // large cluster their links lie anywhere in memory, so they are fetched
+  // while this anchor's partners are tried, in two steps (where the links
+  // begin, then the links).
+  void fetch_ahead(int32_t pos, int32_t n) {
+    if (pos + 1 < n) graph_.prefetch_links(at(pos + 1));
+    if (pos + 2 < n) graph_.prefetch_link_start(at(pos + 2));
   }
   void flag_partners(NodeId node, bool value);
   bool wanted(RelationType type) const {
@@ -737,6 +747,8 @@ inline void ChunkedOrder::set_flag(NodeId id, bool value) {
   Bits& b = bits_[chunk];
   const uint64_t bit = uint64_t{1} << (at & kOffsetMask);
   if (((b.flags & bit) != 0) == value || (value && (b.marks & bit) != 0)) return;
+  // A flagged entry is read when the scan reaches it.
+  if (value) __builtin_prefetch(chunks_[chunk].entries + (at & kOffsetMask));
   b.flags ^= bit;
   // Only a chunk that gains its first flag or loses its last changes the
   // group's bits.
@@ -794,6 +806,7 @@ inline void LinkedOrder::flag_partners(NodeId node, bool value) {
     if (link.partner == done || !wanted(link.type)) continue;
     done = link.partner;
     order_.set_flag(link.partner, value);
+    if (value) graph_.prefetch_words(link.partner);
   }
 }
 

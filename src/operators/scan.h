@@ -260,8 +260,8 @@ bool execute(const CompiledRule& rule, const GrafoCST& G, Order& R, ScanState& a
   // The word counts only when they are compared: reading two nodes costs
   // two look-ups far apart in memory on a large cluster.
   if (!rule.comparisons.empty()) {
-    const int32_t w1 = G.node(s1).words();
-    const int32_t w2 = G.node(s2).words();
+    const int32_t w1 = G.words_of(s1);
+    const int32_t w2 = G.words_of(s2);
     for (std::optional<Comparison> c : rule.comparisons) {
       if (!holds(c, w1, w2)) return false;
     }

@@ -544,6 +544,60 @@ TEST(LoadAnnotations, AGoodRelationBesideRefusedOnesIsTaken) {
                                                    "D2 -", "D3 -"}));
 }
 
+// Many relations, beyond the few the loader holds before adding them, with
+// refused ones and types that are not counted among them: the graph is the
+// one adding them one by one in the file's order makes, its nodes, edges and
+// the numbers of its types alike.
+TEST(LoadAnnotations, ManyRelationsReachTheGraphInTheFilesOrder) {
+  test::TempDir dir;
+  std::string lines;
+  for (int s = 1; s <= 30; ++s) lines += "frase " + std::to_string(s) + "\r\n";
+  test::write_file("texts/D1_a.txt", lines);
+  test::write_file("texts/D2_b.txt", lines);
+  const std::string types[] = {"Overlap", "Elaboration", "Subsumption", "Follow-up"};
+  std::string xml = "<CST>\n";
+  GrafoCST expected(1, 3);
+  for (int k = 0; k < 150; ++k) {
+    const int s1 = 1 + (k * 7) % 30, s2 = 1 + (k * 11 + 3) % 30;
+    const bool refused = k % 37 == 5;  // past the end of its text
+    const std::string type = k == 40 ? "Foo" : k == 99 ? "Bar" : types[k % 4];
+    const std::string d1 = k % 3 == 0 ? "D2_b.txt" : "D1_a.txt";
+    xml += "<R SDID=\"" + d1 + "\" SSENT=\"" + std::to_string(s1) +
+           "\" TDID=\"D1_a.txt\" TSENT=\"" + std::to_string(refused ? 31 : s2) + "\" TYPE=\"" +
+           type + "\"></R>\n";
+    if (refused) continue;
+    const NodeId a = expected.adicionar_no(s1, k % 3 == 0 ? 2 : 1, "");
+    const NodeId b = expected.adicionar_no(s2, 1, "");
+    expected.adicionar_aresta(a, b, type);
+  }
+  test::write_file("a.xml", xml + "</CST>\n");
+  GrafoCST g(1, 3);
+  RelationCounts counts{};
+  Diagnostics d;
+  AnnotationTally tally;
+  EXPECT_TRUE(load_annotations("a.xml", "texts/", g, counts, d, {}, &tally).ok());
+  EXPECT_EQ(tally.relations, 150u);
+  EXPECT_EQ(tally.taken, expected.edges().size());
+  ASSERT_EQ(g.type_count(), expected.type_count());
+  for (RelationType t = 0; t < g.type_count(); ++t) {
+    EXPECT_EQ(g.type_name(t), expected.type_name(t));
+  }
+  EXPECT_EQ(g.documentos, expected.documentos);
+  ASSERT_EQ(g.edges().size(), expected.edges().size());
+  for (size_t e = 0; e < g.edges().size(); ++e) {
+    EXPECT_EQ(g.edges()[e].source, expected.edges()[e].source) << e;
+    EXPECT_EQ(g.edges()[e].target, expected.edges()[e].target) << e;
+    EXPECT_EQ(g.edges()[e].type, expected.edges()[e].type) << e;
+  }
+  for (NodeId n = 0; n < g.node_count(); ++n) {
+    EXPECT_EQ(g.node(n).nro_sentenca, expected.node(n).nro_sentenca);
+    EXPECT_EQ(g.node(n).nro_documento, expected.node(n).nro_documento);
+    for (LinkList list : {kIncoming, kOutgoing, kUndirected}) {
+      EXPECT_EQ(g.count(n, list), expected.count(n, list));
+    }
+  }
+}
+
 // Values beyond ASCII are read in the code page, file names among them;
 // both ends turn from one document to another and back.
 TEST(LoadAnnotations, ValuesBeyondAsciiAreReadInTheCodePage) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/status.h"
 #include "graph/graph.h"
 
 namespace {
@@ -54,6 +56,45 @@ TEST(RankingFile, UnmarkedEntriesWithAnEmptyLineAfterEach) {
   g.ranque.mark(2);
   EXPECT_EQ(ranking_file(g, g.ranque).str(), "");
   EXPECT_EQ(ranking_file(g, Ranking()).str(), "");
+}
+
+// A file of many entries is written in pieces, a sentence longer than a
+// piece among them; the pieces make the bytes of the whole and the size
+// told before, and a failed piece stops the writing with its failure.
+TEST(RankingFile, WrittenInPiecesThatMakeTheWholeFile) {
+  GrafoCST g(1, 2);
+  std::vector<NodeId> ids;
+  std::string expected;
+  for (int32_t s = 1; s <= 6000; ++s) {
+    const std::string text =
+        s == 4000 ? std::string(100000, 'x') : "Frase " + std::to_string(s) + " do texto.";
+    ids.push_back(g.adicionar_no(s, 1 + s % 2, text));
+    expected +=
+        "D" + std::to_string(1 + s % 2) + "_S" + std::to_string(s) + " " + text + "\r\n\r\n";
+  }
+  g.ranque = Ranking(ids, g.node_count());
+  const FileContent content = ranking_file(g, g.ranque);
+  EXPECT_EQ(content.size(), expected.size());
+  std::string written;
+  size_t pieces = 0;
+  EXPECT_TRUE(content
+                  .write_pieces([&](std::string_view piece) {
+                    EXPECT_FALSE(piece.empty());
+                    written += piece;
+                    ++pieces;
+                    return Status();
+                  })
+                  .ok());
+  EXPECT_EQ(written, expected);
+  EXPECT_GE(pieces, 5u);  // two before the long sentence, it, and two after
+  // Made afresh each time it is written.
+  EXPECT_EQ(content.str(), expected);
+  size_t tried = 0;
+  const Status failed = content.write_pieces(
+      [&](std::string_view) { return ++tried == 2 ? Status::Error("disco cheio") : Status(); });
+  EXPECT_FALSE(failed.ok());
+  EXPECT_EQ(failed.message(), "disco cheio");
+  EXPECT_EQ(tried, 2u);
 }
 
 TEST(ImprimirRanke, AddsTheFileInTheClusterFolder) {

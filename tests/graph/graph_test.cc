@@ -194,6 +194,30 @@ TEST(GrafoCST, AgreesWithTheLinearSearchOverRandomAdditions) {
   }
 }
 
+// The counts of each list follow the edges added after the links were
+// indexed and asked for, as the links themselves do.
+TEST(GrafoCST, CountsAndLinksFollowEdgesAddedAfterAQuestion) {
+  GrafoCST g(1, 2);
+  const NodeId a = g.adicionar_no(1, 1, "a");
+  const NodeId b = g.adicionar_no(2, 1, "b");
+  g.adicionar_aresta(a, b, "Elaboration");
+  EXPECT_EQ(g.count(a, kOutgoing), 1);
+  EXPECT_EQ(g.links(b).size(), 1u);
+  const NodeId c = g.adicionar_no(1, 2, "c");
+  g.adicionar_aresta(c, a, "Overlap");
+  g.adicionar_aresta(b, a, "Elaboration");
+  g.adicionar_aresta(a, kNoNode, "Overlap");
+  EXPECT_EQ(g.count(a, kOutgoing), 1);
+  EXPECT_EQ(g.count(a, kIncoming), 1);
+  EXPECT_EQ(g.count(a, kUndirected), 1);
+  EXPECT_EQ(g.count(c, kUndirected), 1);
+  EXPECT_EQ(g.count(b, kIncoming), 1);
+  EXPECT_EQ(g.count(b, kOutgoing), 1);
+  EXPECT_EQ(g.links(a).size(), 3u);
+  EXPECT_EQ(g.links_between(a, b).size(), 2u);
+  EXPECT_EQ(g.links_between(c, a).size(), 1u);
+}
+
 TEST(BuscarNoGrafo, AbsentListMissAndHit) {
   GrafoCST g(1, 5);
   std::vector<NodeId> list = {g.adicionar_no(1, 1, "a"), g.adicionar_no(2, 1, "b"),
