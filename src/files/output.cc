@@ -1,10 +1,8 @@
 #include "files/output.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -296,30 +294,21 @@ Status replay_journal(const OutputFolder& folder, Diagnostics& diagnostics) {
 }
 
 // The names a folder holds (but "." and ".."), read through its own
-// descriptor; false when it cannot be read.
-bool list_names(int folder, std::vector<std::string>& names) {
+// descriptor; false when it cannot be read whole.
+bool list_names(const OutputFolder& folder, std::vector<std::string>& names) {
   names.clear();
-  if (::lseek(folder, 0, SEEK_SET) != 0) return false;
-  alignas(8) char buffer[1 << 15];
-  for (;;) {
-    const long n = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    for (long at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
-      const std::string_view name = e->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-      at += e->d_reclen;
-    }
-  }
+  if (::lseek(folder.fd(), 0, SEEK_SET) != 0) return false;
+  std::vector<FolderEntry> entries;
+  if (list_folder(folder.fd(), folder.files(), entries) != 0) return false;
+  for (FolderEntry& e : entries) names.push_back(std::move(e.name));
+  return true;
 }
 
 // Removes the temporary files of this program's naming that a killed run
 // left: regular files and links only, never a folder.
 void remove_strays(const OutputFolder& folder) {
   std::vector<std::string> names;
-  if (!list_names(folder.fd(), names)) return;
+  if (!list_names(folder, names)) return;
   for (const std::string& name : names) {
     if (name[0] != '.' || !final_name_of(name)) continue;
     Entry entry;
@@ -334,7 +323,7 @@ void remove_strays(const OutputFolder& folder) {
 bool remove_others(const OutputFolder& folder, const std::vector<std::string>& kept,
                    const std::function<bool(std::string_view)>& ours, Diagnostics& diagnostics) {
   std::vector<std::string> names;
-  if (!list_names(folder.fd(), names)) {
+  if (!list_names(folder, names)) {
     diagnostics.error("cannot read " + shown_folder(folder) + " to remove the files of an " +
                       "earlier run: " + reason());
     return false;
@@ -831,7 +820,7 @@ Status PendingFile::commit(std::string_view content, const CommitOptions& option
 }
 
 bool folder_names(const OutputFolder& folder, std::vector<std::string>& names) {
-  return list_names(folder.fd(), names);
+  return list_names(folder, names);
 }
 
 bool remove_files_of_ours(const OutputFolder& folder,
@@ -849,9 +838,9 @@ Status check_finished(const std::string& folder) {
                        "all in place; run tessela-batch on it again first");
 }
 
-bool identify(const std::string& path, FileId& id) {
+bool identify(const std::string& path, FileId& id, const FileOps& files) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return false;
+  if (files.stat(AT_FDCWD, path.c_str(), &info, 0) != 0) return false;
   id = FileId{info.st_dev, info.st_ino};
   return true;
 }

@@ -257,7 +257,7 @@ Status check_finished(const std::string& folder);
 
 // The identity of the file at path, following links; false when there is
 // none.
-bool identify(const std::string& path, FileId& id);
+bool identify(const std::string& path, FileId& id, const FileOps& files = system_files());
 
 // One move a journal lists: the temporary file, its final name (both in
 // the journal's folder) and the size written.
