@@ -437,7 +437,11 @@ Status open_regular(const std::string& path, const FileOps& files, Fd& fd, off_t
                          "cannot open: " + std::string(std::strerror(errno)));
   }
   struct stat info;
-  if (files.stat(fd.get(), "", &info, AT_EMPTY_PATH) != 0 || !S_ISREG(info.st_mode)) {
+  if (files.stat(fd.get(), "", &info, AT_EMPTY_PATH) != 0) {
+    return Status::Error(StatusCode::kCannotOpen,
+                         "cannot open: " + std::string(std::strerror(errno)));
+  }
+  if (!S_ISREG(info.st_mode)) {
     fd = Fd();
     return Status::Error(StatusCode::kCannotOpen, "cannot open: not a regular file");
   }
