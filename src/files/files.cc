@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -74,6 +75,22 @@ int list_folder_at(int at, const char* path, const FileOps& files,
   Fd folder(files.open(at, path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!folder.valid()) return -1;
   return list_folder(folder.get(), files, entries);
+}
+
+int make_folders(const std::string& path, const FileOps& files) {
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string folder = path.substr(0, end);
+    if (!folder.empty() && files.make_folder(AT_FDCWD, folder.c_str(), 0777) != 0) {
+      if (errno != EEXIST) return -1;
+      struct stat info;
+      if (files.stat(AT_FDCWD, folder.c_str(), &info, 0) != 0) return -1;
+      if (!S_ISDIR(info.st_mode)) {
+        errno = ENOTDIR;
+        return -1;
+      }
+    }
+    if (end == std::string::npos) return 0;
+  }
 }
 
 bool is_machine_failure(int error) {

@@ -89,6 +89,11 @@ int list_folder(int fd, const FileOps& files, std::vector<FolderEntry>& entries)
 int list_folder_at(int at, const char* path, const FileOps& files,
                    std::vector<FolderEntry>& entries);
 
+// Makes the folder at path and each missing folder above it, through
+// files, as mkdir -p does: 0, or -1 with errno (ENOTDIR when something
+// other than a folder stands at path or on the way).
+int make_folders(const std::string& path, const FileOps& files);
+
 // The errno values that say the machine ran short or failed (no
 // descriptors left, no memory, an I/O error) rather than that a file is
 // missing or not permitted: a read that fails with one of them says
