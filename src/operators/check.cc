@@ -98,8 +98,7 @@ void idle_operators(const std::string& path, const OperatorList& list,
     const Status s = check_chosen_operator(list, report, op->name)
                          .followed_by("a run that chooses it stops before any work");
     if (s.ok()) continue;
-    problems.push_back(
-        {path, s.line().value_or(op->line), Severity::kWarning, cp1252_to_utf8(s.detail())});
+    problems.push_back({path, s.line().value_or(op->line), Severity::kWarning, s.detail()});
   }
 }
 
@@ -329,7 +328,7 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
   }
   std::vector<CheckProblem> problems;
   for (const OperatorFinding& f : report.findings) {
-    problems.push_back({path, f.line, f.severity, cp1252_to_utf8(f.text)});
+    problems.push_back({path, f.line, f.severity, f.text});
   }
   check_list(path, list, loaded, report.document_line, problems);
   idle_operators(path, list, report, problems);
@@ -344,13 +343,14 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
 }
 
 std::string format_problem(const CheckProblem& problem) {
-  std::string line = control_escaped(problem.file);
+  std::string line = problem.file;
   if (problem.line > 0) line += ":" + std::to_string(problem.line);
   line += ": ";
   line += severity_label(problem.severity);
   line += ": ";
-  line += control_escaped(problem.text);
-  return line;
+  line += problem.text;
+  // Escaped as every message of every program is, once, as it is printed.
+  return escaped_message(line);
 }
 
 std::string format_corpus_pairs(const CorpusPairs& pairs) {

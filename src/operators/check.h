@@ -111,7 +111,8 @@ struct CheckOptions {
 CheckReport check_operator_file(const std::string& path, const CheckOptions& options = {});
 
 // "FILE:LINE: warning: text", or "FILE: error: text" for the file as a
-// whole; control characters written out ("\n", "\x1B").
+// whole, escaped as every message is (escaped_message: control bytes and
+// bytes that are not UTF-8 as "\x1B").
 std::string format_problem(const CheckProblem& problem);
 // "Contexto: 2 rules, in the menu": the name in UTF-8, its control
 // characters written out.

@@ -60,11 +60,13 @@ std::string problems(const ClusterView& c) {
   if (c.problems.empty()) return "";
   std::string out = "<div class=\"problems\" role=\"note\">\n<ul>\n";
   for (const Diagnostic& d : c.problems) {
-    // The page is read, not jumped from: the place is told in words.
+    // The page is read, not jumped from: the place is told in words,
+    // escaped as the programs print it.
     std::string text = d.text;
     if (!d.file.empty()) {
       text = quoted_path(d.file) + ": line " + std::to_string(d.line) + ": " + text;
     }
+    text = escaped_message(text);
     out += "<li class=\"" + std::string(severity_label(d.severity)) + "\">" +
            severity_label(d.severity) + ": " + name_text(text) + "</li>\n";
   }
