@@ -23,6 +23,7 @@
 
 #include "base/diagnostics.h"
 #include "base/status.h"
+#include "files/files.h"
 
 namespace tessela {
 
@@ -96,7 +97,8 @@ struct CorpusRelationTypes {
 };
 // Fails, naming the folder, when root + "Lumenar 3.0/" cannot be listed or
 // holds no cluster folder: there is then no corpus to check against.
-Status read_corpus_relation_types(const std::string& root, CorpusRelationTypes& corpus);
+Status read_corpus_relation_types(const std::string& root, CorpusRelationTypes& corpus,
+                                  const FileOps& files = system_files());
 
 struct CheckOptions {
   // Also compare the relation names of the conditions with the TYPE values
