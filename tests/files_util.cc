@@ -9,6 +9,9 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <sstream>
+
+#include "app/batch.h"
 
 namespace test {
 
@@ -133,6 +136,14 @@ tessela::FileOps full_disk_files(size_t room) {
     return n;
   };
   return files;
+}
+
+int batch_through(const std::vector<std::string>& args, const tessela::FileOps& files,
+                  std::string& err) {
+  std::ostringstream out, errors;
+  const int status = tessela::batch_main(args, out, errors, nullptr, {}, files);
+  err = errors.str();
+  return status;
 }
 
 }  // namespace test

@@ -43,6 +43,11 @@ tessela::FileOps faulty_files(std::vector<Fault> faults);
 // with ENOSPC, as a disk that fills does. Files removed give no room back.
 tessela::FileOps full_disk_files(size_t room);
 
+// tessela-batch run in this process, in its working folder, through files:
+// the exit status, and what it printed on stderr in err.
+int batch_through(const std::vector<std::string>& args, const tessela::FileOps& files,
+                  std::string& err);
+
 }  // namespace test
 
 #endif  // TESSELA_TESTS_FILES_UTIL_H_

@@ -394,22 +394,16 @@ TEST_F(Fault, ALinkPlantedAtAnOutputNameIsRefusedAndNothingIsWrittenThroughIt) {
 TEST_F(Fault, AFullDiskLeavesEveryEarlierOutputIntact) {
   test::TempDir work;  // entered: the program runs in this process
   test::copy_tree(dir_.path(), work.path());
-  auto run = [](const std::vector<std::string>& args, const tessela::FileOps& files,
-                std::string& err) {
-    std::ostringstream out, errors;
-    const int status = tessela::batch_main(args, out, errors, nullptr, {}, files);
-    err = errors.str();
-    return status;
-  };
   std::string err;
-  ASSERT_EQ(run({"--first", "1", "--last", "2"}, tessela::system_files(), err), 0) << err;
+  ASSERT_EQ(test::batch_through({"--first", "1", "--last", "2"}, tessela::system_files(), err), 0)
+      << err;
   std::vector<std::string> paths;
   for (const std::string& name : kOutputs) paths.push_back(kC1 + name);
   paths.push_back("xrel.txt");
   std::vector<std::string> earlier;
   for (const std::string& path : paths) earlier.push_back(test::read_file(path));
-  EXPECT_EQ(run({"--first", "1", "--last", "2", "--operator", "Redundancy"},
-                test::full_disk_files(0), err),
+  EXPECT_EQ(test::batch_through({"--first", "1", "--last", "2", "--operator", "Redundancy"},
+                                test::full_disk_files(0), err),
             1);
   for (size_t i = 0; i < paths.size(); ++i) {
     SCOPED_TRACE(paths[i]);
@@ -457,12 +451,8 @@ TEST_F(Fault, InputsLargerThanTheLimitAreRefusedWithTheirSize) {
 TEST_F(Fault, TheOperatorFileIsReadOnceBeforeAnyCluster) {
   const std::string original = get("operatorsv.xml");
   auto run = [](const tessela::FileOps& files, std::string& err) {
-    std::ostringstream out, errors;
-    const int status =
-        tessela::batch_main({"--first", "1", "--last", "2", "--output", "out", "--jobs", "1"}, out,
-                            errors, nullptr, {}, files);
-    err = errors.str();
-    return status;
+    return test::batch_through({"--first", "1", "--last", "2", "--output", "out", "--jobs", "1"},
+                               files, err);
   };
   std::map<std::string, std::string> expected;
   {

@@ -320,23 +320,16 @@ TEST_F(Hostile, ADiskThatFillsLeavesEveryClusterWhollyOldOrWhollyNew) {
   const std::vector<std::string> explain = {"--first", "1", "--last", "2", "--explain", "--graph"};
   std::vector<std::string> rerun = explain;
   rerun.insert(rerun.end(), {"--operator", "Contexto", "--jobs", "1"});
-  auto run = [](const std::vector<std::string>& args, const tessela::FileOps& files,
-                std::string& err) {
-    std::ostringstream out, errors;
-    const int status = tessela::batch_main(args, out, errors, nullptr, {}, files);
-    err = errors.str();
-    return status;
-  };
   std::string err;
   // What the rerun makes with room enough.
   std::string old1, old2, new1, new2;
   {
     test::TempDir whole;  // entered: the program runs in this process
     test::copy_tree(work(), whole.path());
-    ASSERT_EQ(run(explain, tessela::system_files(), err), 0) << err;
+    ASSERT_EQ(test::batch_through(explain, tessela::system_files(), err), 0) << err;
     old1 = cluster_files(kC1);
     old2 = cluster_files(kC2);
-    ASSERT_EQ(run(rerun, tessela::system_files(), err), 0) << err;
+    ASSERT_EQ(test::batch_through(rerun, tessela::system_files(), err), 0) << err;
     new1 = cluster_files(kC1);
     new2 = cluster_files(kC2);
   }
@@ -349,8 +342,8 @@ TEST_F(Hostile, ADiskThatFillsLeavesEveryClusterWhollyOldOrWhollyNew) {
     SCOPED_TRACE("room " + std::to_string(room));
     test::TempDir disk;
     test::copy_tree(work(), disk.path());
-    ASSERT_EQ(run(explain, tessela::system_files(), err), 0) << err;
-    const int status = run(rerun, test::full_disk_files(room), err);
+    ASSERT_EQ(test::batch_through(explain, tessela::system_files(), err), 0) << err;
+    const int status = test::batch_through(rerun, test::full_disk_files(room), err);
     const std::string now1 = cluster_files(kC1);
     const std::string now2 = cluster_files(kC2);
     EXPECT_TRUE(now1 == old1 || now1 == new1) << err;
