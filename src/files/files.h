@@ -58,13 +58,6 @@ class Fd {
   // Closes now; the close's own result (-1 with errno: a write that failed
   // late, on some file systems).
   int close();
-  // Gives the descriptor up without closing it (to fdopendir, which then
-  // owns it); the object holds none afterwards.
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
 
  private:
   int fd_ = -1;
