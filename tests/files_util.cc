@@ -3,10 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <sstream>
+
+#include "app/batch.h"
 
 namespace test {
 
@@ -42,6 +47,7 @@ std::string path_of_fd(int fd) {
 
 std::string path_at(int folder, const char* name) {
   if (name[0] == '/') return name;
+  if (name[0] == '\0') return path_of_fd(folder);
   return path_of_fd(folder) + "/" + name;
 }
 
@@ -101,7 +107,43 @@ tessela::FileOps faulty_files(std::vector<Fault> faults) {
     if (injector->strikes(Op::kMakeFolder, path_at(folder, name))) return -1;
     return system.make_folder(folder, name, mode);
   };
+  files.stat = [injector, system](int folder, const char* name, struct stat* info, int flags) {
+    if (injector->strikes(Op::kStat, path_at(folder, name))) return -1;
+    return system.stat(folder, name, info, flags);
+  };
+  files.list = [injector, system](int fd, void* buffer, size_t size) -> ssize_t {
+    if (injector->strikes(Op::kList, path_of_fd(fd))) return -1;
+    return system.list(fd, buffer, size);
+  };
   return files;
+}
+
+tessela::FileOps full_disk_files(size_t room) {
+  auto left = std::make_shared<std::atomic<size_t>>(room);
+  tessela::FileOps files = tessela::system_files();
+  files.write = [left, write = files.write](int fd, const void* bytes, size_t size) -> ssize_t {
+    size_t have = left->load();
+    size_t take = 0;
+    do {
+      take = std::min(size, have);
+    } while (!left->compare_exchange_weak(have, have - take));
+    if (size > 0 && take == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    const ssize_t n = write(fd, bytes, take);
+    if (n >= 0) left->fetch_add(take - static_cast<size_t>(n));
+    return n;
+  };
+  return files;
+}
+
+int batch_through(const std::vector<std::string>& args, const tessela::FileOps& files,
+                  std::string& err) {
+  std::ostringstream out, errors;
+  const int status = tessela::batch_main(args, out, errors, nullptr, {}, files);
+  err = errors.str();
+  return status;
 }
 
 }  // namespace test

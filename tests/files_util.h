@@ -20,12 +20,13 @@ bool commit_in_place(tessela::OutputSet& out, tessela::Diagnostics& diagnostics,
                      const tessela::FileOps& files = tessela::system_files());
 
 // An operation of tessela::FileOps.
-enum class Op { kOpen, kRead, kWrite, kSync, kRename, kUnlink, kMakeFolder };
+enum class Op { kOpen, kRead, kWrite, kSync, kRename, kUnlink, kMakeFolder, kStat, kList };
 
 // A failure to inject: the calls of op whose file's absolute path holds
 // path_part (the folder's path, '/', then the name; for read, write and
-// sync the path of the open file) fail with error, once skip matching
-// calls have succeeded.
+// sync the path of the open file, for list the folder's, for stat of an
+// open file its path) fail with error, once skip matching calls have
+// succeeded.
 struct Fault {
   Op op;
   std::string path_part;
@@ -36,6 +37,16 @@ struct Fault {
 // The system's operations, but for the calls the faults strike. Safe to
 // call from several threads at once; copies share the count of calls.
 tessela::FileOps faulty_files(std::vector<Fault> faults);
+
+// The system's operations over a disk with room for bytes more: the write
+// that would pass it writes what still fits, and every later one fails
+// with ENOSPC, as a disk that fills does. Files removed give no room back.
+tessela::FileOps full_disk_files(size_t room);
+
+// tessela-batch run in this process, in its working folder, through files:
+// the exit status, and what it printed on stderr in err.
+int batch_through(const std::vector<std::string>& args, const tessela::FileOps& files,
+                  std::string& err);
 
 }  // namespace test
 

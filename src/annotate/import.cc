@@ -1,14 +1,12 @@
 #include "annotate/import.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <set>
-#include <system_error>
 
 #include "annotate/splitter.h"
 #include "base/codepage.h"
@@ -35,16 +33,19 @@ int32_t cluster_named(std::string_view name) {
   return n <= INT32_MAX ? static_cast<int32_t>(n) : 0;
 }
 
-Status list_folders(const std::string& path, std::vector<std::string>& names) {
-  DIR* dir = opendir(path.c_str());
-  if (dir == nullptr) return Status::Error(StatusCode::kCannotOpen, std::strerror(errno));
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name.empty() || name[0] == '.') continue;
-    struct stat st {};
-    if (stat((path + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
+Status list_folders(const std::string& path, std::vector<std::string>& names,
+                    const FileOps& files) {
+  std::vector<FolderEntry> entries;
+  if (list_folder_at(AT_FDCWD, path.c_str(), files, entries) != 0) {
+    return Status::Error(StatusCode::kCannotOpen, std::strerror(errno));
   }
-  closedir(dir);
+  for (const FolderEntry& entry : entries) {
+    if (entry.name[0] == '.') continue;
+    struct stat st {};
+    if (files.stat(AT_FDCWD, (path + entry.name).c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) {
+      names.push_back(entry.name);
+    }
+  }
   std::sort(names.begin(), names.end());
   return Status();
 }
@@ -61,9 +62,9 @@ std::string file_name(const std::string& path) {
 
 // The sentences of one article file, as lines of a segmented text.
 Status segment_file(const std::string& path, uint64_t max_bytes, Diagnostics& diagnostics,
-                    std::string& content, size_t& sentences) {
+                    const FileOps& files, std::string& content, size_t& sentences) {
   std::string bytes;
-  if (Status s = read_file(path, max_bytes, bytes); !s.ok()) {
+  if (Status s = read_file(path, max_bytes, bytes, files); !s.ok()) {
     return s.context("cannot be read").in_file(path);
   }
   ArticleEncoding encoding = ArticleEncoding::kAscii;
@@ -87,10 +88,9 @@ Status segment_file(const std::string& path, uint64_t max_bytes, Diagnostics& di
 
 Status write_files(const std::string& folder_path, OutputSet& set, Diagnostics& diagnostics,
                    const FileOps& files) {
-  std::error_code error;
-  std::filesystem::create_directories(folder_path, error);
-  if (error) {
-    return Status::Error(StatusCode::kCannotOpen, "cannot make the folder: " + error.message())
+  if (make_folders(folder_path, files) != 0) {
+    return Status::Error(StatusCode::kCannotOpen,
+                         "cannot make the folder: " + std::string(std::strerror(errno)))
         .in_file(folder_path);
   }
   OutputFolder folder;
@@ -103,17 +103,18 @@ Status write_files(const std::string& folder_path, OutputSet& set, Diagnostics& 
   return Status();
 }
 
-bool holds_files(const std::string& folder) {
+bool holds_files(const std::string& folder, const FileOps& files) {
   std::vector<std::string> paths;
-  return list_visible_files(folder, paths).ok() && !paths.empty();
+  return list_visible_files(folder, paths, files).ok() && !paths.empty();
 }
 
 }  // namespace
 
-Status plan_import(const std::string& source, std::vector<ArticleFolder>& folders) {
+Status plan_import(const std::string& source, std::vector<ArticleFolder>& folders,
+                   const FileOps& files) {
   const std::string root = with_slash(source);
   std::vector<std::string> names;
-  if (Status s = list_folders(root, names); !s.ok()) {
+  if (Status s = list_folders(root, names, files); !s.ok()) {
     return s.context("cannot read the articles' folder").in_file(source);
   }
   if (names.empty()) {
@@ -196,12 +197,12 @@ Status import_cluster(const ArticleFolder& folder, const std::string& root, uint
                       Diagnostics& diagnostics, size_t& sentences, const FileOps& files) {
   sentences = 0;
   const std::string texts_folder = segmented_texts_folder(root, folder.cluster);
-  if (holds_files(texts_folder)) {
+  if (holds_files(texts_folder, files)) {
     return Status::Error(quoted_path(texts_folder) +
                          ": holds segmented texts already; nothing is imported into it");
   }
   std::vector<std::string> articles;
-  if (Status s = list_visible_files(folder.path, articles); !s.ok()) {
+  if (Status s = list_visible_files(folder.path, articles, files); !s.ok()) {
     return s.context("cannot read the articles").in_file(folder.path);
   }
   OutputSet texts;
@@ -209,7 +210,7 @@ Status import_cluster(const ArticleFolder& folder, const std::string& root, uint
   for (const std::string& path : articles) {
     std::string content;
     size_t n = 0;
-    if (Status s = segment_file(path, max_bytes, diagnostics, content, n); !s.ok()) return s;
+    if (Status s = segment_file(path, max_bytes, diagnostics, files, content, n); !s.ok()) return s;
     if (n == 0) {
       diagnostics.warn(quoted_path(path) + ": left out: it holds no sentence");
       continue;
@@ -231,11 +232,12 @@ Status import_cluster(const ArticleFolder& folder, const std::string& root, uint
       cluster_folder(root, folder.cluster) + "/" + kSummariesFolder + "/";
   OutputSet summaries;
   std::vector<std::string> summary_files;
-  if (list_visible_files(summaries_source, summary_files).ok()) {
+  if (list_visible_files(summaries_source, summary_files, files).ok()) {
     for (const std::string& path : summary_files) {
       std::string content;
       size_t n = 0;
-      if (Status s = segment_file(path, max_bytes, diagnostics, content, n); !s.ok()) return s;
+      if (Status s = segment_file(path, max_bytes, diagnostics, files, content, n); !s.ok())
+        return s;
       std::string name = segmented_name(0, folder.cluster, file_name(path));
       name = name.substr(name.find('_') + 1);  // "C7_name.txt.seg"
       summaries.add(summaries_folder + name, std::move(content));

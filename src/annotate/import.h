@@ -28,7 +28,8 @@ struct ArticleFolder {
 // leading zero) is cluster N; the others, in name order, take the lowest
 // numbers from 1 that no C<N> folder has. Fails, naming source, when it
 // cannot be read or holds no folder.
-Status plan_import(const std::string& source, std::vector<ArticleFolder>& folders);
+Status plan_import(const std::string& source, std::vector<ArticleFolder>& folders,
+                   const FileOps& files = system_files());
 
 enum class ArticleEncoding { kAscii, kUtf8, kWindows1252 };
 // "ASCII", "UTF-8", "Windows-1252", as the notes say them.

@@ -35,13 +35,17 @@ Status write_annotation(int32_t cluster, const std::string& root, const std::str
   const std::string folder_path = cluster_folder(root, cluster) + "/" + kAnnotationFolder + "/";
   const std::string name = "Cluster" + std::to_string(cluster) + ".xml";
   struct stat st {};
-  const bool exists = lstat(path.c_str(), &st) == 0;
+  const bool exists = files.stat(AT_FDCWD, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && is_machine_failure(errno)) {
+    // It may be there: writing on would replace it unasked.
+    return Status::Error(StatusCode::kMachine, std::strerror(errno)).in_file(path);
+  }
   if (exists && !replace) {
     return Status::Error(quoted_path(path) +
                          ": an annotation exists and is left alone (--replace replaces it, "
                          "keeping it beside)");
   }
-  if (mkdir(folder_path.c_str(), 0777) != 0 && errno != EEXIST) {
+  if (files.make_folder(AT_FDCWD, folder_path.c_str(), 0777) != 0 && errno != EEXIST) {
     return Status::Error(StatusCode::kCannotOpen, std::strerror(errno)).in_file(folder_path);
   }
   OutputFolder folder;

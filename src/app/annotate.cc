@@ -1,5 +1,7 @@
 #include "app/annotate.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -222,7 +224,8 @@ Status import_root(Diagnostics& diagnostics, const FileOps& files, std::string& 
   if (!corpus.file_found) made.add(kCorpusRootFile, std::string(kDefaultRoot) + "\n");
   std::string operators;
   std::string bytes;
-  const bool copy_operators = access(kOperatorFile, F_OK) != 0 &&
+  struct stat info;
+  const bool copy_operators = files.stat(AT_FDCWD, kOperatorFile, &info, 0) != 0 &&
                               find_shared("demo/operatorsv.xml", operators).ok() &&
                               read_file(operators, kDefaultMaxInputBytes, bytes).ok();
   if (copy_operators) made.add(kOperatorFile, std::move(bytes));

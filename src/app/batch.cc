@@ -1,6 +1,6 @@
 #include "app/batch.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -280,19 +280,17 @@ Status check_read_operators(const std::string& path, const std::vector<std::stri
 
 // Re-ranking needs the external rankings: a range for which the working
 // folder holds none is a typing error.
-Status check_rerank_inputs(int32_t first, int32_t last) {
+Status check_rerank_inputs(int32_t first, int32_t last, const FileOps& files) {
   std::vector<int64_t> present;
-  if (DIR* dir = ::opendir(".")) {
-    while (dirent* e = ::readdir(dir)) {
-      std::string name = e->d_name;
-      if (name.size() <= 9 || name.rfind("Debug", 0) != 0 ||
-          name.substr(name.size() - 4) != ".txt") {
-        continue;
-      }
-      std::optional<int32_t> n = parse_int32(name.substr(5, name.size() - 9));
-      if (n && pelorama_file(*n) == name) present.push_back(*n);
+  std::vector<FolderEntry> entries;
+  list_folder_at(AT_FDCWD, ".", files, entries);
+  for (const FolderEntry& e : entries) {
+    const std::string& name = e.name;
+    if (name.size() <= 9 || name.rfind("Debug", 0) != 0 || name.substr(name.size() - 4) != ".txt") {
+      continue;
     }
-    ::closedir(dir);
+    std::optional<int32_t> n = parse_int32(name.substr(5, name.size() - 9));
+    if (n && pelorama_file(*n) == name) present.push_back(*n);
   }
   std::sort(present.begin(), present.end());
   for (int64_t n : present) {
@@ -417,7 +415,7 @@ int batch_main(const std::vector<std::string>& args, std::ostream& out, std::ost
                                    files, operators);
   }
   if (checked.ok() && options.flag == 1) {
-    checked = check_rerank_inputs(options.first, options.last);
+    checked = check_rerank_inputs(options.first, options.last, files);
   }
   if (!checked.ok()) {
     diagnostics.error(checked);

@@ -1,6 +1,5 @@
 #include "app/share.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,14 +105,14 @@ constexpr int kReadFolder = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // to, as a new file (never through a link or over anything there), with
 // its mode and the owner's right to read and write it.
 Status copy_file_at(int from, int to, const char* name, mode_t mode, const FileOps& files) {
-  Fd in(::openat(from, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  Fd in(files.open(from, name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC, 0));
   if (!in.valid()) return Status::Error(std::strerror(errno));
   const mode_t own = (mode & 07777) | S_IRUSR | S_IWUSR;
   Fd out(files.open(to, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, own));
   if (!out.valid()) return Status::Error(std::strerror(errno));
   char buffer[1 << 16];
   for (;;) {
-    ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+    ssize_t n = files.read(in.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Status::Error(std::strerror(errno));
     if (n == 0) break;
@@ -136,21 +135,15 @@ Status copy_file_at(int from, int to, const char* name, mode_t mode, const FileO
 // link; shown is to's path for messages.
 Status copy_folder_at(int from, int to, const std::string& shown, const FileOps& files, int depth) {
   if (depth > 32) return Status::Error(quoted_path(shown) + ": folders nested too deep");
-  Fd listing(::openat(from, ".", kReadFolder));
-  DIR* dir = listing.valid() ? ::fdopendir(listing.get()) : nullptr;
-  if (dir == nullptr) return Status::Error(std::strerror(errno));
-  (void)listing.release();
+  std::vector<FolderEntry> entries;
+  if (list_folder_at(from, ".", files, entries) != 0) return Status::Error(std::strerror(errno));
   std::vector<std::string> names;
-  while (dirent* e = ::readdir(dir)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  ::closedir(dir);
+  for (FolderEntry& e : entries) names.push_back(std::move(e.name));
   std::sort(names.begin(), names.end());
   for (const std::string& name : names) {
     const std::string path = shown + "/" + name;
     struct stat info;
-    if (::fstatat(from, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (files.stat(from, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
       return Status::Error(quoted_path(path) + ": " + std::strerror(errno));
     }
     if (S_ISREG(info.st_mode)) {
@@ -164,7 +157,7 @@ Status copy_folder_at(int from, int to, const std::string& shown, const FileOps&
     if (files.make_folder(to, name.c_str(), own) != 0) {
       return Status::Error("cannot create " + quoted_path(path) + ": " + std::strerror(errno));
     }
-    Fd source(::openat(from, name.c_str(), kReadFolder | O_NOFOLLOW));
+    Fd source(files.open(from, name.c_str(), kReadFolder | O_NOFOLLOW, 0));
     Fd made(files.open(to, name.c_str(), kReadFolder | O_NOFOLLOW, 0));
     if (!source.valid() || !made.valid()) {
       return Status::Error("cannot copy " + quoted_path(path) + ": " + std::strerror(errno));
@@ -198,7 +191,7 @@ Status copy_demo(const std::string& dest, const std::vector<std::string>& folder
     return Status::Error("--demo: " + quoted_path(dest) +
                          " already exists and is not an empty folder; give a new one");
   }
-  Fd source(::open(demo.c_str(), kReadFolder));
+  Fd source(files.open(AT_FDCWD, demo.c_str(), kReadFolder, 0));
   if (!source.valid()) {
     return Status::Error("--demo: cannot read " + quoted_path(demo) + ": " + std::strerror(errno));
   }

@@ -27,7 +27,9 @@ std::string format_diagnostic(const Diagnostic& d) {
   line += severity_label(d.severity);
   line += ": ";
   line += d.text;
-  return line;
+  // The one escaping of every message, as it leaves for the user: no name
+  // or value a message quotes reaches the terminal raw.
+  return escaped_message(line);
 }
 
 Diagnostics::Diagnostics(std::string program, std::ostream& out)
@@ -71,15 +73,14 @@ void Diagnostics::replay(const Diagnostics& from) {
 
 void Diagnostics::give(Severity severity, Place place, std::string_view text, bool once) {
   Diagnostic d{severity, "", 0, "", once};
-  // No name or value a message quotes reaches the terminal raw.
   if (!place.file.empty() && place.line >= 1) {
-    d.file = escaped_message(place.file);
+    d.file = place.file;
     d.line = place.line;
-    d.text = escaped_message(text);
+    d.text = text;
   } else if (!place.file.empty()) {
-    d.text = escaped_message(quoted_path(place.file) + ": " + std::string(text));
+    d.text = quoted_path(place.file) + ": " + std::string(text);
   } else {
-    d.text = escaped_message(text);
+    d.text = text;
   }
   std::string formatted = format_diagnostic(d);
   if (once && !given_once_.emplace(formatted).second) return;

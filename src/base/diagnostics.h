@@ -9,9 +9,10 @@
 //   program: severity: text              otherwise (a message about a file
 //                                        as a whole names it in its text)
 //
-// A message is kept and printed with its control bytes and the bytes that
-// are not valid UTF-8 escaped ("\x0A"), whatever names or values it
-// quotes.
+// A message is kept as it is given, in UTF-8 as every text of the system
+// meant for people, and escaped once, as it is printed (format_diagnostic,
+// the one escaping of every program): its control bytes and the bytes that
+// are not valid UTF-8 as "\x0A", whatever names or values it quotes.
 //
 // A Diagnostics either prints each message as it is given (the programs) or
 // collects them (tests, and each cluster of a batch, whose messages are then
@@ -49,9 +50,9 @@ struct Place {
 
 struct Diagnostic {
   Severity severity;
-  std::string file;  // empty when the message points at no line
-  long line = 0;     // 1 and above when file is not empty
-  std::string text;
+  std::string file;   // empty when the message points at no line
+  long line = 0;      // 1 and above when file is not empty
+  std::string text;   // as given: not escaped
   bool once = false;  // given with warn_once()
 };
 
@@ -59,7 +60,7 @@ struct Diagnostic {
 const char* severity_label(Severity severity);
 
 // The message without the program: "FILE:LINE: severity: text", or
-// "severity: text".
+// "severity: text", escaped (escaped_message).
 std::string format_diagnostic(const Diagnostic& diagnostic);
 
 class Diagnostics {

@@ -44,8 +44,27 @@ std::string shown(std::string_view value) {
   return in_quotes(lenient_utf8(printable(abridged(value))));
 }
 
-std::string escaped_message(std::string_view text) {
+namespace {
+
+// A byte no message shows as it is: "\n", "\t", "\r", or "\xHH".
+void append_escaped(unsigned char byte, std::string& out) {
   static const char kDigits[] = "0123456789ABCDEF";
+  if (byte == '\n') {
+    out += "\\n";
+  } else if (byte == '\t') {
+    out += "\\t";
+  } else if (byte == '\r') {
+    out += "\\r";
+  } else {
+    out += "\\x";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 15];
+  }
+}
+
+}  // namespace
+
+std::string escaped_message(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
@@ -56,9 +75,7 @@ std::string escaped_message(std::string_view text) {
       i += n;
       continue;
     }
-    out += "\\x";
-    out += kDigits[byte >> 4];
-    out += kDigits[byte & 15];
+    append_escaped(byte, out);
     ++i;
   }
   return out;
@@ -81,23 +98,14 @@ std::string printable(std::string_view text) {
 }
 
 std::string control_escaped(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     const auto b = static_cast<unsigned char>(c);
     if (b >= 32 && b != 127) {
       out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\r') {
-      out += "\\r";
     } else {
-      out += "\\x";
-      out += kHex[b >> 4];
-      out += kHex[b & 15];
+      append_escaped(b, out);
     }
   }
   return out;

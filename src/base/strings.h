@@ -31,10 +31,11 @@ std::string abridged(std::string_view value, size_t max_bytes = 80);
 // corpus's code page).
 std::string shown(std::string_view value);
 
-// A message as the user is shown it: control bytes, and bytes that are not
-// part of valid UTF-8, as "\xNN", so that no name or value quoted in it
-// can break a line, move the cursor or garble the terminal. Text that is
-// escaped already comes back the same.
+// A message as the user is shown it, by every program: a line break, a tab
+// and a carriage return as "\n", "\t" and "\r", other control bytes and
+// bytes that are not part of valid UTF-8 as "\xNN", so that no name or
+// value quoted in it can break a line, move the cursor or garble the
+// terminal. Text that is escaped already comes back the same.
 std::string escaped_message(std::string_view text);
 
 // Control characters (bytes below 32, and 127) as '?': a name read from a

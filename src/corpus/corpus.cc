@@ -93,26 +93,25 @@ namespace {
 // Deeper than any real tree; the walk up stops there.
 constexpr int kMaxDepth = 256;
 
-std::optional<FileId> id_of(int fd) {
+std::optional<FileId> id_at(int folder, const char* name, const FileOps& files) {
   struct stat info;
-  if (::fstat(fd, &info) != 0) return std::nullopt;
+  if (files.stat(folder, name, &info, name[0] == '\0' ? AT_EMPTY_PATH : 0) != 0) {
+    return std::nullopt;
+  }
   return FileId{info.st_dev, info.st_ino};
 }
 
-std::optional<FileId> id_at(int folder, const char* name) {
-  struct stat info;
-  if (::fstatat(folder, name, &info, 0) != 0) return std::nullopt;
-  return FileId{info.st_dev, info.st_ino};
-}
+std::optional<FileId> id_of(int fd, const FileOps& files) { return id_at(fd, "", files); }
 
 // The folder open at fd and every folder above it, nearest first, each
 // with its identity. O_PATH: no folder on the way needs to be readable.
-void folders_up(int fd, std::vector<Fd>& chain, std::vector<FileId>& ids) {
-  Fd here(::openat(fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  std::optional<FileId> id = here.valid() ? id_of(here.get()) : std::nullopt;
+void folders_up(int fd, const FileOps& files, std::vector<Fd>& chain, std::vector<FileId>& ids) {
+  constexpr int kFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  Fd here(files.open(fd, ".", kFlags, 0));
+  std::optional<FileId> id = here.valid() ? id_of(here.get(), files) : std::nullopt;
   while (id && chain.size() < kMaxDepth) {
-    Fd up(::openat(here.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
-    std::optional<FileId> up_id = up.valid() ? id_of(up.get()) : std::nullopt;
+    Fd up(files.open(here.get(), "..", kFlags, 0));
+    std::optional<FileId> up_id = up.valid() ? id_of(up.get(), files) : std::nullopt;
     chain.push_back(std::move(here));
     ids.push_back(*id);
     if (!up_id || *up_id == *id) break;  // the root is its own parent
@@ -124,14 +123,14 @@ void folders_up(int fd, std::vector<Fd>& chain, std::vector<FileId>& ids) {
 }  // namespace
 
 Status check_outside_inputs(int fd, const std::string& shown, const std::string& root,
-                            const std::string& references) {
+                            const std::string& references, const FileOps& files) {
   FileId corpus, refs;
-  const bool have_corpus = identify(root + kCorpusFolder, corpus);
-  const bool have_refs = !references.empty() && identify(references, refs);
+  const bool have_corpus = identify(root + kCorpusFolder, corpus, files);
+  const bool have_refs = !references.empty() && identify(references, refs, files);
   if (!have_corpus && !have_refs) return Status();
   std::vector<Fd> chain;
   std::vector<FileId> ids;
-  folders_up(fd, chain, ids);
+  folders_up(fd, files, chain, ids);
   auto refused = [&shown](const std::string& where) {
     return Status::Error(quoted_path(shown) + " lies inside " + where +
                          ", which the programs read; an output there would become one of "
@@ -141,7 +140,7 @@ Status check_outside_inputs(int fd, const std::string& shown, const std::string&
     // Folder k inside a cluster folder k + 1 of the corpus k + 2.
     if (have_corpus && k + 2 < chain.size() && ids[k + 2] == corpus) {
       for (const char* name : {kAnnotationFolder, kTextsFolder, kSummariesFolder}) {
-        if (id_at(chain[k + 1].get(), name) == ids[k]) {
+        if (id_at(chain[k + 1].get(), name, files) == ids[k]) {
           return refused("the " + quoted_path(name) + " folder of a cluster of the corpus");
         }
       }
@@ -153,22 +152,28 @@ Status check_outside_inputs(int fd, const std::string& shown, const std::string&
   return Status();
 }
 
-Status list_clusters(const std::string& root, std::vector<int32_t>& clusters) {
+Status list_clusters(const std::string& root, std::vector<int32_t>& clusters,
+                     const FileOps& files) {
   const std::string folder = root + kCorpusFolder;
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) {
+  std::vector<FolderEntry> entries;
+  if (list_folder_at(AT_FDCWD, folder.c_str(), files, entries) != 0) {
     return Status::Error(quoted_path(folder) +
                          ": cannot read the corpus folder: " + std::strerror(errno));
   }
   std::vector<int32_t> found;
-  while (dirent* entry = ::readdir(dir)) {
-    std::optional<int32_t> n = cluster_number(entry->d_name);
+  for (const FolderEntry& entry : entries) {
+    std::optional<int32_t> n = cluster_number(entry.name);
+    if (!n) continue;
+    const std::string annotation = annotation_path(root, *n);
     struct stat info;
-    if (n && ::stat(annotation_path(root, *n).c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-      found.push_back(*n);
+    if (files.stat(AT_FDCWD, annotation.c_str(), &info, 0) == 0) {
+      if (S_ISREG(info.st_mode)) found.push_back(*n);
+    } else if (is_machine_failure(errno)) {
+      // The file may well be there: a cluster left out would make a run
+      // that looks whole and is not.
+      return Status::Error(quoted_path(annotation) + ": " + std::strerror(errno));
     }
   }
-  ::closedir(dir);
   std::sort(found.begin(), found.end());
   clusters.insert(clusters.end(), found.begin(), found.end());
   return Status();

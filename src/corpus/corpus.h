@@ -15,6 +15,7 @@
 
 #include "base/diagnostics.h"
 #include "base/status.h"
+#include "files/files.h"
 
 namespace tessela {
 
@@ -63,8 +64,10 @@ std::string segmented_texts_folder(const std::string& root, int32_t cluster);
 // their annotation file (annotation_path), from low to high, appended to
 // clusters. A folder whose name is not C followed by a number of 32 bits
 // without leading zeros is no cluster. Fails, naming the folder, when it
-// cannot be read.
-Status list_clusters(const std::string& root, std::vector<int32_t>& clusters);
+// cannot be read whole, or the machine fails to tell whether a cluster's
+// annotation file is there (no descriptors left, an I/O error).
+Status list_clusters(const std::string& root, std::vector<int32_t>& clusters,
+                     const FileOps& files = system_files());
 
 // The clusters a run covers, in order: the listed ones when listed is not
 // empty, otherwise first to last (none when first > last).
@@ -78,7 +81,8 @@ int32_t run_cluster_at(int32_t first, const std::vector<int32_t>& listed, int64_
 // when references is not empty). Folders are compared by device and
 // inode, so no spelling of the path escapes the check.
 Status check_outside_inputs(int fd, const std::string& shown, const std::string& root,
-                            const std::string& references = "");
+                            const std::string& references = "",
+                            const FileOps& files = system_files());
 
 }  // namespace tessela
 

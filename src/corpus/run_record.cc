@@ -1,5 +1,6 @@
 #include "corpus/run_record.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -335,16 +336,19 @@ Status parse_run_record(std::string_view json, RunRecord& record) {
   return Status();
 }
 
-Status read_run_record(const std::string& folder, std::optional<RunRecord>& record) {
+Status read_run_record(const std::string& folder, std::optional<RunRecord>& record,
+                       const FileOps& files) {
   record.reset();
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   path += "/";
   path += kRunRecordFile;
   struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 && errno == ENOENT) return Status();
+  if (files.stat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+    return Status();
+  }
   std::string bytes;
-  if (Status s = read_file(path, kMaxRunRecordBytes, bytes); !s.ok()) {
+  if (Status s = read_file(path, kMaxRunRecordBytes, bytes, files); !s.ok()) {
     return s.context(quoted_path(path) + ": cannot read the run's record");
   }
   RunRecord read;

@@ -117,7 +117,8 @@ Status parse_run_record(std::string_view json, RunRecord& record);
 // made before records were written, or by hand). Fails, naming the file,
 // when it is there but cannot be read or parsed, and when the run is not
 // finished (naming the command that finishes it).
-Status read_run_record(const std::string& folder, std::optional<RunRecord>& record);
+Status read_run_record(const std::string& folder, std::optional<RunRecord>& record,
+                       const FileOps& files = system_files());
 
 // How b was made otherwise than a, but for its preferences (the operators),
 // its range and its label: "rate 0.25 against 0.3" and so on, in the order

@@ -1,10 +1,8 @@
 #include "files/output.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,10 +76,10 @@ struct Entry {
   uint64_t size = 0;
 };
 
-Status look_at(int folder, const std::string& name, Entry& entry) {
+Status look_at(const OutputFolder& folder, const std::string& name, Entry& entry) {
   struct stat info;
   entry = Entry();
-  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (folder.files().stat(folder.fd(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return Status();
     return Status::Error(reason());
   }
@@ -159,7 +157,9 @@ Status read_journal(const OutputFolder& folder, std::string& bytes) {
                                         : "cannot open it: " + reason());
   }
   struct stat info;
-  if (::fstat(fd.get(), &info) != 0) return Status::Error("cannot read it: " + reason());
+  if (folder.files().stat(fd.get(), "", &info, AT_EMPTY_PATH) != 0) {
+    return Status::Error("cannot read it: " + reason());
+  }
   if (!S_ISREG(info.st_mode)) return Status::Error("it is not a regular file");
   if (static_cast<uint64_t>(info.st_size) > kMaxJournalBytes) {
     return Status::Error("it has " + std::to_string(info.st_size) +
@@ -196,7 +196,7 @@ Status plan_replay(const OutputFolder& folder, const std::vector<JournalEntry>& 
     Planned p{&entries[k], {}, {}};
     for (auto [name, entry] : {std::pair{&entries[k].temporary, &p.temporary},
                                std::pair{&entries[k].final_name, &p.final_file}}) {
-      if (Status s = look_at(folder.fd(), *name, *entry); !s.ok()) {
+      if (Status s = look_at(folder, *name, *entry); !s.ok()) {
         return s.context("entry " + std::to_string(k + 1) + ": " + quoted_path(*name));
       }
       if (std::string why = unfit(*entry); !why.empty()) {
@@ -296,34 +296,25 @@ Status replay_journal(const OutputFolder& folder, Diagnostics& diagnostics) {
 }
 
 // The names a folder holds (but "." and ".."), read through its own
-// descriptor; false when it cannot be read.
-bool list_names(int folder, std::vector<std::string>& names) {
+// descriptor; false when it cannot be read whole.
+bool list_names(const OutputFolder& folder, std::vector<std::string>& names) {
   names.clear();
-  if (::lseek(folder, 0, SEEK_SET) != 0) return false;
-  alignas(8) char buffer[1 << 15];
-  for (;;) {
-    const long n = ::syscall(SYS_getdents64, folder, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    for (long at = 0; at < n;) {
-      const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
-      const std::string_view name = e->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-      at += e->d_reclen;
-    }
-  }
+  if (::lseek(folder.fd(), 0, SEEK_SET) != 0) return false;
+  std::vector<FolderEntry> entries;
+  if (list_folder(folder.fd(), folder.files(), entries) != 0) return false;
+  for (FolderEntry& e : entries) names.push_back(std::move(e.name));
+  return true;
 }
 
 // Removes the temporary files of this program's naming that a killed run
 // left: regular files and links only, never a folder.
 void remove_strays(const OutputFolder& folder) {
   std::vector<std::string> names;
-  if (!list_names(folder.fd(), names)) return;
+  if (!list_names(folder, names)) return;
   for (const std::string& name : names) {
     if (name[0] != '.' || !final_name_of(name)) continue;
     Entry entry;
-    if (look_at(folder.fd(), name, entry).ok() && (S_ISREG(entry.mode) || S_ISLNK(entry.mode))) {
+    if (look_at(folder, name, entry).ok() && (S_ISREG(entry.mode) || S_ISLNK(entry.mode))) {
       folder.files().unlink(folder.fd(), name.c_str(), 0);
     }
   }
@@ -334,7 +325,7 @@ void remove_strays(const OutputFolder& folder) {
 bool remove_others(const OutputFolder& folder, const std::vector<std::string>& kept,
                    const std::function<bool(std::string_view)>& ours, Diagnostics& diagnostics) {
   std::vector<std::string> names;
-  if (!list_names(folder.fd(), names)) {
+  if (!list_names(folder, names)) {
     diagnostics.error("cannot read " + shown_folder(folder) + " to remove the files of an " +
                       "earlier run: " + reason());
     return false;
@@ -343,7 +334,7 @@ bool remove_others(const OutputFolder& folder, const std::vector<std::string>& k
   for (const std::string& name : names) {
     if (!ours(name) || std::find(kept.begin(), kept.end(), name) != kept.end()) continue;
     Entry entry;
-    if (!look_at(folder.fd(), name, entry).ok() || !(S_ISREG(entry.mode) || S_ISLNK(entry.mode))) {
+    if (!look_at(folder, name, entry).ok() || !(S_ISREG(entry.mode) || S_ISLNK(entry.mode))) {
       continue;
     }
     if (folder.files().unlink(folder.fd(), name.c_str(), 0) != 0 && errno != ENOENT) {
@@ -398,7 +389,7 @@ Status open_folder(int parent, const std::string& name, bool follow, const FileO
   // A link gives ELOOP, or ENOTDIR with O_DIRECTORY; one that was swapped
   // back for a folder since is a link all the same.
   if (!follow && (error == ELOOP || error == ENOTDIR) &&
-      ::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      files.stat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
       (S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode))) {
     return Status::Error("it is a symbolic link");
   }
@@ -490,7 +481,7 @@ Status OutputFolder::open_child(const OutputFolder& parent, const std::string& n
 
 Status OutputFolder::adopt(Fd fd, std::string prefix, const FileOps& files, OutputFolder& folder) {
   struct stat info;
-  if (::fstat(fd.get(), &info) != 0) {
+  if (files.stat(fd.get(), "", &info, AT_EMPTY_PATH) != 0) {
     return Status::Error("cannot open " + quoted_path(prefix.empty() ? "." : prefix) + ": " +
                          reason());
   }
@@ -502,7 +493,7 @@ Status OutputFolder::adopt(Fd fd, std::string prefix, const FileOps& files, Outp
 
 FileId OutputFolder::id() const {
   struct stat info;
-  if (::fstat(fd(), &info) != 0) return FileId{};
+  if (files_->stat(fd(), "", &info, AT_EMPTY_PATH) != 0) return FileId{};
   return FileId{info.st_dev, info.st_ino};
 }
 
@@ -515,8 +506,8 @@ std::string shown_name(const std::string& prefix) {
 
 // The folders above the one open at fd, nearest first, each open (to be
 // locked) with the path messages name it by; as far up as they open.
-void open_folders_above(int fd, const std::string& path, std::vector<Fd>& above,
-                        std::vector<std::string>& names) {
+void open_folders_above(int fd, const std::string& path, const FileOps& files,
+                        std::vector<Fd>& above, std::vector<std::string>& names) {
   std::error_code error;
   std::filesystem::path at = std::filesystem::absolute(path.empty() ? "." : path, error);
   if (error) return;
@@ -524,11 +515,11 @@ void open_folders_above(int fd, const std::string& path, std::vector<Fd>& above,
   if (at.has_filename() == false && at.has_parent_path()) at = at.parent_path();
   int from = fd;
   struct stat before;
-  if (::fstat(fd, &before) != 0) return;
+  if (files.stat(fd, "", &before, AT_EMPTY_PATH) != 0) return;
   while (at.has_parent_path() && at.parent_path() != at) {
-    Fd up(::openat(from, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd up(files.open(from, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
     struct stat info;
-    if (!up.valid() || ::fstat(up.get(), &info) != 0) return;
+    if (!up.valid() || files.stat(up.get(), "", &info, AT_EMPTY_PATH) != 0) return;
     if (info.st_dev == before.st_dev && info.st_ino == before.st_ino) return;  // the root
     at = at.parent_path();
     names.push_back(at.string());
@@ -558,7 +549,7 @@ Status OutputFolder::lock_with_parents(const std::string& path) {
   // Each folder above is held shared: runs into two folders side by side
   // go on together, while one into a folder above waits for both.
   std::vector<std::string> names;
-  open_folders_above(fd(), path, above_, names);
+  open_folders_above(fd(), path, *files_, above_, names);
   for (size_t k = 0; k < above_.size(); ++k) {
     if (::flock(above_[k].get(), LOCK_SH | LOCK_NB) == 0) continue;
     if (errno == EWOULDBLOCK) {
@@ -574,7 +565,7 @@ Status OutputFolder::recover(Diagnostics& diagnostics) const {
   // A folder this run made holds nothing of an earlier one.
   if (fresh_) return Status();
   Entry journal;
-  if (Status s = look_at(fd(), kJournalName, journal); !s.ok()) {
+  if (Status s = look_at(*this, kJournalName, journal); !s.ok()) {
     return refused_journal(*this, s.context("cannot look at it"));
   }
   if (journal.exists) {
@@ -652,7 +643,7 @@ bool check_names(const std::vector<std::string>& paths, const OutputFolder& fold
       why = "it is not a file name of " + shown_folder(folder);
     } else {
       Entry entry;
-      Status s = look_at(folder.fd(), *name, entry);
+      Status s = look_at(folder, *name, entry);
       why = s.ok() ? unfit(entry) : s.message();
     }
     if (!why.empty()) {
@@ -809,7 +800,7 @@ Status PendingFile::create(const OutputFolder& folder, const std::string& name, 
                          shown_folder(folder));
   }
   Entry entry;
-  Status s = look_at(folder.fd(), name, entry);
+  Status s = look_at(folder, name, entry);
   const std::string why = s.ok() ? unfit(entry) : s.message();
   if (!why.empty()) return Status::Error("cannot create " + shown + ": " + why);
   Fd fd(create_new(folder, temporary_name(name)));
@@ -839,7 +830,7 @@ Status PendingFile::commit(std::string_view content, const CommitOptions& option
 }
 
 bool folder_names(const OutputFolder& folder, std::vector<std::string>& names) {
-  return list_names(folder.fd(), names);
+  return list_names(folder, names);
 }
 
 bool remove_files_of_ours(const OutputFolder& folder,
@@ -848,18 +839,18 @@ bool remove_files_of_ours(const OutputFolder& folder,
   return remove_others(folder, {}, ours, diagnostics);
 }
 
-Status check_finished(const std::string& folder) {
+Status check_finished(const std::string& folder, const FileOps& files) {
   const std::string journal = prefix_of(folder) + kJournalName;
   struct stat info;
-  if (::lstat(journal.c_str(), &info) != 0) return Status();
+  if (files.stat(AT_FDCWD, journal.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return Status();
   return Status::Error(quoted_path(journal) +
                        ": the run that wrote this folder was interrupted before its files were " +
                        "all in place; run tessela-batch on it again first");
 }
 
-bool identify(const std::string& path, FileId& id) {
+bool identify(const std::string& path, FileId& id, const FileOps& files) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0) return false;
+  if (files.stat(AT_FDCWD, path.c_str(), &info, 0) != 0) return false;
   id = FileId{info.st_dev, info.st_ino};
   return true;
 }

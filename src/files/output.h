@@ -265,11 +265,11 @@ bool remove_files_of_ours(const OutputFolder& folder,
 // was interrupted before its files were all in place, and what the folder
 // holds may be part old, part new. Fails, naming the journal, when one
 // does; a folder that cannot be looked into is no failure here.
-Status check_finished(const std::string& folder);
+Status check_finished(const std::string& folder, const FileOps& files = system_files());
 
 // The identity of the file at path, following links; false when there is
 // none.
-bool identify(const std::string& path, FileId& id);
+bool identify(const std::string& path, FileId& id, const FileOps& files = system_files());
 
 // One move a journal lists: the temporary file, its final name (both in
 // the journal's folder) and the size written.

@@ -35,7 +35,9 @@ Status open_regular(int folder, const char* name, const FileOps& files, Fd& fd, 
   fd = Fd(files.open(folder, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
   if (!fd.valid()) return errno_status(StatusCode::kCannotOpen);
   struct stat info;
-  if (::fstat(fd.get(), &info) != 0) return errno_status(StatusCode::kCannotOpen);
+  if (files.stat(fd.get(), "", &info, AT_EMPTY_PATH) != 0) {
+    return errno_status(StatusCode::kCannotOpen);
+  }
   if (!S_ISREG(info.st_mode)) return Status::Error(StatusCode::kCannotOpen, "not a regular file");
   size = static_cast<uint64_t>(info.st_size);
   return Status();
@@ -70,8 +72,8 @@ Status read_opened(const Fd& fd, std::optional<uint64_t> measured, uint64_t max_
       if (have >= cap) {
         struct stat info;
         // Measured now, so that the message gives its size.
-        const bool size_now =
-            !measured && ::fstat(fd.get(), &info) == 0 && uint64_t(info.st_size) > have;
+        const bool size_now = !measured && files.stat(fd.get(), "", &info, AT_EMPTY_PATH) == 0 &&
+                              uint64_t(info.st_size) > have;
         return too_large(size_now ? uint64_t(info.st_size) : have, max_bytes);
       }
       bytes.resize(static_cast<size_t>(std::min<uint64_t>(cap, uint64_t{bytes.size()} * 2)));
@@ -128,20 +130,18 @@ std::string_view TextLines::line(size_t k) const {
   return std::string_view(bytes_).substr(lines_[k].start, lines_[k].length);
 }
 
-Status read_first_line(const std::string& path, uint64_t max_bytes, std::string& line,
-                       bool& opened) {
+Status read_first_line(const std::string& path, uint64_t max_bytes, std::string& line, bool& opened,
+                       const FileOps& files) {
   line.clear();
   opened = false;
   Fd fd;
   uint64_t size = 0;
-  if (Status s = open_regular(AT_FDCWD, path.c_str(), system_files(), fd, size); !s.ok()) {
-    return s;
-  }
+  if (Status s = open_regular(AT_FDCWD, path.c_str(), files, fd, size); !s.ok()) return s;
   opened = true;
   char buffer[4096];
   bool ended = false;
   while (!ended) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    ssize_t n = files.read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno_status(StatusCode::kCannotRead);
@@ -166,23 +166,25 @@ void append_line(std::string& content, std::string_view line) {
   content += "\r\n";
 }
 
-Status list_visible_files(const std::string& folder, std::vector<std::string>& paths) {
+Status list_visible_files(const std::string& folder, std::vector<std::string>& paths,
+                          const FileOps& files) {
   paths.clear();
-  DIR* dir = ::opendir(folder.c_str());
-  if (dir == nullptr) return errno_status(StatusCode::kCannotOpen);
-  while (dirent* entry = ::readdir(dir)) {
-    if (entry->d_name[0] == '.') continue;
-    std::string path = folder + entry->d_name;
+  std::vector<FolderEntry> entries;
+  if (list_folder_at(AT_FDCWD, folder.c_str(), files, entries) != 0) {
+    return errno_status(StatusCode::kCannotOpen);
+  }
+  for (const FolderEntry& entry : entries) {
+    if (entry.name[0] == '.') continue;
+    std::string path = folder + entry.name;
     // The entry's type saves a stat() where the file system gives it; a
     // link is followed to what it names.
-    bool regular = entry->d_type == DT_REG;
-    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+    bool regular = entry.type == DT_REG;
+    if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
       struct stat info;
-      regular = ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+      regular = files.stat(AT_FDCWD, path.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
     }
     if (regular) paths.push_back(path);
   }
-  ::closedir(dir);
   std::sort(paths.begin(), paths.end());
   return Status();
 }
@@ -191,27 +193,21 @@ namespace {
 
 // The visible names of the open folder fd that are regular files (a link
 // followed to what it names), in name order, each with whether the listing
-// itself said so; from getdents64 itself: opendir would measure the folder
-// first, a call that tells nothing here.
-Status visible_regular_names(int fd, std::vector<std::pair<std::string, bool>>& names) {
-  alignas(dirent64) char buffer[32768];
-  for (;;) {
-    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno_status(StatusCode::kCannotRead);
-    if (n == 0) break;
-    for (ssize_t at = 0; at < n;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      if (entry->d_name[0] == '.') continue;
-      const bool listed_regular = entry->d_type == DT_REG;
-      bool regular = listed_regular;
-      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-        struct stat info;
-        regular = ::fstatat(fd, entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
-      }
-      if (regular) names.emplace_back(entry->d_name, listed_regular);
+// itself said so; listed from the descriptor itself: opendir would measure
+// the folder first, a call that tells nothing here.
+Status visible_regular_names(int fd, const FileOps& files,
+                             std::vector<std::pair<std::string, bool>>& names) {
+  std::vector<FolderEntry> entries;
+  if (list_folder(fd, files, entries) != 0) return errno_status(StatusCode::kCannotRead);
+  for (FolderEntry& entry : entries) {
+    if (entry.name[0] == '.') continue;
+    const bool listed_regular = entry.type == DT_REG;
+    bool regular = listed_regular;
+    if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
+      struct stat info;
+      regular = files.stat(fd, entry.name.c_str(), &info, 0) == 0 && S_ISREG(info.st_mode);
     }
+    if (regular) names.emplace_back(std::move(entry.name), listed_regular);
   }
   std::sort(names.begin(), names.end());
   return Status();
@@ -245,7 +241,7 @@ Status read_visible_files(const std::string& folder, uint64_t max_bytes,
   Fd fd(ops.open(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!fd.valid()) return errno_status(StatusCode::kCannotOpen);
   std::vector<std::pair<std::string, bool>> names;
-  if (Status s = visible_regular_names(fd.get(), names); !s.ok()) return s;
+  if (Status s = visible_regular_names(fd.get(), ops, names); !s.ok()) return s;
   files.reserve(names.size());
   for (const auto& [name, listed_regular] : names) {
     FolderFile& f = files.emplace_back();

@@ -64,13 +64,15 @@ class TextLines {
 // The first line of a file, reading no further than its first LF and no
 // more than max_bytes: a file whose first line is longer is refused. opened
 // tells a file that could not be read at all from one that was refused.
-Status read_first_line(const std::string& path, uint64_t max_bytes, std::string& line,
-                       bool& opened);
+Status read_first_line(const std::string& path, uint64_t max_bytes, std::string& line, bool& opened,
+                       const FileOps& files = system_files());
 
 // The paths of the regular files in folder (which ends with '/') but the
 // hidden ones (an editor's backup, a desktop's index file), in name order.
-// Fails with the reason alone when the folder cannot be read.
-Status list_visible_files(const std::string& folder, std::vector<std::string>& paths);
+// Fails with the reason alone when the folder cannot be read, or cannot be
+// read whole (paths are then empty).
+Status list_visible_files(const std::string& folder, std::vector<std::string>& paths,
+                          const FileOps& files = system_files());
 
 // A file of a folder read whole, or why it could not be, with the digest
 // of what was read.

@@ -1,7 +1,12 @@
 #include "operators/check.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -98,8 +103,7 @@ void idle_operators(const std::string& path, const OperatorList& list,
     const Status s = check_chosen_operator(list, report, op->name)
                          .followed_by("a run that chooses it stops before any work");
     if (s.ok()) continue;
-    problems.push_back(
-        {path, s.line().value_or(op->line), Severity::kWarning, cp1252_to_utf8(s.detail())});
+    problems.push_back({path, s.line().value_or(op->line), Severity::kWarning, s.detail()});
   }
 }
 
@@ -146,30 +150,29 @@ class TypeCollector {
 };
 
 // The cluster numbers of the folders "C<N>" in folder, in order; nullopt
-// with the reason when the folder cannot be listed.
-std::optional<std::vector<int32_t>> cluster_numbers(const std::string& folder,
+// with the reason when the folder cannot be listed whole.
+std::optional<std::vector<int32_t>> cluster_numbers(const std::string& folder, const FileOps& files,
                                                     std::string& reason) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  if (error) {
-    reason = error.message();
+  std::vector<FolderEntry> entries;
+  if (list_folder_at(AT_FDCWD, folder.c_str(), files, entries) != 0) {
+    reason = std::strerror(errno);
     return std::nullopt;
   }
   std::vector<int32_t> numbers;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    const std::string name = it->path().filename().string();
+  for (const FolderEntry& entry : entries) {
+    const std::string& name = entry.name;
     if (name.size() < 2 || name[0] != 'C') continue;
     std::optional<int32_t> n = parse_int32(name.substr(1));
     // "C01" or "C+1" is not the folder of any cluster the system opens.
     if (!n || "C" + std::to_string(*n) != name) continue;
-    std::error_code ignored;
-    if (!it->is_directory(ignored)) continue;
-    numbers.push_back(*n);
-  }
-  if (error) {
-    reason = error.message();
-    return std::nullopt;
+    // A link is followed to what it names.
+    bool folder_entry = entry.type == DT_DIR;
+    if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
+      struct stat info;
+      folder_entry =
+          files.stat(AT_FDCWD, (folder + name).c_str(), &info, 0) == 0 && S_ISDIR(info.st_mode);
+    }
+    if (folder_entry) numbers.push_back(*n);
   }
   std::sort(numbers.begin(), numbers.end());
   return numbers;
@@ -289,11 +292,12 @@ int CheckReport::errors() const {
   }));
 }
 
-Status read_corpus_relation_types(const std::string& root, CorpusRelationTypes& corpus) {
+Status read_corpus_relation_types(const std::string& root, CorpusRelationTypes& corpus,
+                                  const FileOps& files) {
   corpus = CorpusRelationTypes();
   const std::string folder = root + kCorpusFolder + "/";
   std::string reason;
-  std::optional<std::vector<int32_t>> clusters = cluster_numbers(folder, reason);
+  std::optional<std::vector<int32_t>> clusters = cluster_numbers(folder, files, reason);
   if (!clusters) {
     return Status::Error(StatusCode::kCannotOpen,
                          "cannot list the corpus folder " + quoted_path(folder) + ": " + reason);
@@ -329,7 +333,7 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
   }
   std::vector<CheckProblem> problems;
   for (const OperatorFinding& f : report.findings) {
-    problems.push_back({path, f.line, f.severity, cp1252_to_utf8(f.text)});
+    problems.push_back({path, f.line, f.severity, f.text});
   }
   check_list(path, list, loaded, report.document_line, problems);
   idle_operators(path, list, report, problems);
@@ -344,13 +348,14 @@ CheckReport check_operator_file(const std::string& path, const CheckOptions& opt
 }
 
 std::string format_problem(const CheckProblem& problem) {
-  std::string line = control_escaped(problem.file);
+  std::string line = problem.file;
   if (problem.line > 0) line += ":" + std::to_string(problem.line);
   line += ": ";
   line += severity_label(problem.severity);
   line += ": ";
-  line += control_escaped(problem.text);
-  return line;
+  line += problem.text;
+  // Escaped as every message of every program is, once, as it is printed.
+  return escaped_message(line);
 }
 
 std::string format_corpus_pairs(const CorpusPairs& pairs) {

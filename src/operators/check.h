@@ -23,6 +23,7 @@
 
 #include "base/diagnostics.h"
 #include "base/status.h"
+#include "files/files.h"
 
 namespace tessela {
 
@@ -96,7 +97,8 @@ struct CorpusRelationTypes {
 };
 // Fails, naming the folder, when root + "Lumenar 3.0/" cannot be listed or
 // holds no cluster folder: there is then no corpus to check against.
-Status read_corpus_relation_types(const std::string& root, CorpusRelationTypes& corpus);
+Status read_corpus_relation_types(const std::string& root, CorpusRelationTypes& corpus,
+                                  const FileOps& files = system_files());
 
 struct CheckOptions {
   // Also compare the relation names of the conditions with the TYPE values
@@ -111,7 +113,8 @@ struct CheckOptions {
 CheckReport check_operator_file(const std::string& path, const CheckOptions& options = {});
 
 // "FILE:LINE: warning: text", or "FILE: error: text" for the file as a
-// whole; control characters written out ("\n", "\x1B").
+// whole, escaped as every message is (escaped_message: control bytes and
+// bytes that are not UTF-8 as "\x1B").
 std::string format_problem(const CheckProblem& problem);
 // "Contexto: 2 rules, in the menu": the name in UTF-8, its control
 // characters written out.

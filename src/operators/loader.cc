@@ -344,7 +344,7 @@ class Builder {
   }
 
   void on_problem(long line, std::string_view message) {
-    note(line, Severity::kWarning, true, utf8_to_cp1252(message));
+    tell(line, Severity::kWarning, true, std::string(message));
   }
 
   // The file broke off: no later word reaches the rule last closed.
@@ -783,8 +783,13 @@ class Builder {
     note(line, Severity::kError, true, text);
   }
 
-  void note(long line, Severity severity, bool in_runs, std::string text) {
-    report_.findings.push_back({line, severity, std::move(text), in_runs});
+  // text as the loader composes it, of the file's words in Windows-1252;
+  // the finding keeps it in UTF-8, as every message is kept until printed.
+  void note(long line, Severity severity, bool in_runs, std::string_view text) {
+    tell(line, severity, in_runs, cp1252_to_utf8(text));
+  }
+  void tell(long line, Severity severity, bool in_runs, std::string utf8) {
+    report_.findings.push_back({line, severity, std::move(utf8), in_runs});
   }
 
   OperatorList& list_;
@@ -857,8 +862,7 @@ Status load_operators(const std::string& path, const std::string_view* bytes, Op
   if (!s.ok() && s.line() && is_encoding_failure(s.what())) s = encoding_failure(s, path);
   if (!s.ok()) {
     // The checker lists the failure among the findings, at its line.
-    held_report.findings.push_back(
-        {s.line().value_or(0), Severity::kError, utf8_to_cp1252(s.what()), false});
+    held_report.findings.push_back({s.line().value_or(0), Severity::kError, s.what(), false});
   }
   list.insert(list.end(), held.begin(), held.end());
   report.findings.insert(report.findings.end(), held_report.findings.begin(),
@@ -898,7 +902,7 @@ void tell_run(const std::string& path, const std::vector<OperatorFinding>& findi
               Diagnostics& diagnostics) {
   for (const OperatorFinding& f : findings) {
     if (f.in_runs) {
-      diagnostics.warn_once({path, f.line}, printable(f.text));
+      diagnostics.warn_once({path, f.line}, f.text);
     }
   }
 }
@@ -940,9 +944,10 @@ Status check_chosen_operator(const OperatorList& list, const OperatorFileReport&
            " " + i.why;
   }
   if (why.empty()) why = ": it has none";
-  return Status::ErrorAt(StatusCode::kFailed, first->line,
-                         "operator " + in_quotes(first->name) + " has no rule that can run" + why +
-                             "; a run with it would give the general summary");
+  return Status::ErrorAt(
+      StatusCode::kFailed, first->line,
+      cp1252_to_utf8("operator " + in_quotes(first->name) + " has no rule that can run" + why +
+                     "; a run with it would give the general summary"));
 }
 
 Status OperatorLoader(OperatorList& operators, Diagnostics& diagnostics) {
@@ -963,7 +968,7 @@ Status OperatorFileSnapshot::read(const std::string& path, uint64_t max_bytes,
         Status::Error(
             code, (code == StatusCode::kCannotOpen ? "cannot open: " : "cannot read: ") + s.what())
             .in_file(path);
-    report_.findings.push_back({0, Severity::kError, utf8_to_cp1252(status_.what()), false});
+    report_.findings.push_back({0, Severity::kError, status_.what(), false});
     return status_;
   }
   status_ = load_operator_text(path, bytes_, operators_, report_);

@@ -51,7 +51,7 @@ inline constexpr char kOperatorFile[] = "operatorsv.xml";
 struct OperatorFinding {
   long line = 0;
   Severity severity = Severity::kWarning;
-  std::string text;
+  std::string text;  // UTF-8
   // Told to every run (through its diagnostics), not only to the checker.
   bool in_runs = false;
 };

@@ -124,7 +124,7 @@ std::pair<uint64_t, uint64_t> key_of(const FileId& id) {
 // The input folders, and the paths that links among them point at where
 // nothing is yet (a folder the run would make there would become one).
 void input_folders(const std::string& root, int32_t first, int32_t last,
-                   const std::vector<int32_t>& listed, InputFolders& inputs,
+                   const std::vector<int32_t>& listed, const FileOps& files, InputFolders& inputs,
                    std::map<std::string, std::string>& dangling) {
   const int64_t count = run_cluster_count(first, last, listed);
   for (int64_t i = 0; i < count; ++i) {
@@ -133,9 +133,10 @@ void input_folders(const std::string& root, int32_t first, int32_t last,
       const std::string path = cluster + "/" + input;
       FileId id;
       struct stat info;
-      if (identify(path, id)) {
+      if (identify(path, id, files)) {
         inputs.emplace(key_of(id), path);
-      } else if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+      } else if (files.stat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                 S_ISLNK(info.st_mode)) {
         namespace fs = std::filesystem;
         std::error_code error;
         fs::path target = fs::read_symlink(path, error);
@@ -476,9 +477,9 @@ bool run_range(const Setup& setup, int32_t first, int32_t last, int jobs, Diagno
 
 // The longest leading part of path that names something already there
 // ("" for the working folder).
-std::string existing_part(std::string path) {
+std::string existing_part(std::string path, const FileOps& files) {
   struct stat info;
-  while (!path.empty() && ::lstat(path.c_str(), &info) != 0) {
+  while (!path.empty() && files.stat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     const size_t slash = path.find_last_of('/');
     path = slash == std::string::npos ? "" : slash == 0 ? "/" : path.substr(0, slash);
   }
@@ -505,12 +506,14 @@ Status open_folders(const Setup& setup, Diagnostics& diagnostics, OutputFolder& 
     // Checked at the nearest folder that is there, so that none is made
     // among the inputs.
     OutputFolder existing;
-    if (Status s = OutputFolder::open_owned(existing_part(options.output), false, *options.files,
-                                            existing);
+    if (Status s = OutputFolder::open_owned(existing_part(options.output, *options.files), false,
+                                            *options.files, existing);
         !s.ok()) {
       return s;
     }
-    if (Status s = check_outside_inputs(existing.fd(), options.output, setup.root); !s.ok()) {
+    if (Status s =
+            check_outside_inputs(existing.fd(), options.output, setup.root, "", *options.files);
+        !s.ok()) {
       return s.context("--output");
     }
     if (Status s = OutputFolder::open_owned(options.output, true, *options.files, top); !s.ok()) {
@@ -609,7 +612,8 @@ bool GraphLoader(int32_t NC1, int32_t NC2, float TC, std::vector<std::string> OP
   const bool output_run = !run.options.output.empty();
   setup.output_fresh = output_run && top.fresh();
   if (!setup.output_fresh) {
-    input_folders(setup.root, NC1, NC2, run.options.clusters, setup.inputs, setup.dangling);
+    input_folders(setup.root, NC1, NC2, run.options.clusters, *run.options.files, setup.inputs,
+                  setup.dangling);
     if (Status s = check_not_an_input(setup.inputs, top); !s.ok()) {
       diagnostics.error(s.followed_by("no cluster is processed"));
       return false;

@@ -10,6 +10,7 @@
 #include "base/strings.h"
 #include "corpus/annotation.h"
 #include "explain/dot.h"
+#include "report/assets.h"
 #include "report/charts.h"
 #include "report/markup.h"
 
@@ -268,21 +269,7 @@ std::string arcs_drawing(const ArcGraph& graph, size_t systems, std::string_view
 }
 
 std::string arcs_style() {
-  std::string out =
-      "svg.arcs { display: block; max-width: 100%; height: auto; }\n"
-      ".arcs text { font: 12px system-ui, \"DejaVu Sans\", sans-serif; fill: #1d1d1f; }\n"
-      ".arcs .band { fill: #f7f8fa; }\n"
-      ".arcs .document:nth-of-type(even) .band { fill: #eef1f6; }\n"
-      ".arcs .doc { font-weight: 600; fill: #444; }\n"
-      ".arcs .boxes { fill: #fff; stroke: #8a919c; }\n"
-      ".arcs text.node { font: 600 11px ui-monospace, \"DejaVu Sans Mono\", monospace; "
-      "text-anchor: middle; }\n"
-      ".arcs text.node:target { fill: #b3261e; text-decoration: underline; }\n"
-      ".arcs .track { fill: #e3e6eb; }\n"
-      ".arcs .removed { fill: none; stroke-width: 2; }\n"
-      ".arcs .rel path { fill: none; stroke-width: 1.4; stroke-opacity: 0.85; }\n"
-      ".arcs .rel path.head { stroke: none; }\n"
-      ".arcs .rel:hover path { stroke-width: 3; stroke-opacity: 1; }\n";
+  std::string out(arcs_fixed_style());
   for (size_t i = 0; i <= kCountedRelationTypes.size(); ++i) {
     const bool other = i == kCountedRelationTypes.size();
     const std::string cls = other ? "tx" : "t" + std::to_string(i);

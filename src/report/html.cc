@@ -11,6 +11,7 @@
 #include "base/strings.h"
 #include "explain/dot.h"
 #include "report/arcs.h"
+#include "report/assets.h"
 #include "report/charts.h"
 #include "report/markup.h"
 #include "report/overview.h"
@@ -19,209 +20,6 @@
 namespace tessela {
 
 namespace {
-
-constexpr char kStyle[] = R"css(
-:root { color-scheme: light; }
-body { margin: 0; background: #f4f5f7; color: #1d1d1f;
-  font: 15px/1.45 system-ui, -apple-system, "Segoe UI", "DejaVu Sans", sans-serif; }
-header, nav, main { max-width: 1360px; margin: 0 auto; padding: 0 20px; box-sizing: border-box; }
-header h1 { margin: 18px 0 4px; font-size: 26px; }
-.meta { margin: 2px 0; color: #555; }
-nav { margin-top: 10px; }
-nav a { display: inline-block; margin: 0 6px 4px 0; padding: 2px 9px; border-radius: 12px;
-  background: #fff; border: 1px solid #ccd; color: #1f4e9c; text-decoration: none; }
-section, details.cluster { background: #fff; border: 1px solid #dcdde1; border-radius: 8px;
-  margin: 18px 0; padding: 4px 20px 18px; }
-details.cluster { margin: 10px 0; padding: 0 20px; }
-details.cluster[open] { padding-bottom: 18px; }
-details.cluster > summary { cursor: pointer; padding: 10px 0; font-size: 17px; }
-details.cluster > summary .gist { color: #555; font-size: 14px; margin-left: 8px; }
-.cluster-body { scroll-margin-top: 3em; }
-h2 { font-size: 21px; margin: 14px 0 8px; }
-h3 { font-size: 17px; margin: 20px 0 8px; border-bottom: 1px solid #e6e6e6; padding-bottom: 3px; }
-h4 { font-size: 15px; margin: 6px 0; }
-h4 .words { font-weight: normal; color: #555; font-size: 13px; margin-left: 6px; }
-code { font: 13px ui-monospace, "DejaVu Sans Mono", monospace; }
-code.command { color: #444; overflow-wrap: anywhere; }
-.signature code { background: #f3f4f6; padding: 2px 6px; border-radius: 4px;
-  overflow-wrap: anywhere; user-select: all; }
-.hint { color: #666; font-size: 13px; }
-.badge { font-size: 12px; font-weight: normal; color: #fff; background: #c62828;
-  padding: 2px 8px; border-radius: 10px; vertical-align: 2px; margin-left: 6px; }
-.problems { border-left: 4px solid #c62828; background: #fdecea; padding: 6px 12px;
-  margin: 8px 0; }
-.problems ul { margin: 0; padding-left: 18px; }
-.problems li { overflow-wrap: anywhere; }
-.problems .warning, .problems .note { color: #6b4e00; }
-.missing { color: #6b4e00; background: #fff7e0; padding: 6px 10px; border-radius: 4px; }
-.swatch { display: inline-block; width: 12px; height: 12px; border-radius: 2px;
-  vertical-align: -1px; margin-right: 6px; }
-.key { display: inline-block; width: 18px; height: 3px; vertical-align: 4px; margin-right: 5px; }
-figure { margin: 8px 0; }
-figcaption { color: #444; font-size: 14px; margin-bottom: 6px; }
-ul.legend { list-style: none; padding: 0; margin: 4px 0 8px; font-size: 13px; }
-ul.legend li { display: inline-block; margin: 0 14px 2px 0; white-space: nowrap; }
-.graph-box { border: 1px solid #e4e4e4; border-radius: 4px; overflow: hidden; }
-.graph-box > svg { display: block; max-width: 100%; height: auto; }
-.full-size { margin: 0 4px 6px 0; vertical-align: -2px; }
-.full-size + label { font-size: 13px; color: #1f4e9c; cursor: pointer; }
-.full-size:checked ~ .graph-box { overflow-x: auto; }
-.full-size:checked ~ .graph-box > svg { max-width: none; }
-.summaries { display: grid; grid-template-columns: minmax(280px, 2fr) 5fr; gap: 12px 28px;
-  align-items: start; }
-.summaries > * { min-width: 0; }
-.human { position: sticky; top: 0; max-height: 100vh; overflow-y: auto; background: #fbfaf5;
-  border: 1px solid #ebe6d3; border-radius: 6px; padding: 4px 12px 8px; box-sizing: border-box; }
-.human p { margin: 0 0 6px; font-size: 14px; }
-.human h5 { margin: 8px 0 4px; font-size: 13px; color: #555; overflow-wrap: anywhere; }
-.runs { display: grid; grid-template-columns: repeat(auto-fill, minmax(380px, 1fr));
-  gap: 12px 28px; align-items: start; }
-.runs > * { min-width: 0; }
-.chart-box { overflow-x: auto; }
-.side-by-side { display: flex; flex-wrap: wrap; gap: 12px 28px; align-items: flex-start; }
-.side-by-side table th, .side-by-side table td { padding: 3px 8px; }
-.side-by-side > figure { margin-top: 0; display: table; }
-.side-by-side > figure > figcaption { display: table-caption; caption-side: bottom; }
-ol.summary { padding-left: 0; list-style: none; margin: 0; }
-ol.summary > li { margin: 0 0 10px; padding: 4px 6px; border-radius: 4px; }
-ol.summary > li:target { background: #fff3c4; }
-a.sentence, span.sentence { font: 600 12px/1 ui-monospace, "DejaVu Sans Mono", monospace; color: #1f4e9c;
-  background: #eaf0fb; padding: 2px 5px; border-radius: 3px; text-decoration: none;
-  margin-right: 6px; }
-ul.notes { list-style: none; padding: 0; margin: 3px 0 0; font-size: 13px; }
-ul.notes li { display: inline-block; margin-right: 12px; }
-ul.notes a { font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
-table { border-collapse: collapse; font-variant-numeric: tabular-nums; margin: 6px 0; }
-th, td { padding: 3px 10px; border-bottom: 1px solid #e6e6e6; text-align: right; }
-th { background: #f3f4f6; font-weight: 600; }
-th[scope=row], td.text { text-align: left; font-weight: normal; background: none; }
-th.text { text-align: left; }
-th.group { text-align: center; border-left: 1px solid #d6d6d6; }
-td.first-of-group, th.first-of-group { border-left: 1px solid #d6d6d6; }
-table.rouge tbody td:nth-child(3n+2) { border-left: 1px solid #d6d6d6; }
-td.made { max-width: 900px; font-size: 14px; }
-table.sortable thead th { cursor: pointer; }
-table.sortable thead th[aria-sort=ascending]::after { content: " \25B2"; font-size: 10px; }
-table.sortable thead th[aria-sort=descending]::after { content: " \25BC"; font-size: 10px; }
-table.per-cluster tfoot th, table.per-cluster tfoot td { font-weight: 600;
-  border-top: 2px solid #d6d6d6; }
-td.best { background: #e3f4e8; font-weight: 600; }
-td.best::after { content: " \2605"; color: #1b7a3e; font-size: 11px; }
-td.ceiling { color: #666; font-style: italic; border-left: 2px solid #d6d6d6; }
-td.none { color: #999; }
-.measure-tabs > input { margin: 0 2px 0 0; vertical-align: -2px; }
-.measure-tabs > label { margin-right: 14px; cursor: pointer; }
-.measure-tabs > .f-table { display: none; }
-.measure-tabs > .f-table:first-of-type:last-of-type { display: block; }
-#f-rouge1:checked ~ #f-table-rouge1, #f-rouge2:checked ~ #f-table-rouge2,
-#f-rougeL:checked ~ #f-table-rougeL, #f-rougeLsum:checked ~ #f-table-rougeLsum,
-#f-rougeSU4:checked ~ #f-table-rougeSU4 { display: block; }
-.print-only { display: none; }
-table.ranks td.taken { font-weight: 700; background: #e8eefb; }
-table.ranks td.removed { color: #888; text-decoration: line-through; }
-table.ranks td.up { color: #1b7a3e; }
-table.ranks td.down { color: #b3261e; }
-table.ranks a { font-family: ui-monospace, "DejaVu Sans Mono", monospace; }
-.better { color: #1b7a3e; }
-.worse { color: #b3261e; }
-.tools { margin: 6px 0; }
-.tools button { font: inherit; font-size: 13px; margin-right: 6px; }
-@media print {
-  body { background: #fff; font-size: 11pt; }
-  header, nav, main { max-width: none; padding: 0; }
-  nav, .tools, .full-size, .full-size + label, .measure-tabs > input,
-  .measure-tabs > label { display: none; }
-  section, details.cluster { border: none; padding: 0; margin: 0 0 12pt; }
-  details.cluster::details-content { content-visibility: visible; display: contents; }
-  details.cluster { break-before: page; }
-  details.cluster > summary { list-style: none; font-size: 15pt; font-weight: 600; }
-  .measure-tabs > .f-table { display: block; }
-  .print-only { display: block; }
-  .graph-box { border: none; overflow: visible; }
-  .graph-box > svg { max-width: 100% !important; height: auto; }
-  .human { position: static; max-height: none; overflow: visible; }
-  .summaries { grid-template-columns: 1fr 2fr; }
-  figure, tr, ol.summary > li, .human p { break-inside: avoid; }
-  .chart-box { overflow: visible; }
-}
-)css";
-
-// What the page does with JavaScript; it reads whole without it. Sorting
-// a table by a heading; opening the cluster a link or the address points
-// to (browsers open it themselves, most of them); every cluster open while
-// the page is printed, as they were afterwards; and a button to open or
-// close them all.
-constexpr char kScript[] = R"js(
-(function () {
-  function key(cell) {
-    var text = cell.textContent.trim();
-    var number = parseFloat(text.replace(/^\+/, ''));
-    return isNaN(number) ? null : number;
-  }
-  function compare(a, b) {
-    if (a === b) return 0;
-    if (a === null) return -1;
-    if (b === null) return 1;
-    if (typeof a === 'number' && typeof b === 'number') return a - b;
-    return String(a).localeCompare(String(b));
-  }
-  Array.prototype.forEach.call(document.querySelectorAll('table.sortable'), function (table) {
-    var heads = table.tHead.rows[0].cells;
-    Array.prototype.forEach.call(heads, function (th, column) {
-      th.tabIndex = 0;
-      th.title = 'Sort by this column';
-      function sort() {
-        var body = table.tBodies[0];
-        var rows = Array.prototype.slice.call(body.rows);
-        var up = th.getAttribute('aria-sort') !== 'ascending';
-        var numeric = rows.some(function (r) { return key(r.cells[column]) !== null; });
-        rows.sort(function (a, b) {
-          var x = numeric ? key(a.cells[column]) : a.cells[column].textContent.trim();
-          var y = numeric ? key(b.cells[column]) : b.cells[column].textContent.trim();
-          return compare(x, y) * (up ? 1 : -1);
-        });
-        Array.prototype.forEach.call(heads, function (h) { h.removeAttribute('aria-sort'); });
-        th.setAttribute('aria-sort', up ? 'ascending' : 'descending');
-        rows.forEach(function (row) { body.appendChild(row); });
-      }
-      th.addEventListener('click', sort);
-      th.addEventListener('keydown', function (e) { if (e.key === 'Enter') sort(); });
-    });
-  });
-  var clusters = document.querySelectorAll('details.cluster');
-  function reveal() {
-    var id = decodeURIComponent(location.hash.slice(1));
-    var target = id && document.getElementById(id);
-    for (var e = target; e; e = e.parentElement) {
-      if (e.tagName === 'DETAILS' && !e.open) e.open = true;
-    }
-    if (target) target.scrollIntoView();
-  }
-  window.addEventListener('hashchange', reveal);
-  if (location.hash) reveal();
-  var closed = [];
-  window.addEventListener('beforeprint', function () {
-    closed = Array.prototype.filter.call(clusters, function (d) { return !d.open; });
-    closed.forEach(function (d) { d.open = true; });
-  });
-  window.addEventListener('afterprint', function () {
-    closed.forEach(function (d) { d.open = false; });
-    closed = [];
-  });
-  var tools = document.getElementById('cluster-tools');
-  if (tools && clusters.length) {
-    [['Open all', true], ['Close all', false]].forEach(function (what) {
-      var button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = what[0];
-      button.addEventListener('click', function () {
-        Array.prototype.forEach.call(clusters, function (d) { d.open = what[1]; });
-      });
-      tools.appendChild(button);
-    });
-  }
-})();
-)js";
 
 // Four decimals, as the rest of the page: csv and json keep six.
 std::string four(double v) { return fixed(v, 4); }
@@ -262,11 +60,13 @@ std::string problems(const ClusterView& c) {
   if (c.problems.empty()) return "";
   std::string out = "<div class=\"problems\" role=\"note\">\n<ul>\n";
   for (const Diagnostic& d : c.problems) {
-    // The page is read, not jumped from: the place is told in words.
+    // The page is read, not jumped from: the place is told in words,
+    // escaped as the programs print it.
     std::string text = d.text;
     if (!d.file.empty()) {
       text = quoted_path(d.file) + ": line " + std::to_string(d.line) + ": " + text;
     }
+    text = escaped_message(text);
     out += "<li class=\"" + std::string(severity_label(d.severity)) + "\">" +
            severity_label(d.severity) + ": " + name_text(text) + "</li>\n";
   }
@@ -724,13 +524,13 @@ std::string report_page(const Experiment& e, std::string_view program) {
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out +=
       "<title>Tessela report: " + std::string(e.clusters.size() == 1 ? "cluster " : "clusters ") +
-      clusters_text(e) + "</title>\n<style>" + kStyle + arcs_style() +
+      clusters_text(e) + "</title>\n<style>\n" + std::string(page_style()) + arcs_style() +
       "</style>\n</head>\n<body>\n";
   out += header(e, program);
   out += "<main>\n";
   out += experiment_overview(e);
   out += clusters_part(e);
-  out += "</main>\n<script>" + std::string(kScript) + "</script>\n</body>\n</html>\n";
+  out += "</main>\n<script>\n" + std::string(page_script()) + "</script>\n</body>\n</html>\n";
   return out;
 }
 

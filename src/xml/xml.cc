@@ -325,8 +325,19 @@ class Reader {
  public:
   explicit Reader(const XmlHandler& handler) : handler_(handler) { errors_.handler = &handler; }
 
-  Status run(const std::string& path) {
-    return run(xmlReaderForFile(path.c_str(), nullptr, kParseOptions));
+  // The file open at fd, read through files; path is the document's
+  // address, as libxml2 would have it had it opened the file itself.
+  Status run(const std::string& path, int fd, const FileOps& files) {
+    Source source{&files, fd, 0};
+    Status s =
+        run(xmlReaderForIO(&Source::read, nullptr, &source, path.c_str(), nullptr, kParseOptions));
+    // A read that failed is said as the streaming parser says it, not as
+    // whatever libxml2 made of the input it lost.
+    if (source.error != 0) {
+      return Status::Error(StatusCode::kCannotRead,
+                           "cannot read: " + std::string(std::strerror(source.error)));
+    }
+    return s;
   }
   Status run(std::string_view bytes) {
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
@@ -337,6 +348,19 @@ class Reader {
   }
 
  private:
+  struct Source {
+    const FileOps* files;
+    int fd;
+    int error;
+
+    static int read(void* self, char* buffer, int size) {
+      auto* source = static_cast<Source*>(self);
+      const ssize_t n = read_some(*source->files, source->fd, buffer, static_cast<size_t>(size));
+      if (n < 0) source->error = errno;
+      return static_cast<int>(n);
+    }
+  };
+
   Status run(xmlTextReaderPtr r) {
     if (r == nullptr) return Status::Error(StatusCode::kCannotOpen, "cannot open");
     xmlTextReaderSetStructuredErrorHandler(r, &Reader::on_error, this);
@@ -406,16 +430,19 @@ class Reader {
 };
 
 // Opens path for reading when it is a regular file.
-Status open_regular(const std::string& path, const FileOps& files, int& fd, off_t& size) {
-  fd = files.open(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
-  if (fd < 0) {
+Status open_regular(const std::string& path, const FileOps& files, Fd& fd, off_t& size) {
+  fd = Fd(files.open(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0));
+  if (!fd.valid()) {
     return Status::Error(StatusCode::kCannotOpen,
                          "cannot open: " + std::string(std::strerror(errno)));
   }
   struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    fd = -1;
+  if (files.stat(fd.get(), "", &info, AT_EMPTY_PATH) != 0) {
+    return Status::Error(StatusCode::kCannotOpen,
+                         "cannot open: " + std::string(std::strerror(errno)));
+  }
+  if (!S_ISREG(info.st_mode)) {
+    fd = Fd();
     return Status::Error(StatusCode::kCannotOpen, "cannot open: not a regular file");
   }
   size = info.st_size;
@@ -427,13 +454,13 @@ Status open_regular(const std::string& path, const FileOps& files, int& fd, off_
 Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler,
                 const FileOps& files) {
   xmlSetGenericErrorFunc(nullptr, silent);
-  int fd = -1;
+  Fd file;
   off_t measured = 0;
-  if (Status s = open_regular(path, files, fd, measured); !s.ok()) return s;
+  if (Status s = open_regular(path, files, file, measured); !s.ok()) return s;
+  const int fd = file.get();
   Status result;
   if (parser == XmlParser::kPlain) {
     result = read_plain_xml(fd, handler, files, static_cast<uint64_t>(measured));
-    ::close(fd);
   } else if (parser == XmlParser::kStreaming) {
     // A regular file reads short only at its end: once it has given the
     // bytes it measured, a short read is the end, with no read to find it.
@@ -446,10 +473,8 @@ Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& han
       ended = n > 0 && have >= measured && static_cast<size_t>(n) < size;
       return n;
     });
-    ::close(fd);
   } else {
-    ::close(fd);
-    result = Reader(handler).run(path);
+    result = Reader(handler).run(path, fd, files);
   }
   return result;
 }

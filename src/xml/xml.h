@@ -95,8 +95,7 @@ enum class XmlParser {
 // kUnexplained ("line 0: malformed XML") when libxml2 fails without a
 // reason (the pull reader can, before its error handler is in place). The
 // caller names the file.
-// The plain reader and the streaming parser open and read the file through
-// files (the pull reader opens it by its path itself).
+// Every parser opens and reads the file through files.
 Status read_xml(const std::string& path, XmlParser parser, const XmlHandler& handler,
                 const FileOps& files = system_files());
 

@@ -54,6 +54,36 @@ TEST(AnnotationWriter, AFailedReplacementLeavesTheOldFileAsItWasUnderItsName) {
   }
 }
 
+// A machine that cannot tell whether the annotation is there leaves it
+// alone, even where it may not be replaced.
+TEST(AnnotationWriter, AnAnnotationThatCannotBeLookedAtIsLeftAlone) {
+  test::TempDir dir;
+  test::write_file(kFile, "human");
+  const FileOps failing = test::faulty_files({{test::Op::kStat, "Cluster3.xml", EIO}});
+  Diagnostics diagnostics;
+  const Status s = write_annotation(3, "corpus/", "new", false, diagnostics, failing);
+  EXPECT_EQ(s.code(), StatusCode::kMachine);
+  EXPECT_EQ(s.message(), "'" + kFile + "': " + test::reason(EIO));
+  EXPECT_EQ(test::read_file(kFile), "human");
+}
+
+// Importing makes every folder on the way to the cluster's texts, and
+// says which one it could not make.
+TEST(Import, MakesTheFoldersOnTheWayOrNamesTheOneItCannot) {
+  test::TempDir dir;
+  test::write_file("src/C1/a.txt", "Uma frase.\n");
+  test::write_file("corpus/Lumenar 3.0/C2", "a file where a folder goes");
+  Diagnostics diagnostics;
+  size_t sentences = 0;
+  ASSERT_TRUE(import_cluster({"src/C1/", 1}, "corpus/", 1 << 20, diagnostics, sentences).ok());
+  EXPECT_TRUE(test::exists("corpus/Lumenar 3.0/C1/Textos-fonte segmentados/D1_C1_a.txt.seg"));
+  const Status s = import_cluster({"src/C1/", 2}, "corpus/", 1 << 20, diagnostics, sentences);
+  EXPECT_EQ(s.message(),
+            "'corpus/Lumenar 3.0/C2/Textos-fonte segmentados/': cannot make the "
+            "folder: " +
+                test::reason(ENOTDIR));
+}
+
 TEST(AnnotationWriter, RefusesWhatIsNoRegularFile) {
   test::TempDir dir;
   test::write_file(kFile + "/inside", "x");  // a folder where the file would be

@@ -388,71 +388,29 @@ TEST_F(Fault, ALinkPlantedAtAnOutputNameIsRefusedAndNothingIsWrittenThroughIt) {
   }
 }
 
-// A small file system of its own, unmounted when the object goes; empty
-// when the machine does not allow the mount.
-class SmallDisk {
- public:
-  explicit SmallDisk(const std::string& size) {
-    const std::string command =
-        "mount -t tmpfs -o size=" + size + " tmpfs '" + dir_.path() + "' 2>/dev/null";
-    mounted_ = std::system(command.c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) {
-      int ignored = std::system(("umount '" + dir_.path() + "'").c_str());
-      (void)ignored;
-    }
-  }
-  bool mounted() const { return mounted_; }
-  const std::string& path() const { return dir_.path(); }
-
- private:
-  test::TempDir dir_{false};
-  bool mounted_ = false;
-};
-
-// The disk fills up during a rerun: each file that no longer fits is an error
+// The disk is full for a rerun: each file that no longer fits is an error
 // with its path, the earlier file of that name is left whole, and no
-// temporary file is left behind. Where a mount is not allowed, a file size
-// limit (whose signal the program ignores) stands in for the full disk.
+// temporary file is left behind.
 TEST_F(Fault, AFullDiskLeavesEveryEarlierOutputIntact) {
-  SmallDisk disk("512k");
-  std::string work = dir_.path();
-  // 8 KiB: room for the messages on stderr, which goes to a file too.
-  std::string prefix = "ulimit -f 8";
-  if (disk.mounted()) {
-    test::copy_tree(dir_.path(), disk.path());
-    work = disk.path();
-    prefix.clear();
-  } else {
-    // Long enough that the ranking and summary files pass the limit.
-    put(kTexts1 + "D1_C1_Folha.txt",
-        get(kTexts1 + "D1_C1_Folha.txt").insert(0, std::string(20000, 'a')));
-  }
-  ASSERT_EQ(test::run_program("tessela-batch", {"--first", "1", "--last", "2"}, "", work).status,
-            0);
+  test::TempDir work;  // entered: the program runs in this process
+  test::copy_tree(dir_.path(), work.path());
+  std::string err;
+  ASSERT_EQ(test::batch_through({"--first", "1", "--last", "2"}, tessela::system_files(), err), 0)
+      << err;
   std::vector<std::string> paths;
   for (const std::string& name : kOutputs) paths.push_back(kC1 + name);
-  if (disk.mounted()) paths.push_back("xrel.txt");
+  paths.push_back("xrel.txt");
   std::vector<std::string> earlier;
-  for (const std::string& path : paths) earlier.push_back(test::read_file(work + "/" + path));
-  if (disk.mounted()) {
-    // Fill the disk to the last byte.
-    int ignored =
-        std::system(("dd if=/dev/zero of='" + work + "/filler' bs=4k 2>/dev/null").c_str());
-    (void)ignored;
-  }
-  test::RunResult r = test::run_program("tessela-batch",
-                                        {"--first", "1", "--last", "2", "--operator", "Redundancy"},
-                                        "", work, prefix);
-  EXPECT_EQ(r.status, 1);
-  const std::string why = disk.mounted() ? "No space left on device" : "File too large";
+  for (const std::string& path : paths) earlier.push_back(test::read_file(path));
+  EXPECT_EQ(test::batch_through({"--first", "1", "--last", "2", "--operator", "Redundancy"},
+                                test::full_disk_files(0), err),
+            1);
   for (size_t i = 0; i < paths.size(); ++i) {
     SCOPED_TRACE(paths[i]);
-    EXPECT_NE(r.err.find("'" + paths[i] + "': " + why), std::string::npos) << r.err;
-    EXPECT_EQ(test::read_file(work + "/" + paths[i]), earlier[i]);
+    EXPECT_NE(err.find("'" + paths[i] + "': " + test::reason(ENOSPC)), std::string::npos) << err;
+    EXPECT_EQ(test::read_file(paths[i]), earlier[i]);
   }
-  for (const auto& e : fs::recursive_directory_iterator(work)) {
+  for (const auto& e : fs::recursive_directory_iterator(work.path())) {
     EXPECT_EQ(e.path().filename().string().find(".tessela"), std::string::npos) << e.path();
   }
 }
@@ -493,12 +451,8 @@ TEST_F(Fault, InputsLargerThanTheLimitAreRefusedWithTheirSize) {
 TEST_F(Fault, TheOperatorFileIsReadOnceBeforeAnyCluster) {
   const std::string original = get("operatorsv.xml");
   auto run = [](const tessela::FileOps& files, std::string& err) {
-    std::ostringstream out, errors;
-    const int status =
-        tessela::batch_main({"--first", "1", "--last", "2", "--output", "out", "--jobs", "1"}, out,
-                            errors, nullptr, {}, files);
-    err = errors.str();
-    return status;
+    return test::batch_through({"--first", "1", "--last", "2", "--output", "out", "--jobs", "1"},
+                               files, err);
   };
   std::map<std::string, std::string> expected;
   {

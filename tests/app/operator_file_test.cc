@@ -176,9 +176,9 @@ const Mistake kMistakes[] = {
       "111 is left with no condition (no word of its conditions was taken), so its "
       "actions (SOBE) run on every pair the scan reaches, related or not"},
      0,
-     {"operatorsv.xml:115: warning: \"?          None?        \" is not a word of "
+     {"operatorsv.xml:115: warning: \"\\n          None\\n        \" is not a word of "
       "a condition and is skipped; write \"None\" without the white space around it",
-      "operatorsv.xml:118: warning: \"?          Follow-up?        \" is not a word "
+      "operatorsv.xml:118: warning: \"\\n          Follow-up\\n        \" is not a word "
       "of a condition and is skipped; write \"Follow-up\" without the white space "
       "around it",
       "operatorsv.xml:122: warning: operator \"Evolucao_Temporal\": the rule of line "
@@ -444,6 +444,42 @@ TEST(OperatorMistakes, EachIsFoundWithItsLineAndFixAndToldToARunOnce) {
       told.push_back(line.substr(15));
     }
     EXPECT_EQ(told, m.told);
+  }
+}
+
+// A name with accents reads the same in the message of every program that
+// reads the file: in UTF-8, escaped the one way every message is.
+TEST(OperatorMistakes, EveryProgramShowsAnAccentedNameInUtf8) {
+  DemoFolder demo;
+  std::string text = edited({"OID=\"Contradicao\">", "<Type>SOBE</Type>", "<Type>Levanta</Type>"});
+  const std::string plain = "OID=\"Contradicao\"";
+  text.replace(text.find(plain), plain.size(), "OID=\"Contradi\xC3\xA7\xC3\xA3o\"");
+  test::write_file(demo.file("operatorsv.xml"), text);
+  const std::string refused =
+      "operator \"Contradi\xC3\xA7\xC3\xA3o\": the rule of line 57 is refused: 0 action words "
+      "for 1 target word; it never runs\n";
+  struct Case {
+    const char* program;
+    std::vector<std::string> args;
+    const char* input;
+    bool on_stdout;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"tessela-check", {}, "", true, "operatorsv.xml:64: error: " + refused},
+      {"tessela-batch",
+       {"--first", "1"},
+       "",
+       false,
+       "tessela-batch: operatorsv.xml:64: warning: " + refused},
+      {"tessela", {}, "1\n0\n", false, "tessela: operatorsv.xml:64: warning: " + refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const test::RunResult r = test::run_program(c.program, c.args, c.input, demo.path());
+    const std::string& shown = c.on_stdout ? r.out : r.err;
+    EXPECT_NE(shown.find("\n" + c.line), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\\x"), std::string::npos) << shown;
   }
 }
 

@@ -1,5 +1,6 @@
 // The writers against a hostile folder, a failing machine and a careless
-// user, met by tessela-batch as a process: journals planted to move or
+// user, met by tessela-batch as a process (a disk that fills: in this
+// process, through the file operations): journals planted to move or
 // delete what is not the run's, links planted or swapped in for folders,
 // a disk that fills, descriptors and memory that run out. Nothing outside
 // the run's own cluster folders changes, every cluster is wholly old or
@@ -19,12 +20,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/batch.h"
 #include "base/strings.h"
 #include "files/output.h"
+#include "files_util.h"
 #include "test_util.h"
 
 namespace {
@@ -311,64 +315,52 @@ TEST_F(Hostile, AnOutputFolderAmongTheInputsIsRefused) {
 
 // The disk fills while a rerun with --explain --graph writes: at every
 // point it may fill, each cluster keeps all of its earlier files or has all
-// of its new ones, and no temporary file is left. A small file system of
-// its own where the machine allows the mount, a file size limit (whose
-// signal the program ignores) otherwise.
+// of its new ones, and no temporary file is left.
 TEST_F(Hostile, ADiskThatFillsLeavesEveryClusterWhollyOldOrWhollyNew) {
   const std::vector<std::string> explain = {"--first", "1", "--last", "2", "--explain", "--graph"};
   std::vector<std::string> rerun = explain;
   rerun.insert(rerun.end(), {"--operator", "Contexto", "--jobs", "1"});
+  std::string err;
   // What the rerun makes with room enough.
-  test::TempDir whole(false);
-  test::copy_tree(work(), whole.path());
-  ASSERT_EQ(test::run_program("tessela-batch", explain, "", whole.path()).status, 0);
-  const std::string old1 = cluster_files(whole.path() + "/" + kC1);
-  const std::string old2 = cluster_files(whole.path() + "/" + kC2);
-  ASSERT_EQ(test::run_program("tessela-batch", rerun, "", whole.path()).status, 0);
-  const std::string new1 = cluster_files(whole.path() + "/" + kC1);
-  const std::string new2 = cluster_files(whole.path() + "/" + kC2);
+  std::string old1, old2, new1, new2;
+  {
+    test::TempDir whole;  // entered: the program runs in this process
+    test::copy_tree(work(), whole.path());
+    ASSERT_EQ(test::batch_through(explain, tessela::system_files(), err), 0) << err;
+    old1 = cluster_files(kC1);
+    old2 = cluster_files(kC2);
+    ASSERT_EQ(test::batch_through(rerun, tessela::system_files(), err), 0) << err;
+    new1 = cluster_files(kC1);
+    new2 = cluster_files(kC2);
+  }
   ASSERT_NE(old1, new1);
-  // Room left for the rerun, in KiB: from none to about all it needs.
-  int filled_at_least_once = 0;
-  for (int room : {0, 4, 8, 12, 16, 20, 28, 40}) {
-    SCOPED_TRACE("room " + std::to_string(room) + " KiB");
-    test::TempDir disk(false);
-    const std::string mount = "mount -t tmpfs -o size=2m tmpfs '" + disk.path() + "' 2>/dev/null";
-    const bool on_tmpfs = std::system(mount.c_str()) == 0;
-    const std::string folder = on_tmpfs ? disk.path() + "/w" : disk.path();
-    test::copy_tree(work(), folder);
-    ASSERT_EQ(test::run_program("tessela-batch", explain, "", folder).status, 0);
-    std::string prefix;
-    if (on_tmpfs) {
-      // Fill the disk to the last byte, then free the room.
-      test::write_file(folder + "/room", std::string(static_cast<size_t>(room) * 1024, 'r'));
-      int ignored =
-          std::system(("dd if=/dev/zero of='" + folder + "/filler' bs=1k 2>/dev/null").c_str());
-      (void)ignored;
-      fs::remove(folder + "/room");
-    } else {
-      prefix = "ulimit -f " + std::to_string(room / 4 + 1);
-    }
-    test::RunResult r = test::run_program("tessela-batch", rerun, "", folder, prefix);
-    const std::string now1 = cluster_files(folder + "/" + kC1);
-    const std::string now2 = cluster_files(folder + "/" + kC2);
-    EXPECT_TRUE(now1 == old1 || now1 == new1) << r.err;
-    EXPECT_TRUE(now2 == old2 || now2 == new2) << r.err;
-    if (r.status == 0) {
+  // Room left for the rerun, in bytes: from none to more than all it needs
+  // (about 20 kB), the disk filling within each file it writes.
+  int filled = 0, whole_runs = 0;
+  for (size_t room :
+       {0, 1, 100, 1000, 2000, 4000, 8000, 12000, 14000, 16000, 18000, 20000, 1 << 20}) {
+    SCOPED_TRACE("room " + std::to_string(room));
+    test::TempDir disk;
+    test::copy_tree(work(), disk.path());
+    ASSERT_EQ(test::batch_through(explain, tessela::system_files(), err), 0) << err;
+    const int status = test::batch_through(rerun, test::full_disk_files(room), err);
+    const std::string now1 = cluster_files(kC1);
+    const std::string now2 = cluster_files(kC2);
+    EXPECT_TRUE(now1 == old1 || now1 == new1) << err;
+    EXPECT_TRUE(now2 == old2 || now2 == new2) << err;
+    if (status == 0) {
+      ++whole_runs;
       EXPECT_EQ(now1, new1);
       EXPECT_EQ(now2, new2);
     } else {
-      ++filled_at_least_once;
-      EXPECT_EQ(r.status, 1);
-      EXPECT_NE(r.err.find(test::reason(on_tmpfs ? ENOSPC : EFBIG)), std::string::npos) << r.err;
+      ++filled;
+      EXPECT_EQ(status, 1);
+      EXPECT_NE(err.find(test::reason(ENOSPC)), std::string::npos) << err;
     }
-    EXPECT_TRUE(own_leftovers(folder).empty());
-    if (on_tmpfs) {
-      int ignored = std::system(("umount '" + disk.path() + "'").c_str());
-      (void)ignored;
-    }
+    EXPECT_TRUE(own_leftovers(disk.path()).empty());
   }
-  EXPECT_GT(filled_at_least_once, 0);
+  EXPECT_GT(filled, 0);
+  EXPECT_GT(whole_runs, 0);
 }
 
 // Too few descriptors: a text that cannot be opened says nothing of the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
 
 namespace {
 
@@ -25,6 +26,34 @@ TEST(Diagnostics, PrintsEachMessageWithTheProgramItsPlaceAndItsKind) {
   EXPECT_EQ(d.warnings(), 2);
   EXPECT_EQ(d.errors(), 1);
   EXPECT_TRUE(d.messages().empty());
+}
+
+// A message is kept as it was given and escaped once, as it is printed: a
+// name in UTF-8 as it is, a line break, a terminal's escape and a byte that
+// is no UTF-8 written out, the same whether printed at once or replayed.
+TEST(Diagnostics, KeepsUtf8UntilPrintedThenEscapesOnce) {
+  const std::string name = "Sobe\xC3\xA7\xC3\xA3o\n\x1B[31m\xE7";
+  const std::string shown = "Sobe\xC3\xA7\xC3\xA3o\\n\\x1B[31m\\xE7";
+  Diagnostics collected;
+  collected.warn({"a\tb.xml", 2}, "operator \"" + name + "\"");
+  collected.note("operator \"" + name + "\"");
+  ASSERT_EQ(collected.messages().size(), 2u);
+  EXPECT_EQ(collected.messages()[0].file, "a\tb.xml");
+  EXPECT_EQ(collected.messages()[0].text, "operator \"" + name + "\"");
+  const std::string expected =
+      "a\\tb.xml:2: warning: operator \"" + shown + "\"\nnote: operator \"" + shown + "\"\n";
+  EXPECT_EQ(collected.text(), expected);
+  std::ostringstream err;
+  Diagnostics printing("tessela-batch", err);
+  printing.replay(collected);
+  printing.replay(collected);  // replayed again: escaped no further
+  Diagnostics again;
+  again.replay(collected);
+  EXPECT_EQ(again.text(), expected);
+  EXPECT_EQ(err.str(), "tessela-batch: a\\tb.xml:2: warning: operator \"" + shown +
+                           "\"\ntessela-batch: note: operator \"" + shown + "\"\n" +
+                           "tessela-batch: a\\tb.xml:2: warning: operator \"" + shown +
+                           "\"\ntessela-batch: note: operator \"" + shown + "\"\n");
 }
 
 // A status is told at its file and line when it has both; its contexts stay

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files_util.h"
 #include "test_util.h"
 
 namespace {
@@ -111,6 +112,40 @@ TEST(ListClusters, ACorpusFolderThatCannotBeReadIsNamed) {
   EXPECT_EQ(s.message(),
             "'nowhere/Lumenar 3.0': cannot read the corpus folder: " + test::reason(ENOENT));
   EXPECT_TRUE(clusters.empty());
+}
+
+// A listing the machine breaks off, or an annotation file it cannot tell
+// is there, fails the listing: a run over the clusters found would look
+// whole and leave some out.
+TEST(ListClusters, AMachineThatFailsTheListingFailsIt) {
+  test::TempDir dir;
+  for (const char* n : {"1", "2"}) {
+    test::write_file(std::string("r/Lumenar 3.0/C") + n + "/CST/Cluster" + n + ".xml", "<a/>");
+  }
+  const std::string folder = "'r/Lumenar 3.0': cannot read the corpus folder: ";
+  struct Case {
+    test::Fault fault;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{test::Op::kOpen, "Lumenar 3.0", EMFILE}, folder + test::reason(EMFILE)},
+      {{test::Op::kList, "Lumenar 3.0", EIO}, folder + test::reason(EIO)},
+      {{test::Op::kStat, "Cluster2.xml", EIO},
+       "'r/Lumenar 3.0/C2/CST/Cluster2.xml': " + test::reason(EIO)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    std::vector<int32_t> clusters;
+    Status s = list_clusters("r/", clusters, test::faulty_files({c.fault}));
+    EXPECT_EQ(s.message(), c.message);
+    EXPECT_TRUE(clusters.empty());
+  }
+  // A file that is not there is no failure of the machine.
+  std::vector<int32_t> clusters;
+  EXPECT_TRUE(
+      list_clusters("r/", clusters, test::faulty_files({{test::Op::kStat, "Cluster2", ENOENT}}))
+          .ok());
+  EXPECT_EQ(clusters, std::vector<int32_t>{1});
 }
 
 TEST(RunClusters, TheListedOnesOrTheRange) {

@@ -177,6 +177,38 @@ TEST(ReadFirstLine, ReadsNoFurtherThanTheFirstLineAndBoundsIt) {
   EXPECT_FALSE(opened);
 }
 
+// The regular files of a folder, hidden ones left out, links followed; a
+// listing the machine breaks off is a failure with nothing listed, never
+// the files it found before.
+TEST(ListVisibleFiles, RegularFilesInNameOrderOrTheMachinesFailure) {
+  test::TempDir dir;
+  for (const char* name : {"b.txt", "a.txt", ".a.txt~", "sub/c.txt"}) {
+    test::write_file(std::string("f/") + name, "x\n");
+  }
+  std::filesystem::create_symlink("a.txt", "f/link.txt");
+  std::filesystem::create_symlink("nowhere", "f/broken.txt");
+  std::vector<std::string> paths;
+  ASSERT_TRUE(list_visible_files("f/", paths).ok());
+  EXPECT_EQ(paths, (std::vector<std::string>{"f/a.txt", "f/b.txt", "f/link.txt"}));
+  struct Case {
+    test::Fault fault;
+    StatusCode code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{test::Op::kOpen, "/f", EMFILE}, StatusCode::kMachine, test::reason(EMFILE)},
+      {{test::Op::kList, "/f", EIO}, StatusCode::kMachine, test::reason(EIO)},
+      {{test::Op::kOpen, "/f", EACCES}, StatusCode::kCannotOpen, test::reason(EACCES)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Status s = list_visible_files("f/", paths, test::faulty_files({c.fault}));
+    EXPECT_EQ(s.code(), c.code);
+    EXPECT_EQ(s.message(), c.message);
+    EXPECT_TRUE(paths.empty());
+  }
+}
+
 TEST(AppendLine, EndsEveryLineWithCrLf) {
   std::string content;
   append_line(content, "um");

@@ -13,6 +13,7 @@
 #include "corpus/run_record.h"
 #include "evaluation/scoring.h"
 #include "report/markup.h"
+#include "test_util.h"
 
 namespace {
 
@@ -188,6 +189,19 @@ TEST(Html, NothingIsFetchedFromElsewhere) {
       EXPECT_EQ(scheme + address, "http://www.w3.org/2000/svg");
     }
   }
+}
+
+// The build embeds the tree's own files, byte for byte and as they are now.
+TEST(Html, StylesAndScriptAreTheFilesOfTheTree) {
+  const std::string html = page();
+  const std::string folder = std::string(TESSELA_SOURCE_DIR) + "/src/report/";
+  const std::string style =
+      test::read_file(folder + "page.css") + test::read_file(folder + "arcs.css");
+  const std::string script = test::read_file(folder + "page.js");
+  ASSERT_EQ(style.find("<missing>"), std::string::npos);
+  ASSERT_NE(script, "<missing>");
+  EXPECT_NE(html.find("<style>\n" + style + ".arcs .t0 path {"), std::string::npos);
+  EXPECT_NE(html.find("<script>\n" + script + "</script>\n</body>"), std::string::npos);
 }
 
 TEST(Html, EveryIdOnceAndEveryLinkLandsOnOne) {

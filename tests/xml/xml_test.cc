@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "files_util.h"
 #include "support/libxml2_account.h"
 #include "support/xml_recorder.h"
 #include "test_util.h"
@@ -156,6 +158,38 @@ TEST(ReadXml, AFileThatCannotBeOpenedSaysWhy) {
     Status s = read_xml("/dev/null", parser, handler_for(r));
     EXPECT_EQ(s.code(), StatusCode::kCannotOpen);
     EXPECT_EQ(s.message(), "cannot open: not a regular file");
+  }
+}
+
+// Every parser opens, looks at and reads the file through the file
+// operations: a machine that fails any of them is that failure, said the
+// same way by each.
+TEST(ReadXml, EveryParserReadsThroughTheFileOperations) {
+  struct Case {
+    test::Op op;
+    int error;
+    StatusCode code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {test::Op::kOpen, EMFILE, StatusCode::kCannotOpen, "cannot open: " + test::reason(EMFILE)},
+      {test::Op::kStat, EIO, StatusCode::kCannotOpen, "cannot open: " + test::reason(EIO)},
+      {test::Op::kRead, EIO, StatusCode::kCannotRead, "cannot read: " + test::reason(EIO)},
+  };
+  test::TempDir dir;
+  test::write_file("f.xml", "<a>\n<b x=\"1\"/>\n</a>\n");
+  for (const Case& c : cases) {
+    for (XmlParser parser : {XmlParser::kPlain, XmlParser::kStreaming, XmlParser::kReader}) {
+      SCOPED_TRACE(c.message + ", parser " + std::to_string(static_cast<int>(parser)));
+      Recorder r;
+      XmlHandler handler = handler_for(r);
+      handler.text = nullptr;  // the plain reader gathers none
+      const FileOps files = test::faulty_files({{c.op, "f.xml", c.error}});
+      Status s = read_xml("f.xml", parser, handler, files);
+      EXPECT_EQ(s.code(), c.code);
+      EXPECT_EQ(s.message(), c.message);
+      EXPECT_TRUE(r.events.empty());
+    }
   }
 }
 
