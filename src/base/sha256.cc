@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
+
 namespace tessela {
 
 namespace {
@@ -22,7 +27,7 @@ constexpr std::array<uint32_t, 64> kRound = {
 constexpr uint32_t rotate(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
 // Mixes one 64-byte block into the state.
-void compress(std::array<uint32_t, 8>& state, const unsigned char* block) {
+void compress(uint32_t* state, const unsigned char* block) {
   uint32_t w[64];
   for (int i = 0; i < 16; ++i) {
     w[i] = uint32_t{block[4 * i]} << 24 | uint32_t{block[4 * i + 1]} << 16 |
@@ -45,7 +50,77 @@ void compress(std::array<uint32_t, 8>& state, const unsigned char* block) {
   for (int i = 0; i < 8; ++i) state[i] += mixed[i];
 }
 
+void portable_blocks(uint32_t* state, const unsigned char* data, size_t blocks) {
+  for (size_t k = 0; k < blocks; ++k) compress(state, data + 64 * k);
+}
+
+#if defined(__x86_64__)
+// The SHA extensions keep the state as two registers, ABEF and CDGH, and
+// take four rounds' message words and constants in one register, two
+// rounds an instruction.
+__attribute__((target("sha,sse4.1,ssse3"))) void instruction_blocks(uint32_t* state,
+                                                                    const unsigned char* data,
+                                                                    size_t blocks) {
+  const __m128i big_endian = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
+  __m128i dcba = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state));
+  __m128i hgfe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(state + 4));
+  const __m128i cdab = _mm_shuffle_epi32(dcba, 0xB1);
+  const __m128i efgh = _mm_shuffle_epi32(hgfe, 0x1B);
+  __m128i abef = _mm_alignr_epi8(cdab, efgh, 8);
+  __m128i cdgh = _mm_blend_epi16(efgh, cdab, 0xF0);
+  for (size_t k = 0; k < blocks; ++k, data += 64) {
+    const __m128i abef_before = abef, cdgh_before = cdgh;
+    __m128i w[4];
+    for (int j = 0; j < 4; ++j) {
+      w[j] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * j)),
+                              big_endian);
+    }
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i) {
+      if (i >= 4) {
+        // W[i] from W[i-4], W[i-3], W[i-2] and W[i-1], four words at once.
+        const __m128i partial = _mm_add_epi32(_mm_sha256msg1_epu32(w[i & 3], w[(i + 1) & 3]),
+                                              _mm_alignr_epi8(w[(i + 3) & 3], w[(i + 2) & 3], 4));
+        w[i & 3] = _mm_sha256msg2_epu32(partial, w[(i + 3) & 3]);
+      }
+      __m128i words = _mm_add_epi32(
+          w[i & 3], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kRound.data() + 4 * i)));
+      cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
+      words = _mm_shuffle_epi32(words, 0x0E);
+      abef = _mm_sha256rnds2_epu32(abef, cdgh, words);
+    }
+    abef = _mm_add_epi32(abef, abef_before);
+    cdgh = _mm_add_epi32(cdgh, cdgh_before);
+  }
+  const __m128i feba = _mm_shuffle_epi32(abef, 0x1B);
+  const __m128i dchg = _mm_shuffle_epi32(cdgh, 0xB1);
+  dcba = _mm_blend_epi16(feba, dchg, 0xF0);
+  hgfe = _mm_alignr_epi8(dchg, feba, 8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state), dcba);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(state + 4), hgfe);
+}
+
+bool has_sha_instructions() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool ssse3 = c & bit_SSSE3, sse41 = c & bit_SSE4_1;
+  if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+  return ssse3 && sse41 && (b & bit_SHA);
+}
+#endif
+
+void (*fastest_blocks())(uint32_t*, const unsigned char*, size_t) {
+#if defined(__x86_64__)
+  static const bool instructions = has_sha_instructions();
+  if (instructions) return instruction_blocks;
+#endif
+  return portable_blocks;
+}
+
 }  // namespace
+
+Sha256::Sha256(Engine engine)
+    : engine_(engine), blocks_(engine == Engine::kPortable ? portable_blocks : fastest_blocks()) {}
 
 void Sha256::update(std::string_view bytes) {
   const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -58,12 +133,13 @@ void Sha256::update(std::string_view bytes) {
     data += take;
     size -= take;
     if (held_ < sizeof block_) return;
-    compress(state_, block_);
+    blocks_(state_.data(), block_, 1);
     held_ = 0;
   }
-  for (; size >= sizeof block_; data += sizeof block_, size -= sizeof block_) {
-    compress(state_, data);
-  }
+  const size_t whole = size / sizeof block_;
+  if (whole > 0) blocks_(state_.data(), data, whole);
+  data += whole * sizeof block_;
+  size -= whole * sizeof block_;
   std::memcpy(block_, data, size);
   held_ = size;
 }
@@ -76,14 +152,14 @@ std::string Sha256::final_hex() {
   const size_t tail_size = held_ + 1 + 8 <= 64 ? 64 : 128;
   const uint64_t bits = length_ * 8;
   for (int k = 0; k < 8; ++k) tail[tail_size - 1 - k] = static_cast<unsigned char>(bits >> (8 * k));
-  for (size_t at = 0; at < tail_size; at += 64) compress(state_, tail + at);
+  blocks_(state_.data(), tail, tail_size / 64);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(64);
   for (uint32_t word : state_) {
     for (int shift = 28; shift >= 0; shift -= 4) hex += kHex[(word >> shift) & 0xF];
   }
-  *this = Sha256();
+  *this = Sha256(engine_);
   return hex;
 }
 

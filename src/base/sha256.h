@@ -18,12 +18,22 @@ namespace tessela {
 // on objects not shared.
 class Sha256 {
  public:
+  // How the blocks are mixed: by the processor's SHA instructions where it
+  // has them (x86-64's SHA extensions, several times as fast), else in
+  // plain C++. kPortable is for outside callers: the tests and benchmarks
+  // that hold the two to the same digests and time them.
+  enum class Engine { kFastest, kPortable };
+  explicit Sha256(Engine engine = Engine::kFastest);
+
   void update(std::string_view bytes);
   // The digest of everything given so far as 64 lower-case hexadecimal
-  // digits; the object then starts again, as a new one.
+  // digits; the object then starts again, as a new one of its engine.
   std::string final_hex();
 
  private:
+  using Blocks = void (*)(uint32_t* state, const unsigned char* data, size_t blocks);
+  Engine engine_;
+  Blocks blocks_;
   std::array<uint32_t, 8> state_ = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                     0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   unsigned char block_[64] = {};

@@ -28,6 +28,30 @@ TEST(Sha256, MatchesThePublishedTestVectors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message.substr(0, 20));
     EXPECT_EQ(sha256_hex(c.message), c.digest);
+    Sha256 portable(Sha256::Engine::kPortable);
+    portable.update(c.message);
+    EXPECT_EQ(portable.final_hex(), c.digest);
+  }
+}
+
+// The processor's instructions, where the machine has them, and the plain
+// code give one digest for every length of a few blocks, for every byte
+// value, in pieces that split blocks anywhere.
+TEST(Sha256, BothEnginesGiveTheSameDigests) {
+  std::string text;
+  uint32_t state = 12345;
+  for (int k = 0; k < 1000; ++k) {
+    state = state * 1103515245 + 12345;
+    text += static_cast<char>(state >> 24);
+  }
+  for (size_t n = 0; n <= text.size(); n += (n < 200 ? 1 : 37)) {
+    SCOPED_TRACE(n);
+    const std::string_view message = std::string_view(text).substr(0, n);
+    Sha256 fastest, portable(Sha256::Engine::kPortable);
+    fastest.update(message.substr(0, n / 3));
+    fastest.update(message.substr(n / 3));
+    portable.update(message);
+    EXPECT_EQ(fastest.final_hex(), portable.final_hex());
   }
 }
 
